@@ -1,0 +1,65 @@
+# Project-wide build settings and helpers shared by every module.
+
+option(KESTA_WERROR "Treat compiler warnings as errors" OFF)
+set(KESTA_SANITIZE "" CACHE STRING
+    "Comma-separated sanitizers to build with (address,undefined or thread)")
+
+add_compile_options(-Wall -Wextra -Wno-missing-field-initializers)
+if(KESTA_WERROR)
+  add_compile_options(-Werror)
+endif()
+if(KESTA_SANITIZE)
+  add_compile_options(-fsanitize=${KESTA_SANITIZE} -fno-omit-frame-pointer
+                      -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${KESTA_SANITIZE})
+endif()
+add_compile_definitions(_GNU_SOURCE)
+
+find_package(Threads REQUIRED)
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# net-snmp: the agent library and the SNMP library, never libnetsnmpmibs
+# (its exported table functions carry the same names as ours).
+find_library(NETSNMP_LIB netsnmp REQUIRED)
+find_library(NETSNMPAGENT_LIB netsnmpagent REQUIRED)
+find_path(NETSNMP_INCLUDE net-snmp/net-snmp-config.h REQUIRED)
+add_library(netsnmp::agent INTERFACE IMPORTED)
+target_link_libraries(netsnmp::agent INTERFACE ${NETSNMPAGENT_LIB} ${NETSNMP_LIB})
+target_include_directories(netsnmp::agent SYSTEM INTERFACE ${NETSNMP_INCLUDE})
+add_library(netsnmp::snmp INTERFACE IMPORTED)
+target_link_libraries(netsnmp::snmp INTERFACE ${NETSNMP_LIB})
+target_include_directories(netsnmp::snmp SYSTEM INTERFACE ${NETSNMP_INCLUDE})
+
+# Where the fixture hosts live; tests copy one into their own KESTA_ROOT.
+set(KESTA_FIXTURE_HOSTS ${CMAKE_SOURCE_DIR}/tests/hosts)
+
+# kesta_add_gtest(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
+# One GoogleTest binary; its cases are discovered into CTest at test time.
+function(kesta_add_gtest name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+      KESTA_FIXTURE_HOSTS="${KESTA_FIXTURE_HOSTS}"
+      KESTA_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES LABELS "unit;${ARG_LABELS}" TIMEOUT 120)
+endfunction()
+
+# kesta_add_script_test(<name> <script> [LABELS <labels...>] [ARGS <args...>])
+# An end-to-end scenario: a script that starts what it needs under its own
+# temporary KESTA_ROOT on loopback and stops it again.
+function(kesta_add_script_test name script)
+  cmake_parse_arguments(ARG "" "" "LABELS;ARGS" ${ARGN})
+  add_test(NAME ${name} COMMAND bash ${script} ${ARG_ARGS})
+  set_tests_properties(${name} PROPERTIES
+      LABELS "e2e;${ARG_LABELS}" TIMEOUT 300
+      ENVIRONMENT "KESTA_BIN=${CMAKE_BINARY_DIR}/bin;KESTA_SRC=${CMAKE_SOURCE_DIR};KESTA_FIXTURE_HOSTS=${KESTA_FIXTURE_HOSTS}")
+endfunction()
+
+# Every program lands in one folder so scripts find them without knowing
+# the module layout.
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)

@@ -1,0 +1,279 @@
+#include "kesta_command.h"
+
+#include "kesta_paths.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace kesta {
+namespace {
+
+bool is_executable_file(const std::string &p)
+{
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::access(p.c_str(), X_OK) == 0;
+}
+
+std::string search_path_env(std::string_view name)
+{
+    const char *env = std::getenv("PATH");
+    std::string_view rest = env ? env : "/usr/local/bin:/usr/bin:/bin";
+    while (true) {
+        std::size_t colon = rest.find(':');
+        std::string_view dir = rest.substr(0, colon);
+        if (!dir.empty()) {
+            std::string cand(dir);
+            cand += '/';
+            cand += name;
+            if (is_executable_file(cand))
+                return cand;
+        }
+        if (colon == std::string_view::npos)
+            break;
+        rest.remove_prefix(colon + 1);
+    }
+    return {};
+}
+
+constexpr const char *kRootBinDirs[] = {"/bin", "/sbin", "/usr/bin", "/usr/sbin"};
+
+// PATH for children: the root's command folders first, so a command that
+// itself runs others (a shell text, a wrapper script) also finds the
+// fixture host's.
+std::string child_path()
+{
+    std::string p;
+    std::string r = root();
+    if (!r.empty()) {
+        for (const char *d : kRootBinDirs) {
+            p += r;
+            p += d;
+            p += ':';
+        }
+    }
+    const char *env = std::getenv("PATH");
+    p += env ? env : "/usr/local/bin:/usr/bin:/bin";
+    return p;
+}
+
+struct Fd {
+    int fd = -1;
+    Fd() = default;
+    explicit Fd(int f) : fd(f) {}
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    ~Fd() { reset(); }
+    void reset()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+};
+
+struct SpawnActions {
+    posix_spawn_file_actions_t a;
+    SpawnActions() { posix_spawn_file_actions_init(&a); }
+    SpawnActions(const SpawnActions &) = delete;
+    SpawnActions &operator=(const SpawnActions &) = delete;
+    ~SpawnActions() { posix_spawn_file_actions_destroy(&a); }
+};
+
+struct SpawnAttr {
+    posix_spawnattr_t a;
+    SpawnAttr() { posix_spawnattr_init(&a); }
+    SpawnAttr(const SpawnAttr &) = delete;
+    SpawnAttr &operator=(const SpawnAttr &) = delete;
+    ~SpawnAttr() { posix_spawnattr_destroy(&a); }
+};
+
+int decode_status(int wstatus)
+{
+    if (WIFEXITED(wstatus))
+        return WEXITSTATUS(wstatus);
+    if (WIFSIGNALED(wstatus))
+        return 128 + WTERMSIG(wstatus);
+    return -1;
+}
+
+}  // namespace
+
+std::string resolve_command(std::string_view name)
+{
+    if (name.empty())
+        return {};
+    std::string r = root();
+    if (name.find('/') != std::string_view::npos) {
+        if (name.front() == '/' && !r.empty()) {
+            std::string under = r + std::string(name);
+            if (is_executable_file(under))
+                return under;
+        }
+        std::string as_given(name);
+        if (is_executable_file(as_given))
+            return as_given;
+        std::size_t slash = name.rfind('/');
+        std::string_view base = name.substr(slash + 1);
+        return base.empty() ? std::string{} : search_path_env(base);
+    }
+    if (!r.empty()) {
+        for (const char *d : kRootBinDirs) {
+            std::string cand = r + d + '/' + std::string(name);
+            if (is_executable_file(cand))
+                return cand;
+        }
+    }
+    return search_path_env(name);
+}
+
+CommandResult run_command(const std::vector<std::string> &argv, const CommandOptions &opts)
+{
+    CommandResult res;
+    if (argv.empty())
+        return res;
+    std::string prog = resolve_command(argv[0]);
+    if (prog.empty())
+        return res;
+
+    std::vector<char *> cargv;
+    cargv.reserve(argv.size() + 1);
+    for (const auto &a : argv)
+        cargv.push_back(const_cast<char *>(a.c_str()));
+    cargv.push_back(nullptr);
+
+    // The child's environment: ours, with PATH led by the root's folders.
+    std::string path_var = "PATH=" + child_path();
+    std::vector<char *> cenv;
+    for (char **e = environ; e && *e; ++e)
+        if (std::strncmp(*e, "PATH=", 5) != 0)
+            cenv.push_back(*e);
+    cenv.push_back(path_var.data());
+    cenv.push_back(nullptr);
+
+    SpawnActions fa;
+    Fd rd, wr, outfile;
+    bool capture = opts.stdout_file.empty() && opts.capture;
+    if (!opts.stdout_file.empty()) {
+        int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (opts.append ? O_APPEND : O_TRUNC);
+        outfile.fd = ::open(path(opts.stdout_file).c_str(), flags, 0644);
+        if (outfile.fd < 0)
+            return res;
+        posix_spawn_file_actions_adddup2(&fa.a, outfile.fd, STDOUT_FILENO);
+    } else if (capture) {
+        int p[2];
+        if (::pipe2(p, O_CLOEXEC) != 0)
+            return res;
+        rd.fd = p[0];
+        wr.fd = p[1];
+        posix_spawn_file_actions_adddup2(&fa.a, wr.fd, STDOUT_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&fa.a, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    }
+    if (opts.merge_stderr)
+        posix_spawn_file_actions_adddup2(&fa.a, STDOUT_FILENO, STDERR_FILENO);
+    posix_spawn_file_actions_addopen(&fa.a, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+
+    // Its own process group, so a timeout ends the command and whatever it
+    // started; default signal handling, whatever the daemon has set.
+    SpawnAttr attr;
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attr.a, &none);
+    posix_spawnattr_setsigdefault(&attr.a, &all);
+    posix_spawnattr_setpgroup(&attr.a, 0);
+    posix_spawnattr_setflags(&attr.a, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
+                                          POSIX_SPAWN_SETSIGDEF);
+
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, prog.c_str(), &fa.a, &attr.a, cargv.data(), cenv.data()) != 0)
+        return res;
+    wr.reset();
+    outfile.reset();
+
+    using clock = std::chrono::steady_clock;
+    const bool bounded = opts.timeout_ms > 0;
+    const auto deadline = clock::now() + std::chrono::milliseconds(opts.timeout_ms);
+    auto remaining_ms = [&]() -> int {
+        if (!bounded)
+            return -1;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
+        return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+    };
+
+    if (rd.fd >= 0) {
+        char buf[8192];
+        while (true) {
+            struct pollfd pfd = {rd.fd, POLLIN, 0};
+            int left = remaining_ms();
+            if (bounded && left == 0) {
+                res.timed_out = true;
+                break;
+            }
+            int n = ::poll(&pfd, 1, left);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                break;
+            }
+            if (n == 0)
+                continue;  // the deadline check above ends the wait
+            ssize_t got = ::read(rd.fd, buf, sizeof buf);
+            if (got < 0) {
+                if (errno == EINTR || errno == EAGAIN)
+                    continue;
+                break;
+            }
+            if (got == 0)
+                break;
+            std::size_t room = opts.max_output > res.out.size() ? opts.max_output - res.out.size() : 0;
+            res.out.append(buf, std::min<std::size_t>(room, static_cast<std::size_t>(got)));
+        }
+    }
+
+    int wstatus = 0;
+    while (true) {
+        if (res.timed_out) {
+            ::kill(-pid, SIGKILL);
+            while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+            }
+            res.status = decode_status(wstatus);
+            break;
+        }
+        pid_t w = ::waitpid(pid, &wstatus, bounded ? WNOHANG : 0);
+        if (w == pid) {
+            res.status = decode_status(wstatus);
+            break;
+        }
+        if (w < 0 && errno != EINTR) {
+            res.status = -1;
+            break;
+        }
+        if (bounded && remaining_ms() == 0) {
+            res.timed_out = true;
+            continue;
+        }
+        if (bounded)
+            ::usleep(2000);
+    }
+    return res;
+}
+
+CommandResult run_shell(std::string_view fixed_text, const CommandOptions &opts)
+{
+    return run_command({"/bin/sh", "-c", std::string(fixed_text)}, opts);
+}
+
+}  // namespace kesta
