@@ -1,0 +1,63 @@
+#include "kesta_clock.h"
+
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <time.h>
+
+namespace kesta {
+namespace {
+
+unsigned parse_scale()
+{
+    const char *env = std::getenv("KESTA_TIME_SCALE");
+    if (env == nullptr)
+        return 1;
+    unsigned v = 0;
+    const char *end = env + std::strlen(env);
+    auto [p, ec] = std::from_chars(env, end, v);
+    if (ec != std::errc() || p != end || v < 1 || v > 10000)
+        return 1;
+    return v;
+}
+
+struct Origin {
+    unsigned scale = parse_scale();
+    std::time_t wall = std::time(nullptr);
+    std::chrono::steady_clock::time_point mono = std::chrono::steady_clock::now();
+};
+
+const Origin &origin()
+{
+    static const Origin o;
+    return o;
+}
+
+}  // namespace
+
+unsigned clock_scale() { return origin().scale; }
+
+std::time_t clock_now()
+{
+    const Origin &o = origin();
+    if (o.scale == 1)
+        return std::time(nullptr);
+    auto real = std::chrono::steady_clock::now() - o.mono;
+    auto secs = std::chrono::duration_cast<std::chrono::seconds>(real * o.scale).count();
+    return o.wall + static_cast<std::time_t>(secs);
+}
+
+bool clock_sleep(double seconds)
+{
+    if (seconds <= 0)
+        return true;
+    double real = seconds / origin().scale;
+    struct timespec ts;
+    ts.tv_sec = static_cast<time_t>(real);
+    ts.tv_nsec = static_cast<long>((real - static_cast<double>(ts.tv_sec)) * 1e9);
+    return ::nanosleep(&ts, nullptr) == 0;
+}
+
+}  // namespace kesta
