@@ -1,0 +1,169 @@
+#include "mp_request.h"
+
+#include <net-snmp/net-snmp-config.h>
+#include <net-snmp/net-snmp-includes.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+constexpr int kReplyWaitMs = 1000;
+}  // namespace
+
+int openMP()
+{
+    for (int n = 0; n < kesta::kChannelDeviceCount; ++n) {
+        int fd = kesta::channel_open(n);
+        if (fd >= 0) {
+            DEBUGMSGTL(("utils", "Opened qvlumo_file [%s], got fd [%d]\n",
+                        kesta::channel_device_path(n).c_str(), fd));
+            return fd;
+        }
+    }
+    return -1;
+}
+
+void closeMP(int fd)
+{
+    if (fd != -1)
+        kesta::channel_close(fd);
+}
+
+int qvlumo_read(int fd, void *buffer, int len)
+{
+    unsigned char rbuf[kesta::kChannelReadSize];
+    std::memset(rbuf, 0, sizeof rbuf);
+    ssize_t n = kesta::channel_read(fd, rbuf);
+    int saved = errno;
+    if (buffer != nullptr && len > 0)
+        std::memcpy(buffer, rbuf, std::min<std::size_t>(static_cast<std::size_t>(len), sizeof rbuf));
+    errno = saved;
+    return static_cast<int>(n);
+}
+
+int getResponse(int fd, uint16_t cmd, void *inBuf, int inSz, void *outBuf, int outSz,
+                int *resp_len)
+{
+    if (inBuf == nullptr || inSz < static_cast<int>(sizeof(pkt_hdr)) || outBuf == nullptr ||
+        outSz < 0 || outSz > static_cast<int>(kesta::kChannelReadSize) || inSz > 0xFFFF) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (cmd != MP_CMD_RAW) {
+        pkt_hdr h{static_cast<uint16_t>(inSz), MP_REQUEST_SEQ, cmd, 0};
+        std::memcpy(inBuf, &h, sizeof h);
+    }
+    if (kesta::channel_write(fd, inBuf, static_cast<std::size_t>(inSz)) != inSz) {
+        DEBUGMSGTL(("utils", "  getResponse() WRITE TO lumo FAILED!\n"));
+        return -1;
+    }
+    ::usleep(100);
+    // The reply is normally pending by now; one that is a little late is
+    // waited for, a bounded while, rather than counted as lost.
+    int n = qvlumo_read(fd, outBuf, outSz);
+    for (int waited_ms = 0; n < 0 && errno == EAGAIN && waited_ms < kReplyWaitMs; ++waited_ms) {
+        ::usleep(1000);
+        n = qvlumo_read(fd, outBuf, outSz);
+    }
+    if (n < 0) {
+        DEBUGMSGTL(("utils", "  getResponse() READ FROM Lumo FAILED!\n"));
+        return -1;
+    }
+    if (resp_len != nullptr)
+        *resp_len = n;
+    return 0;
+}
+
+int get_Lumo_IPv4(char *pIPv4Addr)
+{
+    int fd = openMP();
+    if (fd < 0) {
+        DEBUGMSGTL(("utils", "  get_Lumo_IPv4: openMP() FAILED!\n"));
+        return 1;
+    }
+    pkt_hdr req{};
+    pkt_8032 reply{};
+    int rc = getResponse(fd, MP_CMD_IPV4_SETTINGS, &req, sizeof req, &reply, sizeof reply, nullptr);
+    closeMP(fd);
+    if (rc != 0)
+        return rc;
+    char text[16];
+    std::snprintf(text, sizeof text, "%d.%d.%d.%d", reply.ip_addr[3], reply.ip_addr[2],
+                  reply.ip_addr[1], reply.ip_addr[0]);
+    if (pIPv4Addr != nullptr)
+        std::memcpy(pIPv4Addr, text, std::strlen(text) + 1);
+    return 0;
+}
+
+void format_lumo_ipv6(const uint8_t addr[16], char out[40])
+{
+    uint16_t g[8];
+    for (int i = 0; i < 8; ++i)
+        g[i] = static_cast<uint16_t>(addr[2 * i] << 8 | addr[2 * i + 1]);
+    // The longest run of zero groups, the first of equal runs; one zero
+    // group is a run too.
+    int best = -1, best_len = 0;
+    for (int i = 0; i < 8;) {
+        if (g[i] != 0) {
+            ++i;
+            continue;
+        }
+        int j = i;
+        while (j < 8 && g[j] == 0)
+            ++j;
+        if (j - i > best_len) {
+            best = i;
+            best_len = j - i;
+        }
+        i = j;
+    }
+    char *p = out;
+    for (int i = 0; i < 8; ++i) {
+        if (i == best) {
+            *p++ = ':';
+            if (i == 0)
+                *p++ = ':';
+            i += best_len - 1;
+            continue;
+        }
+        p += std::snprintf(p, 6, "%04x", g[i]);
+        if (i < 7)
+            *p++ = ':';
+    }
+    *p = '\0';
+}
+
+int get_Lumo_IPv6(char *pIPv6Addr, int *pipv6Enabled, int *pipv4Enabled)
+{
+    int fd = openMP();
+    if (fd < 0) {
+        DEBUGMSGTL(("utils", "  get_Lumo_IPv6: openMP() FAILED!\n"));
+        return 1;
+    }
+    pkt_hdr req{};
+    pkt_8120 reply{};
+    int rc = getResponse(fd, MP_CMD_IPV6_SETTINGS, &req, sizeof req, &reply, sizeof reply, nullptr);
+    closeMP(fd);
+    if (rc != 0)
+        return rc;
+    if (reply.errcode != 0)
+        return 0;
+    if (pipv6Enabled != nullptr)
+        *pipv6Enabled = (reply.ipv6_options & MP_IPV6_ENABLED) ? 1 : 0;
+    if (pipv4Enabled != nullptr)
+        *pipv4Enabled = (reply.ipv6_options & MP_IPV4_ENABLED) ? 1 : 0;
+    char text[40] = "";
+    if (reply.ipv6_options & MP_IPV6_ENABLED) {
+        for (const v6addr &a : reply.address) {
+            if (a.state == 0) {
+                format_lumo_ipv6(a.addr, text);
+                break;
+            }
+        }
+    }
+    if (pIPv6Addr != nullptr)
+        std::memcpy(pIPv6Addr, text, std::strlen(text) + 1);
+    return 0;
+}
