@@ -201,6 +201,35 @@ std::optional<Structure> structure_at(std::span<const std::uint8_t> table, std::
     return s;
 }
 
+std::string printable_text(std::span<const std::uint8_t> s)
+{
+    std::string out;
+    out.reserve(s.size());
+    for (std::uint8_t b : s)
+        out += printable(b) ? static_cast<char>(b) : '.';
+    return out;
+}
+
+std::string uuid_text(const Structure &s, std::size_t off)
+{
+    if (!s.has(off, 16))
+        return {};
+    std::uint32_t time_low = s.u32(off);
+    std::uint16_t time_mid = s.u16(off + 4);
+    std::uint16_t time_hi = s.u16(off + 6);
+    if (time_hi != 0 && (time_hi & 0x11D0) != 0x11D0 && (time_hi & 0xD011) == 0xD011) {
+        time_low = __builtin_bswap32(time_low);
+        time_mid = __builtin_bswap16(time_mid);
+        time_hi = __builtin_bswap16(time_hi);
+    }
+    char text[40];
+    std::snprintf(text, sizeof text, "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x",
+                  time_low, time_mid, time_hi, s.u8(off + 8), s.u8(off + 9), s.u8(off + 10),
+                  s.u8(off + 11), s.u8(off + 12), s.u8(off + 13), s.u8(off + 14),
+                  s.u8(off + 15));
+    return text;
+}
+
 bool Walker::next(Structure &out)
 {
     if (damaged_ || pos_ >= table_.size())

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -149,5 +150,17 @@ private:
     std::size_t pos_ = 0;
     bool damaged_ = false;
 };
+
+// Firmware text is shown only as printable ASCII: every byte outside
+// 0x20-0x7E reads as '.'.
+inline bool printable(std::uint8_t b) { return b >= 0x20 && b <= 0x7E; }
+std::string printable_text(std::span<const std::uint8_t> s);
+
+// The 16 UUID bytes at `off` of a record as 36 lower-case characters.
+// time_low, time_mid and time_hi_and_version are stored little-endian,
+// except where time_hi_and_version shows the old network-order layout
+// (non-zero, not all bits of 0x11D0 set, all bits of 0xD011 set): then all
+// three are byte-swapped. Empty when the record is too short.
+std::string uuid_text(const Structure &s, std::size_t off);
 
 }  // namespace kesta::smbios
