@@ -31,7 +31,7 @@ public:
         std::memcpy(&h, pkt, sizeof h);
         if (h.svc != 0 || (h.cmd != MP_CMD_IPV4_SETTINGS && h.cmd != MP_CMD_IPV6_SETTINGS))
             return false;
-        if (silent_)
+        if (silent_ || (silent6_ && h.cmd == MP_CMD_IPV6_SETTINGS))
             return true;
         if (h.cmd == MP_CMD_IPV4_SETTINGS) {
             pkt_8032 r{};
@@ -61,7 +61,7 @@ public:
     bool control(Sim &, const std::vector<std::string> &w, std::string &reply) override
     {
         // net ipv4 A.B.C.D | net ipv6 ADDR|none | net ipv6-options N |
-        // net ipv6-errcode N | net silent 0|1
+        // net ipv6-errcode N | net silent 0|1 | net silent-ipv6 0|1
         if (w.size() != 3)
             return false;
         bool ok = true;
@@ -75,6 +75,8 @@ public:
             ipv6_errcode_ = std::strtoul(w[2].c_str(), nullptr, 0);
         else if (w[1] == "silent")
             silent_ = w[2] == "1";
+        else if (w[1] == "silent-ipv6")
+            silent6_ = w[2] == "1";
         else
             return false;
         reply = ok ? "ok" : "err bad address";
@@ -107,6 +109,7 @@ private:
     uint32_t ipv6_options_ = 3;
     uint32_t ipv6_errcode_ = 0;
     bool silent_ = false;
+    bool silent6_ = false;
 };
 
 }  // namespace

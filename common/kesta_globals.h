@@ -1,0 +1,35 @@
+// Process-wide state of the agent daemons: the run flag, the host
+// classification and the process names. Each of the agent's processes (the
+// agent, its collector, its health-log feeder) has its own copy after the
+// forks.
+#pragma once
+
+#include <string>
+
+// 1 while the process should keep running; the stop handler clears it.
+extern volatile int kesta_running;
+
+// 1 when the kernel name starts with "VMkern".
+extern int isVMwareHypervisor;
+// 1 when the kernel release contains "ESX" (the older service-console product).
+extern int isVMwareClassic;
+// 0 other or not ESXi, 1 ESXi 5.0.0, 2 ESXi 5.1.0, 3 other 5.x, 4 6.x.
+extern int isVMwareESXi_5;
+
+inline constexpr const char collector_process_name[] = "kesta-dc";
+inline constexpr const char main_process_name[] = "kesta-main";
+inline constexpr const char bb_process_name[] = "kesta-dhx";
+inline constexpr const char KESTAVERSION[] = "650.11.1.5-16";
+
+// Fills the three host flags from uname.
+void init_osType();
+
+// What uname tells: from the fixture host's `uname` command when the root
+// supplies one (`uname -a`), else from the kernel.
+struct kesta_uname_info {
+    std::string sysname;
+    std::string release;
+    std::string nodename;
+};
+// False when the names cannot be had.
+bool kesta_uname(kesta_uname_info &out);

@@ -1,0 +1,12 @@
+#include "mib_status.h"
+
+#include <cstring>
+
+MibStatusEntry vqxHostMibStatusArray[VQX_HOST_MIB_STATUS_ENTRIES];
+uint8_t vqxHostMibHealthStatusArray[VQX_HOST_MIB_HEALTH_BYTES];
+
+void clear_mib_status_arrays()
+{
+    std::memset(vqxHostMibStatusArray, 0, sizeof vqxHostMibStatusArray);
+    std::memset(vqxHostMibHealthStatusArray, 0, sizeof vqxHostMibHealthStatusArray);
+}
