@@ -1,0 +1,796 @@
+#include "kesta_dc.h"
+
+#include "kesta_clock.h"
+#include "kesta_command.h"
+#include "kesta_globals.h"
+#include "kesta_paths.h"
+#include "utils.h"
+
+#include <net-snmp/net-snmp-config.h>
+#include <net-snmp/net-snmp-includes.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+int ESXi60U0WA = 0;
+
+namespace kesta {
+
+uid_t work_file_owner()
+{
+    return root().empty() ? 0 : ::geteuid();
+}
+
+namespace {
+
+struct Fd {
+    int fd = -1;
+    explicit Fd(int f) : fd(f) {}
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    ~Fd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+bool write_all(int fd, std::string_view data)
+{
+    while (!data.empty()) {
+        ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool trusted(const struct stat &st)
+{
+    return S_ISREG(st.st_mode) && st.st_uid == work_file_owner();
+}
+
+// A new file next to `target`, created exclusively (never through a link).
+int create_temp_beside(const std::string &target, std::string &tmp)
+{
+    std::size_t slash = target.rfind('/');
+    std::string dir = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
+    tmp = dir + "/.kesta-dc.XXXXXX";
+    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd >= 0)
+        ::fchmod(fd, 0644);
+    return fd;
+}
+
+}  // namespace
+
+WorkFile read_work_file(std::string_view fixed, std::string &out, std::size_t max)
+{
+    out.clear();
+    std::string p = path(fixed);
+    Fd f(::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (f.fd < 0)
+        return errno == ENOENT ? WorkFile::missing
+               : errno == ELOOP ? WorkFile::untrusted
+                                : WorkFile::unreadable;
+    struct stat st {};
+    if (::fstat(f.fd, &st) != 0)
+        return WorkFile::unreadable;
+    if (!trusted(st))
+        return WorkFile::untrusted;
+    char buf[8192];
+    while (out.size() < max) {
+        ssize_t n = ::read(f.fd, buf, std::min(sizeof buf, max - out.size()));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return WorkFile::unreadable;
+        }
+        if (n == 0)
+            break;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    return WorkFile::ok;
+}
+
+bool work_file_trusted(std::string_view fixed)
+{
+    struct stat st {};
+    return ::lstat(path(fixed).c_str(), &st) == 0 && trusted(st);
+}
+
+bool file_exists(std::string_view fixed)
+{
+    struct stat st {};
+    return ::lstat(path(fixed).c_str(), &st) == 0;
+}
+
+void remove_file(std::string_view fixed)
+{
+    ::unlink(path(fixed).c_str());
+}
+
+int done_wait(std::string_view marker)
+{
+    return file_exists(marker) ? 0 : 1;
+}
+
+bool write_work_file(std::string_view fixed, std::string_view content)
+{
+    std::string target = path(fixed);
+    std::string tmp;
+    int fd = create_temp_beside(target, tmp);
+    if (fd < 0)
+        return false;
+    bool ok;
+    {
+        Fd f(fd);
+        ok = write_all(f.fd, content);
+    }
+    if (ok && ::rename(tmp.c_str(), target.c_str()) == 0)
+        return true;
+    int e = errno;
+    ::unlink(tmp.c_str());
+    errno = e;
+    return false;
+}
+
+bool append_work_file(std::string_view fixed, std::string_view content)
+{
+    std::string p = path(fixed);
+    // O_NONBLOCK: a FIFO under the name must not block the collector.
+    int flags = O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Fd f(::open(p.c_str(), flags, 0644));
+        if (f.fd >= 0) {
+            struct stat st {};
+            if (::fstat(f.fd, &st) == 0 && trusted(st))
+                return write_all(f.fd, content);
+        } else if (errno != ELOOP && errno != ENXIO) {
+            return false;
+        }
+        // Not ours (a link, a device, another user's file): replace it.
+        ::unlink(p.c_str());
+        flags |= O_EXCL;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+bool touch_marker(std::string_view fixed)
+{
+    if (work_file_trusted(fixed))
+        return true;
+    return write_work_file(fixed, "");
+}
+
+int hundredths(std::string_view text)
+{
+    const char *p = text.data();
+    const char *end = p + text.size();
+    long whole = 0;
+    auto [q, ec] = std::from_chars(p, end, whole);
+    if (ec == std::errc::result_out_of_range)
+        return 0;
+    if (ec != std::errc())
+        q = p;
+    bool neg = (q > p && *p == '-');
+    long frac = 0;
+    if (q < end && *q == '.') {
+        ++q;
+        for (int digits = 0; digits < 2; ++digits) {
+            frac *= 10;
+            if (q < end && *q >= '0' && *q <= '9')
+                frac += *q++ - '0';
+        }
+    }
+    long v = whole * 100 + (neg ? -frac : frac);
+    return static_cast<int>(std::clamp<long>(v, -2147483647L, 2147483647L));
+}
+
+}  // namespace kesta
+
+namespace {
+
+using kesta::file_exists;
+using kesta::remove_file;
+
+constexpr const char kKestaDir[] = "/opt/kesta";
+std::string ESXi60U0;   // version probe files, built by the collector's start
+std::string ESXi60U02;
+
+kesta_dc_producers g_producers;
+
+
+void build_probe_paths()
+{
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "%s/%s", kKestaDir, "esxi60U0.txt");
+    ESXi60U0 = buf;
+    std::snprintf(buf, sizeof buf, "%s/%s", kKestaDir, "esxi60U02.txt");
+    ESXi60U02 = buf;
+}
+
+// Output of a host command (standard error discarded). A command that fails
+// leaves what it printed, possibly nothing, as a shell redirect would.
+std::string command_output(const std::vector<std::string> &argv)
+{
+    kesta::CommandOptions opts;
+    opts.timeout_ms = 120000;
+    return kesta::run_command(argv, opts).out;
+}
+
+std::string lines_containing(std::string_view text, std::string_view word)
+{
+    std::string out;
+    while (!text.empty()) {
+        std::size_t nl = text.find('\n');
+        std::string_view line = text.substr(0, nl == std::string_view::npos ? text.size() : nl + 1);
+        if (line.find(word) != std::string_view::npos)
+            out.append(line);
+        text.remove_prefix(line.size());
+    }
+    return out;
+}
+
+std::string_view first_line(std::string_view text)
+{
+    std::size_t nl = text.find('\n');
+    return nl == std::string_view::npos ? text : text.substr(0, nl);
+}
+
+void marker_failed_snmp(const char *marker)
+{
+    snmp_log(LOG_ERR, "Failed to create donefile %s.\n", marker);
+}
+
+void marker_failed_syslog(const char *marker)
+{
+    kesta_syslog("kesta: Failed to create donefile %s.\n", marker);
+}
+
+void finish(const char *marker, void (*on_fail)(const char *) = marker_failed_snmp)
+{
+    if (!kesta::touch_marker(marker))
+        on_fail(marker);
+}
+
+void write_or_log(const char *file, std::string_view content)
+{
+    if (!kesta::write_work_file(file, content))
+        snmp_log(LOG_ERR, "kesta: cannot write %s: %s\n", file, std::strerror(errno));
+}
+
+// A device name read from a work file becomes a dd argument: only an
+// absolute path of plain characters, without "..", is accepted.
+bool plausible_device_path(std::string_view dev)
+{
+    if (dev.size() < 2 || dev.front() != '/' || dev.find("..") != std::string_view::npos)
+        return false;
+    return std::all_of(dev.begin(), dev.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '/' || c == '.' || c == '_' || c == '-' || c == ':' || c == '+';
+    });
+}
+
+// --- usage sample ---------------------------------------------------------
+
+constexpr int kMaxCpus = 1024;
+
+struct Usage {
+    int load1 = 0, load5 = 0, load15 = 0;
+    int total = 0, free = 0, kernel = 0, nonkernel = 0, cos = 0, krsvd = 0, kursvd = 0;
+    int totalcpu = 0, totalcore = 0;
+    std::array<int, kMaxCpus> cpuUsed{}, cpuUtil{}, coreUtil{};
+};
+
+int leading_int(std::string_view v)
+{
+    int a = 0;
+    std::from_chars(v.data(), v.data() + v.size(), a);
+    return a;
+}
+
+// esxtop's batch output: one line of quoted column names, one line of quoted
+// values, fields separated by commas.
+Usage parse_esxtop(std::string_view csv)
+{
+    Usage u;
+    int load1 = 0, load5 = 0, load15 = 0;
+    int total = 0, freec = 0, kernel = 0, nonkernel = 0, cos = 0, krsvd = 0, kursvd = 0;
+    int cpuIdx = 0, cpuLast = 0, pctIdx = 0, pctLast = 0, coreIdx = 0, coreLast = 0;
+
+    int n = 0;
+    bool data = false;
+    auto header_field = [&](std::string_view f) {
+        if (f.find("Cpu Load (1 Minute Avg)") != std::string_view::npos) load1 = n;
+        if (f.find("Cpu Load (5 Minute Avg)") != std::string_view::npos) load5 = n;
+        if (f.find("Cpu Load (15 Minute Avg)") != std::string_view::npos) load15 = n;
+        if (cpuIdx == 0 && f.find("% Processor Time") != std::string_view::npos) cpuIdx = n;
+        if (pctIdx == 0 && f.find("% Util Time") != std::string_view::npos) {
+            pctIdx = n;
+            // Without the processor-time columns before it there is no
+            // per-CPU block to count.
+            u.totalcpu = cpuIdx > 0 ? (n - 1) - cpuIdx : 0;
+            cpuLast = n - 2;
+            pctLast = n - 1 + u.totalcpu;
+        }
+        if (coreIdx == 0 && f.find("% Core Util Time") != std::string_view::npos) {
+            coreIdx = n;
+            u.totalcore = u.totalcpu;
+            coreLast = n - 1 + u.totalcpu;
+        }
+        if (f.find("Machine MBytes") != std::string_view::npos) total = n;
+        if (f.find("\\Memory\\Free MBytes") != std::string_view::npos) freec = n;
+        if (f.find("\\Kernel MBytes") != std::string_view::npos) kernel = n;
+        if (f.find("NonKernel MBytes") != std::string_view::npos) nonkernel = n;
+        if (f.find("Console MBytes") != std::string_view::npos) cos = n;
+        if (f.find("Kernel Reserved MBytes") != std::string_view::npos) krsvd = n;
+        if (f.find("Kernel Unreserved MBytes") != std::string_view::npos) kursvd = n;
+    };
+    auto data_field = [&](std::string_view f) {
+        if (!f.empty() && f.front() == '"')
+            f.remove_prefix(1);
+        int h = kesta::hundredths(f);
+        int a = leading_int(f);
+        if (n == load1) u.load1 = h;
+        if (n == load5) u.load5 = h;
+        if (n == load15) u.load15 = h;
+        if (n == total) u.total = a;
+        if (n == freec) u.free = a;
+        if (n == kernel) u.kernel = a;
+        if (n == nonkernel) u.nonkernel = a;
+        if (n == cos) u.cos = a;
+        if (n == krsvd) u.krsvd = a;
+        if (n == kursvd) u.kursvd = a;
+        if (cpuIdx > 0 && n >= cpuIdx && n <= cpuLast && n - cpuIdx < kMaxCpus)
+            u.cpuUsed[static_cast<std::size_t>(n - cpuIdx)] = h;
+        if (pctIdx > 0 && n >= pctIdx && n <= pctLast && n - pctIdx < kMaxCpus)
+            u.cpuUtil[static_cast<std::size_t>(n - pctIdx)] = h;
+        if (u.totalcore > 0 && n >= coreIdx && n <= coreLast && n - coreIdx < kMaxCpus)
+            u.coreUtil[static_cast<std::size_t>(n - coreIdx)] = h;
+    };
+
+    while (true) {
+        std::size_t comma = csv.find(',');
+        std::string_view f = csv.substr(0, comma);
+        if (!data) {
+            std::size_t nl = f.find('\n');
+            if (nl == std::string_view::npos) {
+                ++n;
+                header_field(f);
+            } else {
+                // The line end inside this field starts the values; what
+                // stands before it is the last column name, if any.
+                std::string_view name = f.substr(0, nl);
+                if (!name.empty() && name != "\r") {
+                    ++n;
+                    header_field(name);
+                }
+                data = true;
+                n = 1;  // the first value (the sample time) is not examined
+            }
+        } else {
+            ++n;
+            std::size_t nl = f.find('\n');
+            data_field(f.substr(0, nl));
+            if (nl != std::string_view::npos)
+                break;  // one sample only
+        }
+        if (comma == std::string_view::npos)
+            break;
+        csv.remove_prefix(comma + 1);
+    }
+    u.totalcpu = std::max(u.totalcpu, 0);
+    u.totalcore = std::max(u.totalcore, 0);
+    return u;
+}
+
+int count_lines(std::string_view s)
+{
+    return static_cast<int>(std::count(s.begin(), s.end(), '\n'));
+}
+
+// --- schedule ---------------------------------------------------------------
+
+std::time_t timeToRefreshUSBLog, timeToRefreshBBUsage, timeToRefreshVqxnic,
+    timeToRefreshFca, timeToRefreshSas, timeToRefreshIde, timeToRefreshEnt,
+    timeToRefreshHFsys, timeToRefreshHCSwrun, timeToRefreshHHSwrun, timeToCheckBBStatic;
+
+void produce_ide()
+{
+    if (g_producers.ide == nullptr)
+        return;
+    if (ESXi60U0WA)
+        g_producers.ide(1);
+    else
+        g_producers.ide(0);
+}
+
+struct Source {
+    std::time_t *next;
+    int period;
+    int retry;
+    const char *marker;
+    void (*produce)();
+    // A source that may only run while this file exists (ESXi 6.0 Update 0).
+    const char *needs_under_wa;
+};
+
+const Source kSources[] = {
+    {&timeToRefreshUSBLog, 60, 10, USBdone, read_usb_log, nullptr},
+    {&timeToRefreshBBUsage, 60, 10, BBdone, get_usage, nullptr},
+    {&timeToRefreshVqxnic, 60, 5, NICdone, get_nic_info, nullptr},
+    {&timeToRefreshFca, 120, 5, FCdone, get_fc_data, nullptr},
+    {&timeToRefreshSas, 120, 5, SASdone, get_sas_data, sasFile},
+    {&timeToRefreshIde, 60, 10, IDEdone, produce_ide, sataDevFile},
+    {&timeToRefreshEnt, 120, 10, ENTdone, get_ent_data, nullptr},
+    {&timeToRefreshHFsys, 120, 10, HFSYSdone, get_hfsys_data, nullptr},
+    {&timeToRefreshHCSwrun, 120, 10, HCSWdone, get_hcswrun_data, nullptr},
+    {&timeToRefreshHHSwrun, 120, 10, HHSWdone, get_hhswrun_data, nullptr},
+};
+
+void wait_for_memory_lock()
+{
+    // The reader holds the lock only while it reads one line. A lock left
+    // behind by a reader that died must not stall every source for good, so
+    // the wait gives up after a minute and skips this memory sample.
+    for (int waited = 0; kesta::file_exists(vqxhomemstr); ++waited) {
+        if (!kesta_running || waited >= 60)
+            return;
+        kesta::clock_sleep(1);
+    }
+}
+
+}  // namespace
+
+void kesta_dc_set_producers(const kesta_dc_producers &p)
+{
+    g_producers = p;
+}
+
+void get_esxi60_update_version()
+{
+    ESXi60U0WA = 0;
+    if (ESXi60U0.empty())
+        build_probe_paths();
+    std::string out = command_output({"localcli", "system", "version", "get"});
+    if (!kesta::write_work_file(ESXi60U0, lines_containing(out, "Version:"))) {
+        kesta_syslog("kesta: Failed to open file %s.\n", ESXi60U0.c_str());
+        return;
+    }
+    std::string probe;
+    if (kesta::read_work_file(ESXi60U0, probe) != kesta::WorkFile::ok) {
+        kesta_syslog("kesta: Failed to open file %s.\n", ESXi60U0.c_str());
+        return;
+    }
+    if (first_line(probe).find("6.0") == std::string_view::npos)
+        return;
+    std::string upd = lines_containing(out, "Update");
+    if (!kesta::write_work_file(ESXi60U02, upd)) {
+        kesta_syslog("kesta: Failed to open file %s.\n", ESXi60U02.c_str());
+        return;
+    }
+    int update = 0;
+    std::string_view line = first_line(upd);
+    std::size_t k = line.find("Update:");
+    if (k != std::string_view::npos) {
+        std::string_view v = line.substr(k + 7);
+        while (!v.empty() && v.front() == ' ')
+            v.remove_prefix(1);
+        std::from_chars(v.data(), v.data() + v.size(), update);
+    }
+    if (update == 0)
+        ESXi60U0WA = 1;
+}
+
+void get_hdist_data()
+{
+    std::string out = command_output({"localcli", "system", "version", "get"});
+    out += command_output({"uname", "-a"});
+    write_or_log(hostDistroFile, out);
+    finish(HDISTdone);
+}
+
+void get_usb_dev()
+{
+    if (!ESXi60U0WA)
+        write_or_log(usbfile1, command_output({"localcli", "storage", "core", "device", "list"}));
+    finish(USBDdone);
+}
+
+void read_usb_log()
+{
+    std::string names;
+    switch (kesta::read_work_file(usbdevname, names, 4096)) {
+    case kesta::WorkFile::ok:
+        break;
+    case kesta::WorkFile::missing:
+        return;
+    default:
+        snmp_log(LOG_ERR, "kesta: ignoring %s: not a regular file of the expected owner\n",
+                 usbdevname);
+        return;
+    }
+    std::string_view line = first_line(names);
+    if (line.size() > 511)
+        line = line.substr(0, 511);
+    std::size_t b = line.find_first_not_of(" \t\r");
+    if (b != std::string_view::npos) {
+        line.remove_prefix(b);
+        std::string dev(line.substr(0, line.find_first_of(" \t\r")));
+        if (plausible_device_path(dev)) {
+            kesta::CommandOptions opts;
+            opts.timeout_ms = 120000;
+            opts.max_output = 128 * 512;
+            auto r = kesta::run_command({"dd", "if=" + dev, "bs=512", "count=128"}, opts);
+            write_or_log(usbfile3, r.out);
+        } else {
+            snmp_log(LOG_ERR, "kesta: ignoring device name in %s: %s\n", usbdevname, dev.c_str());
+        }
+    }
+    finish(USBdone);
+}
+
+void get_usage()
+{
+    std::vector<std::string> esxtop =
+        isVMwareESXi_5 == 0
+            ? std::vector<std::string>{"esxtop", "-c", "/usr/lib/ext/qv/qv-kesta/esxtoprc", "-b", "-n", "1"}
+            : std::vector<std::string>{"esxtop", "-c", std::string(kKestaDir) + "/esxtoprc", "-b", "-n", "1"};
+    Usage u = parse_esxtop(command_output(esxtop));
+
+    int cartels = 0, worlds = 0;
+    if (isVMwareClassic) {
+        cartels = count_lines(command_output({"ps", "-A"}));
+    } else {
+        cartels = count_lines(command_output({"ps", "-C"}));
+        worlds = count_lines(command_output({"ps"}));
+    }
+
+    std::string s;
+    auto line = [&s](const char *name, int v) {
+        s += name;
+        s += ' ';
+        s += std::to_string(v);
+        s += "\r\n";
+    };
+    auto indexed = [&s](const char *name, int i, int v) {
+        s += name + std::to_string(i) + ' ' + std::to_string(v) + "\r\n";
+    };
+    line("cartels", cartels);
+    line("worlds", worlds);
+    line("loadavg1", u.load1);
+    line("loadavg5", u.load5);
+    line("loadavg15", u.load15);
+    line("totalMBytes", u.total);
+    line("freeMBytes", u.free);
+    line("kernelMBytes", u.kernel);
+    line("nonKernelMBytes", u.nonkernel);
+    line("cosMBytes", u.cos);
+    line("krsvdMBytes", u.krsvd);
+    line("kursvdMBytes", u.kursvd);
+    int c = std::min(u.totalcpu, kMaxCpus);
+    line("cpus", c);
+    for (int i = 0; i < c; ++i)
+        indexed("cpuUsed", i, u.cpuUsed[static_cast<std::size_t>(i)]);
+    line("cpus", c);
+    for (int i = 0; i < c; ++i)
+        indexed("cpuUtil", i, u.cpuUtil[static_cast<std::size_t>(i)]);
+    int k = std::min(u.totalcore, kMaxCpus);
+    line("cores", k);
+    for (int i = 0; i < k; ++i)
+        indexed("coreUtil", i, u.coreUtil[static_cast<std::size_t>(i)]);
+    if (!kesta::append_work_file(bbUsageFile, s)) {
+        snmp_log(LOG_ERR, "kesta: cannot write %s: %s\n", bbUsageFile, std::strerror(errno));
+        return;
+    }
+    finish(BBdone);
+
+    wait_for_memory_lock();
+    if (kesta::file_exists(vqxhomemstr))
+        return;
+    char mem[64];
+    std::snprintf(mem, sizeof mem, "%d %d %d %d\r\n", u.total, u.free, u.krsvd, u.kursvd);
+    write_or_log(hostMemFile, mem);
+}
+
+void get_nic_info()
+{
+    write_or_log(vswFile, command_output({"localcli", "network", "vswitch", "standard", "list"}));
+    write_or_log(ipFile, command_output({"localcli", "network", "ip", "interface", "list"}));
+    write_or_log(ipv4File, command_output({"localcli", "network", "ip", "interface", "ipv4", "get"}));
+    write_or_log(ipv6File,
+                 command_output({"localcli", "network", "ip", "interface", "ipv6", "address", "list"}));
+    if (isVMwareESXi_5 == 1)
+        write_or_log(routeFile, command_output({"esxcfg-route", "-l"}));
+    else
+        write_or_log(routeFile, command_output({"localcli", "network", "ip", "route", "ipv4", "list"}));
+    write_or_log(niclist, command_output({"localcli", "network", "nic", "list"}));
+    finish(NICdone);
+}
+
+void get_fc_data()
+{
+    std::string out = command_output({"localcli", "storage", "core", "adapter", "list"});
+    write_or_log(fcFile, lines_containing(out, "fc"));
+    finish(FCdone, marker_failed_syslog);
+}
+
+void get_sas_data()
+{
+    if (!ESXi60U0WA)
+        write_or_log(sasFile, command_output({"localcli", "storage", "core", "path", "list"}));
+    std::string out = command_output({"localcli", "storage", "core", "adapter", "list"});
+    write_or_log(sas2File, lines_containing(out, "mpt"));
+    finish(SASdone);
+}
+
+void get_ent_data()
+{
+    std::string out = command_output({"localcli", "--formatter=xml", "system", "snmp", "get"});
+    if (kesta::work_file_trusted("/tmp/entity.text") && kesta::file_exists("/store/ipv6test.txt")) {
+        std::string extra;
+        if (kesta::read_work_file("/store/ipv6test.txt", extra) == kesta::WorkFile::ok)
+            out += extra;
+    } else {
+        out += command_output({"python", std::string(kKestaDir) + "/intf-mgmt.py"});
+    }
+    out += command_output({"localcli", "system", "version", "get"});
+    write_or_log(entFile, out);
+    finish(ENTdone);
+}
+
+void get_hfsys_data()
+{
+    write_or_log(hostFsysFile, command_output({"df"}));
+    finish(HFSYSdone);
+}
+
+void get_hcswrun_data()
+{
+    write_or_log(hostSwrunFile, command_output({"localcli", "system", "process", "list"}));
+    finish(HCSWdone);
+}
+
+void get_hhswrun_data()
+{
+    write_or_log(hrSwrunFile, command_output({"localcli", "system", "process", "list"}));
+    finish(HHSWdone);
+}
+
+void bb_get_static_data()
+{
+    if (g_producers.bb_driver)
+        g_producers.bb_driver();
+    if (g_producers.bb_service)
+        g_producers.bb_service();
+    remove_file(bbstr);
+    finish(KESTAdone, marker_failed_syslog);
+}
+
+void kesta_dc_reset_schedule(std::time_t now)
+{
+    for (const Source &s : kSources)
+        *s.next = 0;
+    timeToCheckBBStatic = 0;
+    timeToRefreshUSBLog = now + 120;
+}
+
+int kesta_dc_tick(std::time_t now)
+{
+    int prio = 0;
+    for (const Source &s : kSources) {
+        ++prio;
+        if (now < *s.next)
+            continue;
+        *s.next = now + s.period;
+        if (file_exists(s.marker))
+            *s.next = now + s.retry;
+        else if (ESXi60U0WA && s.needs_under_wa && !file_exists(s.needs_under_wa))
+            *s.next = now + s.retry;
+        else
+            s.produce();
+        return prio;
+    }
+    ++prio;
+    if (now < timeToCheckBBStatic)
+        return 0;
+    timeToCheckBBStatic = now + 60;
+    if (file_exists(bbstr)) {
+        if (file_exists(KESTAdone))
+            timeToCheckBBStatic = now + 10;
+        else
+            bb_get_static_data();
+    }
+    return prio;
+}
+
+void kesta_get_data()
+{
+    get_esxi60_update_version();
+    get_hdist_data();
+    get_usb_dev();
+    kesta_dc_reset_schedule(kesta::clock_now());
+    get_usage();
+    bb_get_static_data();
+    while (kesta_running == 1) {
+        kesta::clock_sleep(1);
+        if (kesta_running == 0)
+            return;
+        kesta_dc_tick(kesta::clock_now());
+    }
+}
+
+pid_t kesta_collector_daemon()
+{
+    if (!kesta_running)
+        return -1;
+    pid_t pid = ::fork();
+    if (pid != 0)
+        return pid;  // the agent, or -1 when the fork failed
+    ::setsid();
+    ::prctl(PR_SET_NAME, "kesta-dc", 0, 0, 0);
+    build_probe_paths();
+    kesta_get_data();
+    std::fflush(nullptr);
+    ::_exit(0);
+}
+
+void kesta_clear_data(const char *module_str)
+{
+    if (module_str == nullptr)
+        return;
+    if (std::strstr(module_str, "all") == nullptr) {
+        if (std::strchr(module_str, '/') != nullptr || std::strcmp(module_str, "..") == 0) {
+            snmp_log(LOG_ERR, "kesta_clear_data: refusing name %s\n", module_str);
+            return;
+        }
+        char name[128];
+        std::snprintf(name, sizeof name, "/tmp/%s", module_str);
+        remove_file(name);
+        return;
+    }
+    build_probe_paths();
+    remove_file(ESXi60U0);
+    remove_file(ESXi60U02);
+    get_esxi60_update_version();
+
+    std::vector<const char *> patterns;
+    if (!ESXi60U0WA)
+        patterns.push_back("kesta*.txt");
+    patterns.push_back("kesta*.done");
+    patterns.push_back("bb*");
+    std::string dir = kesta::path("/tmp");
+    DIR *d = ::opendir(dir.c_str());
+    if (d == nullptr)
+        return;
+    std::vector<std::string> doomed;
+    while (struct dirent *e = ::readdir(d)) {
+        for (const char *pat : patterns)
+            if (::fnmatch(pat, e->d_name, FNM_PERIOD) == 0) {
+                doomed.push_back(dir + "/" + e->d_name);
+                break;
+            }
+    }
+    ::closedir(d);
+    for (const std::string &p : doomed)
+        ::unlink(p.c_str());
+}

@@ -1,0 +1,150 @@
+// The data collector "kesta-dc" and its work files.
+//
+// ESXi commands are slow, so the agent never runs them while it answers a
+// request. The collector process runs them on per-source timers and leaves
+// their output in work files under /tmp, then creates one empty marker file
+// per source. A consumer reads a source's files only while its marker exists
+// and removes the marker when done; the collector produces the source again
+// only once the marker is gone. The memory file is handed over with the lock
+// file /tmp/vqxhomem instead of a marker.
+//
+// Every path below is the host's path; it goes through kesta::path() when it
+// is opened. Work files and markers are written by creating a new file and
+// renaming it into place, so a link planted under a fixed /tmp name is
+// replaced, never followed.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+// Work files and markers, by the names the consumers know them.
+inline constexpr const char hostDistroFile[] = "/tmp/kesta-distro.txt";
+inline constexpr const char HDISTdone[] = "/tmp/kestadist.done";
+inline constexpr const char usbfile1[] = "/tmp/kesta-usb1.txt";
+inline constexpr const char USBDdone[] = "/tmp/kestausbd.done";
+inline constexpr const char usbfile3[] = "/tmp/kesta-usb3.txt";
+inline constexpr const char usbdevname[] = "/tmp/kesta-usbdevname.txt";
+inline constexpr const char USBdone[] = "/tmp/kestausb.done";
+inline constexpr const char bbUsageFile[] = "/tmp/kesta-bbUsg.txt";
+inline constexpr const char BBdone[] = "/tmp/kestabb.done";
+inline constexpr const char hostMemFile[] = "/tmp/kesta-mem.txt";
+inline constexpr const char vqxhomemstr[] = "/tmp/vqxhomem";
+inline constexpr const char vswFile[] = "/tmp/kesta-vsw.txt";
+inline constexpr const char ipFile[] = "/tmp/kesta-ip.txt";
+inline constexpr const char ipv4File[] = "/tmp/kesta-ipv4.txt";
+inline constexpr const char ipv6File[] = "/tmp/kesta-ipv6.txt";
+inline constexpr const char routeFile[] = "/tmp/kesta-route.txt";
+inline constexpr const char niclist[] = "/tmp/kesta-nic-list.txt";
+inline constexpr const char NICdone[] = "/tmp/kestanic.done";
+inline constexpr const char fcFile[] = "/tmp/kesta-fc.txt";
+inline constexpr const char FCdone[] = "/tmp/kestafc.done";
+inline constexpr const char sasFile[] = "/tmp/kesta-sas.txt";
+inline constexpr const char sas2File[] = "/tmp/kesta-sas2.txt";
+inline constexpr const char SASdone[] = "/tmp/kestasas.done";
+inline constexpr const char IDEdone[] = "/tmp/kestaide.done";
+inline constexpr const char sataDevFile[] = "/tmp/kesta-sata-dev.txt";
+inline constexpr const char entFile[] = "/tmp/kesta-ent.txt";
+inline constexpr const char ENTdone[] = "/tmp/kestaent.done";
+inline constexpr const char hostFsysFile[] = "/tmp/kesta-fsys.txt";
+inline constexpr const char HFSYSdone[] = "/tmp/kestafsys.done";
+inline constexpr const char hostSwrunFile[] = "/tmp/kesta-swrun.txt";
+inline constexpr const char HCSWdone[] = "/tmp/kestavqxsw.done";
+inline constexpr const char hrSwrunFile[] = "/tmp/kesta-hrswrun.txt";
+inline constexpr const char HHSWdone[] = "/tmp/kestahrsw.done";
+inline constexpr const char KESTAdone[] = "/tmp/kesta.done";
+inline constexpr const char bbstr[] = "/tmp/bbstatic";
+
+// 1 when the host runs ESXi 6.0 without an update; set by
+// get_esxi60_update_version().
+extern int ESXi60U0WA;
+
+// Producers that live with their modules (IDE/SATA, the health log's static
+// lists) and run in the collector process. The agent's start-up sets them
+// before it forks the collector; an unset producer is skipped.
+struct kesta_dc_producers {
+    void (*ide)(int esxi60U0wa) = nullptr;
+    void (*bb_driver)() = nullptr;
+    void (*bb_service)() = nullptr;
+};
+void kesta_dc_set_producers(const kesta_dc_producers &p);
+
+// Forks the collector. The parent returns at once with the child's pid (so
+// it can stop it), or -1 when nothing was started (not running, fork
+// failed). The child never returns: it runs kesta_get_data() and exits 0.
+pid_t kesta_collector_daemon();
+
+// The collector's whole life; returns when kesta_running becomes 0.
+void kesta_get_data();
+
+// At most one source per call: the first due source in priority order is
+// produced (or postponed when its marker is still there). Returns the
+// source's priority number (1-11), or 0 when none was due. kesta_get_data()
+// calls it once a second.
+int kesta_dc_tick(std::time_t now);
+// Sets every source's next-refresh time as kesta_get_data() does after its
+// one-shot work at `now` (all due at once, the USB log at now + 120).
+void kesta_dc_reset_schedule(std::time_t now);
+
+// "all": removes the stale work files of a previous run; any other text
+// removes the single file /tmp/<text>.
+void kesta_clear_data(const char *module_str);
+
+void get_esxi60_update_version();
+
+// One producer per source.
+void get_hdist_data();
+void get_usb_dev();
+void read_usb_log();
+void get_usage();
+void get_nic_info();
+void get_fc_data();
+void get_sas_data();
+void get_ent_data();
+void get_hfsys_data();
+void get_hcswrun_data();
+void get_hhswrun_data();
+void bb_get_static_data();
+
+// Consumer side and the shared writers (namespace kesta: not fixed names).
+namespace kesta {
+
+// The owner a work file must have before a consumer trusts it: root (0) on
+// a host; the uid this process runs as when KESTA_ROOT places the host under
+// a test root.
+uid_t work_file_owner();
+
+enum class WorkFile { ok, missing, untrusted, unreadable };
+// Reads `fixed` (a host path) into `out` (at most `max` bytes) when it is a
+// regular file, not a link, owned by work_file_owner(). The checks are made
+// on the opened file, so the file cannot be swapped in between.
+WorkFile read_work_file(std::string_view fixed, std::string &out,
+                        std::size_t max = 16u << 20);
+// True when `fixed` is a regular file of the expected owner.
+bool work_file_trusted(std::string_view fixed);
+// True when `fixed` exists (any kind of entry, links not followed).
+bool file_exists(std::string_view fixed);
+// Removes `fixed`; a missing file is fine.
+void remove_file(std::string_view fixed);
+// The done-wait of every consumer: 0 when `marker` exists (new data is
+// ready), 1 when it does not.
+int done_wait(std::string_view marker);
+
+// `content` replaces the file (a new file, then rename over the name), or
+// is appended to it (an existing entry is used only when it is a regular
+// file of the expected owner; anything else is removed first). false with
+// errno set on failure.
+bool write_work_file(std::string_view fixed, std::string_view content);
+bool append_work_file(std::string_view fixed, std::string_view content);
+// Creates the empty marker `fixed` (an existing marker stays).
+bool touch_marker(std::string_view fixed);
+
+// Hundredths of a decimal text such as "0.05" (5), "2.5" (250) or "17"
+// (1700): the integer part times 100 plus the first two digits of the
+// fraction. Parsing stops at the first character that does not belong.
+int hundredths(std::string_view text);
+
+}  // namespace kesta

@@ -1,0 +1,421 @@
+#include "kesta_dc.h"
+
+#include "kesta_globals.h"
+
+#include "fixture_host.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+
+namespace {
+
+// One collector second is 10 ms here.
+const int kScaled = ::setenv("KESTA_TIME_SCALE", "100", 1);
+
+using kesta::testing::FixtureHost;
+namespace fs = std::filesystem;
+
+int g_ide_calls = 0;
+int g_ide_arg = -1;
+int g_bb_calls = 0;
+
+class CollectorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        (void)kScaled;
+        kesta_running = 1;
+        isVMwareESXi_5 = 4;
+        isVMwareClassic = 0;
+        ESXi60U0WA = 0;
+        g_ide_calls = 0;
+        g_ide_arg = -1;
+        g_bb_calls = 0;
+        kesta_dc_producers p;
+        p.ide = [](int wa) {
+            ++g_ide_calls;
+            g_ide_arg = wa;
+            kesta::touch_marker(IDEdone);
+        };
+        p.bb_driver = [] { ++g_bb_calls; };
+        p.bb_service = [] { ++g_bb_calls; };
+        kesta_dc_set_producers(p);
+    }
+
+    FixtureHost host;
+};
+
+TEST_F(CollectorTest, StartupProducesEverySourceOncePerTickInPriorityOrder)
+{
+    const std::time_t t0 = 1000000;
+    kesta_dc_reset_schedule(t0);
+    get_usage();  // the one-shot sample; its marker stays unconsumed
+    ASSERT_TRUE(host.exists(BBdone));
+
+    struct Step {
+        int tick;
+        int source;
+        const char *marker;  // created by this tick, null when none
+    };
+    const Step steps[] = {
+        {1, 2, nullptr},  // usage: marker still there, postponed 10 s
+        {2, 3, NICdone},  {3, 4, FCdone},   {4, 5, SASdone},   {5, 6, IDEdone},
+        {6, 7, ENTdone},  {7, 8, HFSYSdone}, {8, 9, HCSWdone}, {9, 10, HHSWdone},
+        {10, 11, nullptr},  // static-data request: no request file
+        {11, 2, nullptr},   // usage again, 10 s after it was postponed
+        {12, 0, nullptr},
+    };
+    for (const Step &s : steps) {
+        EXPECT_EQ(kesta_dc_tick(t0 + s.tick), s.source) << "tick " << s.tick;
+        if (s.marker) {
+            EXPECT_TRUE(host.exists(s.marker)) << s.marker;
+        }
+    }
+    EXPECT_EQ(g_ide_calls, 1);
+    EXPECT_EQ(g_ide_arg, 0);
+
+    // Every data file of the sources above is there.
+    for (const char *f : {vswFile, ipFile, ipv4File, ipv6File, routeFile, niclist, fcFile,
+                          sasFile, sas2File, entFile, hostFsysFile, hostSwrunFile, hrSwrunFile})
+        EXPECT_TRUE(kesta::work_file_trusted(f)) << f;
+    EXPECT_EQ(host.read(fcFile).find("vmhba0"), std::string::npos);
+    EXPECT_NE(host.read(fcFile).find("vmhba2    qlnativefc"), std::string::npos);
+    EXPECT_NE(host.read(sas2File).find("vmhba4    mpt3sas"), std::string::npos);
+    EXPECT_NE(host.read(routeFile).find("default    0.0.0.0"), std::string::npos);
+    EXPECT_NE(host.read(entFile).find("<interfaces>"), std::string::npos);
+    EXPECT_NE(host.read(entFile).find("VersionGet:"), std::string::npos);
+
+}
+
+const char *const kPeriodicMarkers[] = {USBdone,   BBdone,    NICdone,  FCdone,  SASdone,
+                                        IDEdone,   ENTdone,   HFSYSdone, HCSWdone, HHSWdone};
+
+// Ticks once a second over [from, to] with every periodic marker consumed
+// before each tick, as busy consumers would; returns the ticks at which
+// `source` was handled.
+std::vector<std::time_t> run_consumed(const FixtureHost &host, std::time_t from, std::time_t to,
+                                      int source)
+{
+    std::vector<std::time_t> at;
+    for (std::time_t t = from; t <= to; ++t) {
+        for (const char *m : kPeriodicMarkers)
+            fs::remove(host.at(m));
+        if (kesta_dc_tick(t) == source)
+            at.push_back(t);
+    }
+    return at;
+}
+
+TEST_F(CollectorTest, UsbLogWaits120SecondsThenEveryPeriod)
+{
+    const std::time_t t0 = 2000;
+    kesta_dc_reset_schedule(t0);
+    host.write(usbdevname, "/vmfs/devices/disks/mpx.vmhba32:C0:T0:L0");
+    EXPECT_EQ(run_consumed(host, t0, t0 + 250, 1),
+              (std::vector<std::time_t>{t0 + 120, t0 + 180, t0 + 240}));
+}
+
+TEST_F(CollectorTest, UnconsumedMarkerIsRetriedAfterTheRetryTimeNotThePeriod)
+{
+    const std::time_t t0 = 5000;
+    kesta_dc_reset_schedule(t0);
+    host.write(BBdone, "");
+    EXPECT_EQ(kesta_dc_tick(t0), 2);  // postponed to t0 + 10
+    EXPECT_EQ(kesta_dc_tick(t0 + 1), 3);
+    for (int t = 2; t < 10; ++t)
+        kesta_dc_tick(t0 + t);  // FC .. running software, then static
+    fs::remove(host.at(BBdone));
+    EXPECT_EQ(kesta_dc_tick(t0 + 10), 2);  // produced, next at t0 + 70
+
+    std::string fresh = host.read(niclist);
+    host.write(niclist, "consumer has not read this yet");
+    EXPECT_EQ(kesta_dc_tick(t0 + 61), 3);  // due, marker present: retry in 5
+    EXPECT_EQ(host.read(niclist), "consumer has not read this yet");
+    fs::remove(host.at(NICdone));
+    EXPECT_NE(kesta_dc_tick(t0 + 65), 3) << "NIC not due before the retry";
+    EXPECT_EQ(kesta_dc_tick(t0 + 66), 3);
+    EXPECT_EQ(host.read(niclist), fresh);
+}
+
+TEST_F(CollectorTest, StaticDataOnlyOnRequestAndOnlyWhenThePreviousSetWasTaken)
+{
+    const std::time_t t0 = 7000;
+    kesta_dc_reset_schedule(t0);
+    run_consumed(host, t0, t0 + 130, 0);
+    EXPECT_EQ(g_bb_calls, 0);
+    EXPECT_FALSE(host.exists(KESTAdone));
+
+    host.write(bbstr, "");
+    host.write(KESTAdone, "");  // the feeder has not taken the last set
+    run_consumed(host, t0 + 131, t0 + 260, 0);
+    EXPECT_EQ(g_bb_calls, 0);
+    EXPECT_TRUE(host.exists(bbstr));
+
+    fs::remove(host.at(KESTAdone));
+    std::time_t t = t0 + 261;
+    while (g_bb_calls == 0 && t < t0 + 400)
+        run_consumed(host, t, t, 0), ++t;
+    EXPECT_LE(t - (t0 + 261), 60);
+    EXPECT_EQ(g_bb_calls, 2);
+    EXPECT_TRUE(host.exists(KESTAdone));
+    EXPECT_FALSE(host.exists(bbstr));
+}
+
+TEST_F(CollectorTest, UsageSampleAndMemoryFileFromEsxtopAndPs)
+{
+    get_usage();
+    std::string u = host.read(bbUsageFile);
+    std::string expect_head =
+        "cartels 6\r\nworlds 11\r\nloadavg1 5\r\nloadavg5 250\r\nloadavg15 150\r\n"
+        "totalMBytes 65439\r\nfreeMBytes 43442\r\nkernelMBytes 1120\r\n"
+        "nonKernelMBytes 20877\r\ncosMBytes 0\r\nkrsvdMBytes 2934\r\nkursvdMBytes 59105\r\n"
+        "cpus 8\r\ncpuUsed0 100\r\ncpuUsed1 425\r\n";
+    EXPECT_EQ(u.substr(0, expect_head.size()), expect_head);
+    EXPECT_NE(u.find("cpuUsed7 2375\r\ncpus 8\r\ncpuUtil0 50\r\n"), std::string::npos);
+    EXPECT_NE(u.find("cpuUtil7 1800\r\ncores 8\r\ncoreUtil0 200\r\n"), std::string::npos);
+    EXPECT_EQ(u.find("cpuUsed8"), std::string::npos);
+    EXPECT_EQ(u.find("cpuUtil8"), std::string::npos);
+    EXPECT_TRUE(u.ends_with("coreUtil7 1425\r\n"));
+    EXPECT_TRUE(host.exists(BBdone));
+    EXPECT_EQ(host.read(hostMemFile), "65439 43442 2934 59105\r\n");
+
+    // The usage file is appended to until the feeder takes it.
+    get_usage();
+    EXPECT_EQ(host.read(bbUsageFile), u + u);
+}
+
+TEST_F(CollectorTest, EsxtopOutputVariants)
+{
+    struct Case {
+        const char *name;
+        std::string csv;
+        const char *expect;  // a piece of the usage file
+    };
+    const Case cases[] = {
+        {"empty output", "", "cartels 6\r\nworlds 11\r\nloadavg1 0\r\n"},
+        {"no line end", "\"a\",\"Cpu Load (1 Minute Avg)\"", "loadavg1 0\r\n"},
+        {"line ends without trailing comma",
+         "\"t\",\"x\\Cpu Load (5 Minute Avg)\"\n\"now\",\"3.7\"\n", "loadavg5 370\r\n"},
+        {"line ends with trailing comma",
+         "\"t\",\"x\\Cpu Load (15 Minute Avg)\",\n\"now\",\"0.5\",\n", "loadavg15 50\r\n"},
+        {"garbage values", "\"t\",\"Machine MBytes\"\n\"now\",\"abc\"\n", "totalMBytes 0\r\n"},
+        {"util before processor time", "\"t\",\"% Util Time\",\"% Processor Time\"\n\"n\",\"1\",\"2\"\n",
+         "cpus 0\r\ncpus 0\r\ncores 0\r\n"},
+    };
+    for (const Case &c : cases) {
+        host.answer("esxtop", "-c_%opt%kesta%esxtoprc_-b_-n_1", c.csv);
+        fs::remove(host.at(bbUsageFile));
+        get_usage();
+        EXPECT_NE(host.read(bbUsageFile).find(c.expect), std::string::npos) << c.name;
+    }
+}
+
+TEST_F(CollectorTest, MemoryFileWaitsForTheReadersLock)
+{
+    host.write(vqxhomemstr, "");
+    std::thread t([] { get_usage(); });
+    // The usage sample is out at once; the memory file waits for the lock.
+    for (int i = 0; i < 200 && !host.exists(BBdone); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(host.exists(BBdone));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(host.exists(hostMemFile));
+    fs::remove(host.at(vqxhomemstr));
+    t.join();
+    EXPECT_EQ(host.read(hostMemFile), "65439 43442 2934 59105\r\n");
+}
+
+TEST_F(CollectorTest, WorkFilesAndMarkersReplacePlantedLinks)
+{
+    host.write("/etc/precious", "keep me");
+    fs::create_symlink(host.at("/etc/precious"), host.at(hostFsysFile));
+    fs::create_symlink(host.at("/etc/precious"), host.at(HFSYSdone));
+    fs::create_symlink(host.at("/etc/precious"), host.at(bbUsageFile));
+    ::mkfifo(host.at(BBdone).c_str(), 0644);
+    get_hfsys_data();
+    get_usage();
+    EXPECT_EQ(host.read("/etc/precious"), "keep me");
+    for (const char *f : {hostFsysFile, HFSYSdone, bbUsageFile, BBdone})
+        EXPECT_TRUE(kesta::work_file_trusted(f)) << f;
+    EXPECT_NE(host.read(hostFsysFile).find("datastore1"), std::string::npos);
+    EXPECT_TRUE(host.read(bbUsageFile).starts_with("cartels 6\r\n"));
+}
+
+TEST_F(CollectorTest, UsbLogCopiesOnlyATrustedPlainDeviceName)
+{
+    const std::string fixture_dev = "/vmfs/devices/disks/mpx.vmhba32:C0:T0:L0";
+    struct Case {
+        const char *name;
+        std::string content;
+        bool foreign_owner;
+        bool copies;
+        bool marker;
+    };
+    const Case cases[] = {
+        {"device name", fixture_dev + "\n", false, true, true},
+        {"device name then words", "  " + fixture_dev + " trailing words", false, true, true},
+        {"shell text", "/dev/sda;rm -rf /", false, false, true},
+        {"relative", "../../etc/shadow", false, false, true},
+        {"dot dot", "/vmfs/devices/../../etc/shadow", false, false, true},
+        {"empty file", "", false, false, true},
+        {"other user's file", fixture_dev, true, false, false},
+    };
+    for (const Case &c : cases) {
+        fs::remove(host.at(usbfile3));
+        fs::remove(host.at(USBdone));
+        host.write(usbdevname, c.content);
+        if (c.foreign_owner && ::chown(host.at(usbdevname).c_str(), 4242, 4242) != 0)
+            GTEST_SKIP() << "needs to run as root to hand a file to another user";
+        read_usb_log();
+        EXPECT_EQ(host.exists(usbfile3), c.copies) << c.name;
+        EXPECT_EQ(host.exists(USBdone), c.marker) << c.name;
+        if (c.copies) {
+            EXPECT_EQ(host.read(usbfile3), "mpx.vmhba32:C0:T0:L0 event log block\n");
+        }
+    }
+    fs::remove(host.at(usbdevname));
+    fs::remove(host.at(USBdone));
+    read_usb_log();
+    EXPECT_FALSE(host.exists(USBdone)) << "no device file: no marker";
+}
+
+TEST_F(CollectorTest, Esxi60Update0ProbeAndItsEffects)
+{
+    struct Case {
+        const char *listing;
+        int wa;
+    };
+    const Case cases[] = {
+        {"VersionGet:\n   Product: VMware ESXi\n   Version: 6.0.0\n   Build: Releasebuild-2494585\n"
+         "   Update: 0\n   Patch: 0\n", 1},
+        {"VersionGet:\n   Product: VMware ESXi\n   Version: 6.0.0\n   Build: Releasebuild-5050593\n"
+         "   Update: 3\n   Patch: 55\n", 0},
+        {"VersionGet:\n   Product: VMware ESXi\n   Version: 6.0.0\n", 1},  // no update line
+        {"VersionGet:\n   Product: VMware ESXi\n   Version: 6.5.0\n   Update: 0\n", 0},
+        {"", 0},
+    };
+    for (const Case &c : cases) {
+        host.answer("localcli", "system_version_get", c.listing);
+        get_esxi60_update_version();
+        EXPECT_EQ(ESXi60U0WA, c.wa) << c.listing;
+    }
+
+    // Under the flag the hanging listings are skipped and SAS runs only
+    // while its path list from an earlier run is there.
+    host.answer("localcli", "system_version_get", cases[0].listing);
+    host.write(sasFile, "old path list");
+    host.write("/tmp/kesta-other.txt", "x");
+    host.write(NICdone, "");
+    kesta_clear_data("all");
+    EXPECT_EQ(ESXi60U0WA, 1);
+    EXPECT_TRUE(host.exists(sasFile));
+    EXPECT_FALSE(host.exists(NICdone));
+    get_usb_dev();
+    EXPECT_FALSE(host.exists(usbfile1));
+    EXPECT_TRUE(host.exists(USBDdone));
+
+    kesta_dc_reset_schedule(100);
+    EXPECT_EQ(run_consumed(host, 100, 110, 5), (std::vector<std::time_t>{103}));
+    EXPECT_EQ(host.read(sasFile), "old path list");
+    EXPECT_EQ(g_ide_calls, 0) << "no device list from an earlier run";
+
+    fs::remove(host.at(sasFile));
+    fs::remove(host.at(sas2File));
+    host.write(sataDevFile, "devices");
+    run_consumed(host, 111, 240, 0);
+    EXPECT_FALSE(host.exists(sas2File)) << "no path list: SAS not produced";
+    EXPECT_GE(g_ide_calls, 1);
+    EXPECT_EQ(g_ide_arg, 1);
+}
+
+TEST_F(CollectorTest, ClearDataRemovesStaleFilesOnly)
+{
+    for (const char *f : {"/tmp/kesta-fsys.txt", "/tmp/kesta-x.txt", "/tmp/kestanic.done",
+                          "/tmp/bbFile1.txt", "/tmp/bbstatic", "/tmp/vqxhomem", "/tmp/other.txt",
+                          "/opt/kesta/esxi60U0.txt", "/opt/kesta/pcilist.txt"})
+        host.write(f, "x");
+    kesta_clear_data("all");
+    for (const char *gone : {"/tmp/kesta-fsys.txt", "/tmp/kesta-x.txt", "/tmp/kestanic.done",
+                             "/tmp/bbFile1.txt", "/tmp/bbstatic"})
+        EXPECT_FALSE(host.exists(gone)) << gone;
+    for (const char *kept : {"/tmp/vqxhomem", "/tmp/other.txt", "/opt/kesta/pcilist.txt"})
+        EXPECT_TRUE(host.exists(kept)) << kept;
+    EXPECT_EQ(host.read("/opt/kesta/esxi60U0.txt"), "   Version: 6.5.0\n");
+
+    kesta_clear_data("other.txt");
+    EXPECT_FALSE(host.exists("/tmp/other.txt"));
+    kesta_clear_data("../opt/kesta/pcilist.txt");
+    EXPECT_TRUE(host.exists("/opt/kesta/pcilist.txt"));
+}
+
+TEST(Hundredths, FromTheFraction)
+{
+    struct Case {
+        const char *text;
+        int value;
+    };
+    const Case cases[] = {{"0.05", 5},  {"1.50", 150}, {"2.5", 250},   {"17", 1700},
+                          {"12.345", 1234}, {"0", 0},  {"", 0},        {"abc", 0},
+                          {"3.", 300},  {".75", 75},   {"99999999999", 2147483647}, {"4.2\"", 420}};
+    for (const Case &c : cases)
+        EXPECT_EQ(kesta::hundredths(c.text), c.value) << c.text;
+}
+
+TEST(WorkFileOwner, IsTheTestUserUnderATestRoot)
+{
+    {
+        FixtureHost host;
+        EXPECT_EQ(kesta::work_file_owner(), ::geteuid());
+        host.write("/tmp/f", "data");
+        std::string out;
+        EXPECT_EQ(kesta::read_work_file("/tmp/f", out), kesta::WorkFile::ok);
+        EXPECT_EQ(out, "data");
+        EXPECT_EQ(kesta::read_work_file("/tmp/none", out), kesta::WorkFile::missing);
+        fs::create_symlink(host.at("/tmp/f"), host.at("/tmp/link"));
+        EXPECT_EQ(kesta::read_work_file("/tmp/link", out), kesta::WorkFile::untrusted);
+    }
+    EXPECT_EQ(kesta::work_file_owner(), 0u);
+}
+
+void stop_handler(int) { kesta_running = 0; }
+
+TEST_F(CollectorTest, CollectorProcessStopsOnSigtermWithStatusZero)
+{
+    struct sigaction sa {};
+    struct sigaction old {};
+    sa.sa_handler = stop_handler;
+    ::sigaction(SIGTERM, &sa, &old);
+    pid_t pid = kesta_collector_daemon();
+    ASSERT_GT(pid, 0);
+    // It has done its one-shot work once the version listing is there.
+    for (int i = 0; i < 500 && !host.exists(HDISTdone); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(host.exists(HDISTdone));
+    EXPECT_EQ(::kill(pid, SIGTERM), 0);
+    int status = -1;
+    pid_t r = 0;
+    for (int i = 0; i < 500 && (r = ::waitpid(pid, &status, WNOHANG)) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (r == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        ADD_FAILURE() << "collector did not stop";
+    }
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ::sigaction(SIGTERM, &old, nullptr);
+
+    kesta_running = 0;
+    EXPECT_EQ(kesta_collector_daemon(), -1);
+}
+
+}  // namespace
