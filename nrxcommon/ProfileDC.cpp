@@ -1,5 +1,7 @@
 #include "ProfileDC.h"
 
+#include "ProfileDBLists.h"
+
 namespace {
 
 constexpr char kInstance[] = "Instance";
@@ -1249,19 +1251,11 @@ int const PCIClassCodes[] = {
     0,
     -1};
 
-template <typename T, typename P>
-std::vector<T> readList(P const* entries, P end)
-{
-    std::vector<T> out;
-    if (entries != nullptr)
-        for (; *entries != end; ++entries)
-            out.emplace_back(*entries);
-    return out;
-}
-
 }  // namespace
 
 namespace NRX {
+
+using profileTables::readList;
 
 PRPDCRec::PRPDCRec() : id(0) {}
 
