@@ -3,7 +3,7 @@
 # e2e_begin, and everything it started is stopped by the EXIT trap.
 set -euo pipefail
 
-: "${KESTA_BIN:?KESTA_BIN must name the build's bin folder}"
+: "${KESTA_BIN:?KESTA_BIN must name the bin folder of the build}"
 : "${KESTA_SRC:?KESTA_SRC must name the source tree}"
 : "${KESTA_FIXTURE_HOSTS:=$KESTA_SRC/tests/hosts}"
 

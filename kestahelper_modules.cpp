@@ -1,0 +1,34 @@
+// Weak stand-ins for module entries that have not landed yet. A module's
+// own (strong) definition wins at link time; delete its line here when it
+// lands.
+#include "kestahelper_modules.h"
+
+#define KESTA_PENDING __attribute__((weak))
+
+KESTA_PENDING void init_distro() {}
+KESTA_PENDING void netsnmp_arch_usb_init() {}
+KESTA_PENDING pid_t bb_main_daemon() { return -1; }
+
+KESTA_PENDING void init_vqxNic() {}
+KESTA_PENDING void init_vqxScsi() {}
+KESTA_PENDING void init_vqxIde() {}
+KESTA_PENDING void init_vqxFibreArray() {}
+KESTA_PENDING void init_vqxStdPciTable() {}
+KESTA_PENDING void init_vqxHost() {}
+KESTA_PENDING void init_vqxSeUSBPortTable() {}
+KESTA_PENDING void init_entityPhysical() {}
+KESTA_PENDING void init_entityLogical() {}
+
+KESTA_PENDING void deinit_vqxScsi() {}
+KESTA_PENDING void vqxIde_deinit() {}
+KESTA_PENDING void deinit_vqxStdPciTable() {}
+KESTA_PENDING void deinit_vqxNic() {}
+KESTA_PENDING void deinit_vqxHost() {}
+KESTA_PENDING void vqxFca_deinit() {}
+
+KESTA_PENDING void check_nic_link_status() {}
+KESTA_PENDING void check_sasdrv_status() {}
+KESTA_PENDING void check_ide_drv_status() {}
+KESTA_PENDING void check_FcaHostCntlr_status() {}
+KESTA_PENDING void check_nvme_status() {}
+KESTA_PENDING void check_usb_device_events() {}

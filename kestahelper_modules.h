@@ -1,0 +1,38 @@
+// Entry points of the agent's modules as the start-up and the main loop
+// call them. Until a module lands, kestahelper_modules.cpp holds a weak
+// do-nothing stand-in for its entries; the module's own definition
+// replaces it at link time (the module libraries are linked whole).
+#pragma once
+
+#include <sys/types.h>
+
+void init_distro();
+void netsnmp_arch_usb_init();
+// Forks the health-log feeder; the child's pid, or -1 when none started.
+pid_t bb_main_daemon();
+
+// MIB modules, in registration order.
+void init_vqxNic();
+void init_vqxScsi();
+void init_vqxIde();
+void init_vqxFibreArray();
+void init_vqxStdPciTable();
+void init_vqxHost();
+void init_vqxSeUSBPortTable();
+void init_entityPhysical();
+void init_entityLogical();
+
+void deinit_vqxScsi();
+void vqxIde_deinit();
+void deinit_vqxStdPciTable();
+void deinit_vqxNic();
+void deinit_vqxHost();
+void vqxFca_deinit();
+
+// Status checks of the main loop.
+void check_nic_link_status();
+void check_sasdrv_status();
+void check_ide_drv_status();
+void check_FcaHostCntlr_status();
+void check_nvme_status();
+void check_usb_device_events();

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# kestahelper's command line, its supported-server gate and a foreground
+# run stopped by SIGTERM.
+source "$(dirname "$0")/lib.sh"
+e2e_begin default
+KH=$KESTA_BIN/kestahelper
+HOSTS=$KESTA_FIXTURE_HOSTS
+
+# -S: supported on the default host; the PCI list is made from localcli.
+rm -f "$KESTA_ROOT/opt/kesta/pcilist.txt"
+rc=0; "$KH" -S || rc=$?
+expect_eq "$rc" 0 "-S on the default host"
+cmp -s "$KESTA_ROOT/opt/kesta/pcilist.txt" "$HOSTS/default/fixture/cmd/localcli/hardware_pci_list.out" \
+  || fail "pcilist.txt is not the localcli listing"
+
+# An existing list is read unchanged, even a stale one without the
+# management processor.
+grep -v 'Device ID: 0x3307' "$HOSTS/default/fixture/cmd/localcli/hardware_pci_list.out" \
+  > "$KESTA_ROOT/opt/kesta/pcilist.txt"
+cp "$KESTA_ROOT/opt/kesta/pcilist.txt" "$E2E_DIR/stale"
+rc=0; "$KH" -S || rc=$?
+expect_eq "$rc" 1 "-S with a stale list"
+cmp -s "$KESTA_ROOT/opt/kesta/pcilist.txt" "$E2E_DIR/stale" || fail "the stale list was rewritten"
+rm -f "$KESTA_ROOT/opt/kesta/pcilist.txt"
+
+# The maker's server of an unsupported family fails the gate.
+cp "$KESTA_ROOT/vmfs/devices/char/mem/smbios" "$E2E_DIR/smbios.default"
+cp "$HOSTS/unsupported/vmfs/devices/char/mem/smbios" "$KESTA_ROOT/vmfs/devices/char/mem/smbios"
+rc=0; "$KH" -S || rc=$?
+expect_eq "$rc" 1 "-S on an unsupported family"
+# Without an SMBIOS image the agent does not start.
+rm "$KESTA_ROOT/vmfs/devices/char/mem/smbios"
+rc=0; "$KH" -f 2>/dev/null || rc=$?
+expect_eq "$rc" 1 "no SMBIOS"
+cp "$E2E_DIR/smbios.default" "$KESTA_ROOT/vmfs/devices/char/mem/smbios"
+
+# -D before -S shows the check's debug lines; -S before -D ignores -D.
+out=$("$KH" -Dkesta -S 2>&1) || true
+grep -q 'system_is_supported() check done.  Returning status \[1\]' <<<"$out" || fail "-D -S: no debug output: $out"
+out=$("$KH" -S -Dkesta 2>&1) || true
+[ -z "$out" ] || fail "-S -D printed: $out"
+
+# The option table.
+usage_file=$E2E_DIR/usage
+printf '%s\n' "usage: kestahelper [-D<tokens>] [-f] [-L]" \
+  $'\t-f      Do not fork() from the calling shell.' \
+  $'\t-DTOKEN[,TOKEN,...]' \
+  $'\t\tTurn on debugging output for the given TOKEN(s).' \
+  $'\t\tWithout any tokens specified, it defaults to printing' \
+  $'\t\tall the tokens (which is equivalent to the keyword \'ALL\').' \
+  $'\t\tYou might want to try ALL for extremely verbose output.' \
+  $'\t\tNote: You can\'t put a space between the -D and the TOKENs.' \
+  $'\t-I<interval>' \
+  $'\t\tThe <interval> parameter indicates how often performance data' \
+  $'\t\twill be logged to Dorid Odi:' \
+  $'\t\t\t0 = do not log any performance counters (default)' \
+  $'\t\t\t1 = log performance counters every minute' \
+  $'\t\t\t2 = log performance counters every 10 minutes' \
+  $'\t\t\t3 = log performance counters every hour' \
+  $'\t-L\tDo not open a log file; print all messages to stderr.' > "$usage_file"
+while IFS='|' read -r args want_rc want_err want_usage; do
+  rc=0
+  # shellcheck disable=SC2086
+  "$KH" $args >"$E2E_DIR/o" 2>"$E2E_DIR/e" || rc=$?
+  expect_eq "$rc" "$want_rc" "exit status of [$args]"
+  if [ "$want_err" = - ]; then
+    [ -s "$E2E_DIR/e" ] && fail "[$args] wrote to stderr: $(cat "$E2E_DIR/e")"
+  else
+    expect_eq "$(cat "$E2E_DIR/e")" "unknown option $want_err" "stderr of [$args]"
+  fi
+  if [ "$want_usage" = yes ]; then
+    cmp -s "$E2E_DIR/o" "$usage_file" || fail "[$args] usage differs: $(diff "$E2E_DIR/o" "$usage_file")"
+  else
+    [ -s "$E2E_DIR/o" ] && fail "[$args] wrote to stdout"
+  fi
+done <<'CASES'
+-O|0|O|yes
+-A|0|A|yes
+-x|0|x|yes
+-I7|0|-|yes
+-Iz|0|-|yes
+-I7 -S|0|-|yes
+-I2 -L -S|0|-|no
+-I0 -S -O|0|-|no
+CASES
+
+# -f: the agent starts its collector, runs its loop, and on SIGTERM stops
+# it, removes the collector files and exits 0, leaving no process behind.
+export KESTA_TIME_SCALE=50
+"$KH" -f >"$E2E_DIR/agent.log" 2>&1 &
+agent=$!
+E2E_PIDS+=("$agent")
+collector=
+for _ in $(seq 100); do
+  collector=$(ps -o pid=,comm= --ppid "$agent" | awk '$2 == "kesta-dc" {print $1}')
+  [ -n "$collector" ] && break
+  sleep 0.1
+done
+[ -n "$collector" ] || fail "no collector started"
+sleep 1
+kill -0 "$agent" 2>/dev/null || fail "the agent stopped by itself: $(cat "$E2E_DIR/agent.log")"
+touch "$KESTA_ROOT/tmp/kesta-left.txt" "$KESTA_ROOT/tmp/other.txt"
+kill -TERM "$agent"
+rc=0; wait "$agent" || rc=$?
+expect_eq "$rc" 0 "exit status after SIGTERM"
+kill -0 "$collector" 2>/dev/null && fail "the collector $collector is still running"
+ls "$KESTA_ROOT"/tmp/kesta*.txt >/dev/null 2>&1 && fail "collector files left: $(ls "$KESTA_ROOT"/tmp)"
+[ -e "$KESTA_ROOT/tmp/other.txt" ] || fail "removed a file that is not the collector's"
+grep -q 'kesta ver 650.11.1.5-16 is running' "$E2E_DIR/agent.log" || fail "no start message"
+echo "1 passed, 0 failed"
