@@ -92,7 +92,7 @@ agent=$!
 E2E_PIDS+=("$agent")
 collector=
 for _ in $(seq 100); do
-  collector=$(ps -o pid=,comm= --ppid "$agent" | awk '$2 == "kesta-dc" {print $1}')
+  collector=$(ps -o pid=,comm= --ppid "$agent" | awk '$2 == "kesta-dc" {print $1}' || true)
   [ -n "$collector" ] && break
   sleep 0.1
 done
