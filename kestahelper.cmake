@@ -9,7 +9,12 @@ foreach(lib IN ITEMS kesta_transports vqxNic vqxHost vqxIde vqxSe vqxScsi entity
     list(APPEND KESTAHELPER_LIBS ${lib})
   endif()
 endforeach()
+# Module libraries link each other normally too, so "whole" is given as
+# linker flags around their archives rather than as a link feature.
+set(KESTAHELPER_WHOLE "-Wl,--whole-archive")
 foreach(lib IN LISTS KESTAHELPER_LIBS)
-  target_link_libraries(kestahelper PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+  list(APPEND KESTAHELPER_WHOLE "$<TARGET_FILE:${lib}>")
 endforeach()
+list(APPEND KESTAHELPER_WHOLE "-Wl,--no-whole-archive")
+target_link_libraries(kestahelper PRIVATE ${KESTAHELPER_WHOLE} ${KESTAHELPER_LIBS})
 target_link_libraries(kestahelper PRIVATE kesta_base netsnmp::agent Threads::Threads)

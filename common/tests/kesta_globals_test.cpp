@@ -54,3 +54,24 @@ TEST(OsType, WithoutAFixtureTheKernelAnswers)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OsType, FixtureHostVariants)
+{
+    {
+        kesta::testing::FixtureHost host("default");
+        init_osType();
+        EXPECT_EQ(isVMwareESXi_5, 4);
+    }
+    {
+        kesta::testing::FixtureHost host("esxi70");
+        EXPECT_FALSE(host.exists("/BASE"));
+        EXPECT_TRUE(host.exists("/vmfs/devices/char/mem/smbios"));  // from the base host
+        init_osType();
+        EXPECT_EQ(isVMwareHypervisor, 1);
+        EXPECT_EQ(isVMwareESXi_5, 0);
+    }
+}
+
+}  // namespace

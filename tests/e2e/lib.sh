@@ -31,7 +31,13 @@ e2e_begin() {
   trap e2e_cleanup EXIT
   export KESTA_ROOT=$E2E_DIR/root
   mkdir -p "$KESTA_ROOT"
+  # A variant host names the host it differs from in BASE; its own files
+  # are laid over a copy of that one.
+  if [ -e "$KESTA_FIXTURE_HOSTS/$host/BASE" ]; then
+    cp -a "$KESTA_FIXTURE_HOSTS/$(cat "$KESTA_FIXTURE_HOSTS/$host/BASE")/." "$KESTA_ROOT/"
+  fi
   cp -a "$KESTA_FIXTURE_HOSTS/$host/." "$KESTA_ROOT/"
+  rm -f "$KESTA_ROOT/BASE"
   mkdir -p "$KESTA_ROOT/tmp" "$KESTA_ROOT/opt/kesta" "$KESTA_ROOT/etc"
 }
 

@@ -21,8 +21,19 @@ FixtureHost::FixtureHost(std::string_view name)
         throw std::runtime_error("mkdtemp failed");
     root_ = tmpl;
     if (!name.empty()) {
+        // A variant host names the host it differs from in BASE; its own
+        // files are laid over a copy of that one.
+        const auto opts = fs::copy_options::recursive | fs::copy_options::copy_symlinks |
+                          fs::copy_options::overwrite_existing;
         fs::path src = fs::path(KESTA_FIXTURE_HOSTS) / std::string(name);
-        fs::copy(src, root_, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        if (fs::exists(src / "BASE")) {
+            std::ifstream b(src / "BASE");
+            std::string base;
+            std::getline(b, base);
+            fs::copy(fs::path(KESTA_FIXTURE_HOSTS) / base, root_, opts);
+        }
+        fs::copy(src, root_, opts);
+        fs::remove(fs::path(root_) / "BASE");
     }
     for (const char *d : {"/tmp", "/opt/kesta", "/etc"})
         fs::create_directories(root_ + d);
