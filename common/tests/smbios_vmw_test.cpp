@@ -427,3 +427,45 @@ TEST(SmbiosReaderFixtureHost, DefaultHostPassesTheFamilyGateAndKnowsItsFirmware)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SmbiosPrinters, FirmwareTableAndPortMapConnectionsPrintTheirFixedTexts)
+{
+    KESTA_FW_TBL row{};
+    row.busNumber = 0x12;
+    row.deviceNumber = 3;
+    row.functionNumber = 1;
+    std::strcpy(row.fwPackageVerStr, "1.98");
+    std::strcpy(row.Name, "Embedded RAID");
+    std::strcpy(row.uefiLoc, "Slot 3");
+    ::testing::internal::CaptureStdout();
+    KestaFwTable_Print(&row, 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "KESTA Firmware Table Entry [0]\n"
+              "   FW Package Version Str: 1.98\n"
+              "   Device Name:            Embedded RAID\n"
+              "   Device UEFI Path:       Slot 3\n"
+              "   PCI Bus Number:         0x12\n"
+              "   PCI Device Number:      0x3\n"
+              "   PCI Funciton Number:    0x1\n"
+              "\n");
+
+    SMBIOS_NIC_PORT_MAP_INFO map{};
+    const unsigned connections[] = {0, 3, 15, 7};
+    for (int m = 0; m < 4; ++m)
+        map.GbxConnectorEntry[0].PortMap[m].connection = connections[m] & 0xF;
+    map.GbxConnectorEntry[0].PortMap[1].bayWidth = 1;
+    ::testing::internal::CaptureStdout();
+    DmiQVQBladePortMap_Print(&map, 1);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    for (const char *want :
+         {"   recordCount 1, maxgbxconnectorentry 4, maxbays 8\n",
+          " GbxConnectorEntry [0] portMap[0]:\n", "   Not Connected\n",
+          "   Switch Port Connects to MEZZ# 3\n",
+          "   Switch Port Connects to Embedded Device on Virtual MEZZ\n", "   Reserved Value\n",
+          "   Bay Width:  Double Wide\n", " GbxConnectorEntry [3] portMap[7]:\n"})
+        EXPECT_NE(out.find(want), std::string::npos) << want;
+}
+
+}  // namespace
