@@ -1,0 +1,431 @@
+#include "CmpiManagedInstanceCollection.h"
+
+#include "AutoMutex.h"
+#include "NRXUtil.h"
+
+namespace NRX {
+
+namespace {
+
+// Is-a test with an optional class name: an empty one matches anything.
+bool isA(CmpiCpp::CmpiObjectPath const &path, CmpiCpp::CmpiName const &cls)
+{
+    if (cls.empty())
+        return true;
+    return path.classPathIsA(CmpiCpp::CmpiBroker(NRXUtil::getBroker()), cls.str());
+}
+
+CmpiCpp::CmpiObjectPath hostedCopy(CmpiCpp::CmpiObjectPath const &path)
+{
+    CmpiCpp::CmpiObjectPath copy(path);
+    copy.setHost(CmpiCpp::CmpiName(NRXUtil::getHostName()));
+    return copy;
+}
+
+enum class Walk { Associators, References };
+
+// The far ends of one association object for a request path; nothing for
+// hidden objects or objects that are no association.
+std::vector<CmpiCpp::CmpiObjectPath> farEnds(CmpiManagedInstance *object,
+                                             CmpiCpp::CmpiObjectPath const &path, Walk walk)
+{
+    std::vector<CmpiCpp::CmpiObjectPath> ends;
+    if (!object || !object->visible())
+        return ends;
+    if (auto *pair = dynamic_cast<CmpiManagedInstanceAssociation *>(object)) {
+        CmpiCpp::CmpiObjectPath hosted = hostedCopy(path);
+        if (walk == Walk::Associators) {
+            CmpiCpp::CmpiObjectPath end = pair->getAssociatedPath(hosted);
+            if (pair->getPath().getNameSpace() == hosted.getNameSpace() && !end.empty())
+                ends.push_back(end);
+        } else if (pair->getPath().getNameSpace() == hosted.getNameSpace()) {
+            CmpiCpp::CmpiObjectPath end = pair->getAssociatedPath(hosted);
+            if (!end.empty())
+                ends.push_back(end);
+        }
+    } else if (auto *multi = dynamic_cast<CmpiManagedInstanceMultiAssociation *>(object)) {
+        std::vector<CmpiCpp::CmpiObjectPath> all = multi->getAssociatedPaths(hostedCopy(path));
+        if (walk == Walk::References) {
+            // Each such association is reported once, through its first end.
+            if (!all.empty() && !all.front().empty())
+                ends.push_back(all.front());
+        } else {
+            for (auto &end : all)
+                if (!end.empty())
+                    ends.push_back(end);
+        }
+    }
+    return ends;
+}
+
+void closing(Logger &logger, char const *operation, int count)
+{
+    if (count)
+        logger.info("%s() delivered: %d", operation, count);
+    else
+        logger.info("%s() nothing to deliver", operation);
+}
+
+}  // namespace
+
+CmpiManagedInstanceCollection::CmpiManagedInstanceCollection(Logger &logger)
+{
+    logger_ = logger;
+    logger_.appendLogSource(":");
+    logger_.appendLogSource("CmpiManagedInstanceCollection");
+    logger_.info("cxtor()");
+    pthread_mutex_init(&mutex_, nullptr);
+}
+
+CmpiManagedInstanceCollection::~CmpiManagedInstanceCollection()
+{
+    logger_.info("dxtor()");
+    for (CmpiManagedInstance *object : instances_)
+        delete object;
+    instances_.clear();
+    pthread_mutex_destroy(&mutex_);
+}
+
+bool CmpiManagedInstanceCollection::createInstance(CmpiManagedInstance *instance)
+{
+    AutoMutex lock(&mutex_);
+    // The collection never holds a null pointer.
+    if (instance)
+        instances_.push_back(instance);
+    return true;
+}
+
+int CmpiManagedInstanceCollection::_findIndex(CmpiCpp::CmpiObjectPath const &path)
+{
+    for (size_t i = 0; i < instances_.size(); ++i)
+        if (instances_[i]->getPath() == path)
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool CmpiManagedInstanceCollection::deleteInstance(CmpiCpp::CmpiObjectPath const &path)
+{
+    AutoMutex lock(&mutex_);
+    int i = _findIndex(path);
+    if (i < 0)
+        return false;
+    delete instances_[static_cast<size_t>(i)];
+    instances_.erase(instances_.begin() + i);
+    return true;
+}
+
+CmpiManagedInstance *CmpiManagedInstanceCollection::getManagedInstance(
+    CmpiCpp::CmpiObjectPath const &path)
+{
+    AutoMutex lock(&mutex_);
+    try {
+        int i = _findIndex(path);
+        return i < 0 ? nullptr : instances_[static_cast<size_t>(i)];
+    } catch (...) {
+        logger_.error("getManagedInstance() exception");
+        throw;
+    }
+}
+
+CmpiManagedInstance *CmpiManagedInstanceCollection::getManagedInstance(unsigned int index)
+{
+    return index < instances_.size() ? instances_[index] : nullptr;
+}
+
+unsigned int CmpiManagedInstanceCollection::size()
+{
+    return static_cast<unsigned int>(instances_.size());
+}
+
+void CmpiManagedInstanceCollection::clear()
+{
+    AutoMutex lock(&mutex_);
+    for (CmpiManagedInstance *object : instances_)
+        delete object;
+    instances_.clear();
+}
+
+void CmpiManagedInstanceCollection::cleanup()
+{
+    AutoMutex lock(&mutex_);
+    std::vector<CmpiManagedInstance *> kept;
+    kept.reserve(instances_.size());
+    for (CmpiManagedInstance *object : instances_) {
+        if (object->visible())
+            kept.push_back(object);
+        else
+            delete object;
+    }
+    instances_.swap(kept);
+}
+
+int CmpiManagedInstanceCollection::enumInstanceNames(CmpiCpp::CmpiObjectPathResult &result,
+                                                     CmpiCpp::CmpiContext const &,
+                                                     CmpiCpp::CmpiObjectPath const &path)
+{
+    logger_.info("enumInstanceNames() for class: %s", path.getClassName().c_str());
+    int count = 0;
+    {
+        AutoMutex lock(&mutex_);
+        try {
+            for (CmpiManagedInstance *object : instances_) {
+                if (!object->visible() || !(path.getClassName() == object->getClassName()))
+                    continue;
+                CmpiCpp::CmpiObjectPath own = object->getPath();
+                if (!(path.getNameSpace() == own.getNameSpace()))
+                    continue;
+                logger_.info("deliver: %s", own.str().c_str());
+                result.deliver(own);
+                ++count;
+            }
+        } catch (...) {
+            logger_.error("enumInstanceNames() exception");
+            throw;
+        }
+    }
+    closing(logger_, "enumInstanceNames", count);
+    return count;
+}
+
+int CmpiManagedInstanceCollection::enumInstances(CmpiCpp::CmpiInstanceResult &result,
+                                                 CmpiCpp::CmpiContext const &,
+                                                 CmpiCpp::CmpiObjectPath const &path,
+                                                 char const **properties)
+{
+    logger_.info("enumInstances() for class:%s", path.getClassName().c_str());
+    if (properties)
+        logger_.warn("property filters not supported! No exception.");
+    int count = 0;
+    {
+        AutoMutex lock(&mutex_);
+        try {
+            for (CmpiManagedInstance *object : instances_) {
+                if (!object->visible() || !(path.getClassName() == object->getClassName()))
+                    continue;
+                CmpiCpp::CmpiObjectPath own = object->getPath();
+                if (!(path.getNameSpace() == own.getNameSpace()))
+                    continue;
+                logger_.info("deliver: %s", own.str().c_str());
+                result.deliver(object->getInstance());
+                ++count;
+            }
+        } catch (...) {
+            logger_.error("enumInstances() exception:");
+            throw;
+        }
+    }
+    closing(logger_, "enumInstances", count);
+    return count;
+}
+
+int CmpiManagedInstanceCollection::getInstance(CmpiCpp::CmpiInstanceResult &result,
+                                               CmpiCpp::CmpiContext const &,
+                                               CmpiCpp::CmpiObjectPath const &path,
+                                               char const **properties)
+{
+    logger_.info("getInstance() for path: %s", path.str().c_str());
+    if (properties)
+        logger_.warn("property filters not supported! No exception.");
+    AutoMutex lock(&mutex_);
+    try {
+        for (CmpiManagedInstance *object : instances_) {
+            if (!object->visible())
+                continue;
+            CmpiCpp::CmpiObjectPath own = object->getPath();
+            if (hostedCopy(path) == own) {
+                logger_.info("deliver: %s", own.str().c_str());
+                result.deliver(object->getInstance());
+                return 1;
+            }
+        }
+    } catch (...) {
+        logger_.error("getInstance() exception:");
+        throw;
+    }
+    logger_.warn("instance not found");
+    return 0;
+}
+
+namespace {
+
+void checkFilters(Logger &logger, CmpiCpp::CmpiName const &role,
+                  CmpiCpp::CmpiName const *resultRole, char const **properties,
+                  bool takesProperties)
+{
+    if (!role.empty()) {
+        logger.warn("role filter not supported");
+        throw CmpiCpp::CmpiStatus(CMPI_RC_ERR_NOT_SUPPORTED, "role filters not supported");
+    }
+    if (resultRole && !resultRole->empty()) {
+        logger.warn("resultRole filter not supported");
+        throw CmpiCpp::CmpiStatus(CMPI_RC_ERR_NOT_SUPPORTED, "resultRole filters not supported");
+    }
+    if (takesProperties && properties) {
+        logger.warn("property filters not supported!");
+        throw CmpiCpp::CmpiStatus(CMPI_RC_ERR_NOT_SUPPORTED, "property filters not supported");
+    }
+}
+
+}  // namespace
+
+int CmpiManagedInstanceCollection::associators(
+    CmpiCpp::CmpiInstanceResult &result, CmpiCpp::CmpiContext const &ctx,
+    CmpiCpp::CmpiObjectPath const &path, CmpiCpp::CmpiName const &assocClass,
+    CmpiCpp::CmpiName const &resultClass, CmpiCpp::CmpiName const &role,
+    CmpiCpp::CmpiName const &resultRole, char const **properties)
+{
+    checkFilters(logger_, role, &resultRole, properties, true);
+    int count = 0;
+    {
+        AutoMutex lock(&mutex_);
+        try {
+            // Index loop: deliveries cannot change the vector (the mutex is
+            // held), but objects are looked up by position again below.
+            for (size_t i = 0; i < instances_.size(); ++i) {
+                CmpiManagedInstance *object = instances_[i];
+                for (CmpiCpp::CmpiObjectPath const &end : farEnds(object, path, Walk::Associators)) {
+                    CmpiCpp::CmpiObjectPath assocPath = object->getPath();
+                    if (!isA(assocPath, assocClass))
+                        continue;
+                    int found = _findIndex(end);
+                    if (found >= 0) {
+                        CmpiManagedInstance *target = instances_[static_cast<size_t>(found)];
+                        CmpiCpp::CmpiObjectPath targetPath = target->getPath();
+                        if (isA(targetPath, resultClass)) {
+                            logger_.info("deliver: %s", targetPath.str().c_str());
+                            result.deliver(target->getInstance());
+                            ++count;
+                        } else {
+                            logger_.info("%s result class filter failed",
+                                         assocPath.getClassName().c_str());
+                        }
+                        continue;
+                    }
+                    logger_.info("%s references path %s, not owned by this provider. Performing "
+                                 "Upcall",
+                                 assocPath.getClassName().c_str(), end.str().c_str());
+                    try {
+                        CmpiCpp::CmpiMBService mb(NRXUtil::getBroker(), logger_);
+                        CmpiCpp::CmpiInstance far = mb.getInstance(ctx, end, properties);
+                        logger_.info("got instance via upcall");
+                        CmpiCpp::CmpiObjectPath farPath = far.getPath();
+                        if (isA(farPath, resultClass)) {
+                            logger_.info("deliver upcall instance: %s", farPath.str().c_str());
+                            result.deliver(far);
+                            ++count;
+                        } else {
+                            logger_.info("%s result class filter failed on upcall instance",
+                                         farPath.getClassName().c_str());
+                        }
+                    } catch (...) {
+                        logger_.error("upcall failed!");
+                    }
+                }
+            }
+        } catch (...) {
+            logger_.error("associators() exception:");
+            throw;
+        }
+    }
+    closing(logger_, "associators", count);
+    return count;
+}
+
+int CmpiManagedInstanceCollection::associatorNames(
+    CmpiCpp::CmpiObjectPathResult &result, CmpiCpp::CmpiContext const &,
+    CmpiCpp::CmpiObjectPath const &path, CmpiCpp::CmpiName const &assocClass,
+    CmpiCpp::CmpiName const &resultClass, CmpiCpp::CmpiName const &role,
+    CmpiCpp::CmpiName const &resultRole)
+{
+    checkFilters(logger_, role, &resultRole, nullptr, false);
+    int count = 0;
+    {
+        AutoMutex lock(&mutex_);
+        try {
+            for (CmpiManagedInstance *object : instances_) {
+                for (CmpiCpp::CmpiObjectPath const &end : farEnds(object, path, Walk::Associators)) {
+                    if (!isA(object->getPath(), assocClass))
+                        continue;
+                    if (isA(end, resultClass)) {
+                        logger_.info("deliver: %s", end.str().c_str());
+                        result.deliver(end);
+                        ++count;
+                    } else {
+                        logger_.info("%s result class filter failed",
+                                     end.getClassName().c_str());
+                    }
+                }
+            }
+        } catch (...) {
+            logger_.error("associatorNames() exception:");
+            throw;
+        }
+    }
+    closing(logger_, "associatorNames", count);
+    return count;
+}
+
+int CmpiManagedInstanceCollection::references(CmpiCpp::CmpiInstanceResult &result,
+                                              CmpiCpp::CmpiContext const &,
+                                              CmpiCpp::CmpiObjectPath const &path,
+                                              CmpiCpp::CmpiName const &resultClass,
+                                              CmpiCpp::CmpiName const &role,
+                                              char const **properties)
+{
+    checkFilters(logger_, role, nullptr, properties, true);
+    int count = 0;
+    {
+        AutoMutex lock(&mutex_);
+        try {
+            for (CmpiManagedInstance *object : instances_) {
+                if (farEnds(object, path, Walk::References).empty())
+                    continue;
+                CmpiCpp::CmpiObjectPath own = object->getPath();
+                if (isA(own, resultClass)) {
+                    result.deliver(object->getInstance());
+                    ++count;
+                } else {
+                    logger_.info("%s result class filter failed", own.getClassName().c_str());
+                }
+            }
+        } catch (...) {
+            logger_.error("references exception:");
+            throw;
+        }
+    }
+    closing(logger_, "references", count);
+    return count;
+}
+
+int CmpiManagedInstanceCollection::referenceNames(CmpiCpp::CmpiObjectPathResult &result,
+                                                  CmpiCpp::CmpiContext const &,
+                                                  CmpiCpp::CmpiObjectPath const &path,
+                                                  CmpiCpp::CmpiName const &resultClass,
+                                                  CmpiCpp::CmpiName const &role)
+{
+    checkFilters(logger_, role, nullptr, nullptr, false);
+    int count = 0;
+    {
+        AutoMutex lock(&mutex_);
+        try {
+            for (CmpiManagedInstance *object : instances_) {
+                if (farEnds(object, path, Walk::References).empty())
+                    continue;
+                CmpiCpp::CmpiObjectPath own = object->getPath();
+                if (isA(own, resultClass)) {
+                    result.deliver(own);
+                    ++count;
+                } else {
+                    logger_.info("%s result class filter failed", own.getClassName().c_str());
+                }
+            }
+        } catch (...) {
+            logger_.error("referenceNames exception:");
+            throw;
+        }
+    }
+    closing(logger_, "referenceNames", count);
+    return count;
+}
+
+}  // namespace NRX

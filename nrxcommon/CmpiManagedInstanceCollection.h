@@ -1,0 +1,66 @@
+// The container of a provider's managed instances, and the engine that
+// answers the CIM server's instance and association requests from them.
+// It owns every object added to it. Each operation holds the collection's
+// (non-recursive) mutex; objects must not call back into it.
+#pragma once
+
+#include "CmpiCpp.h"
+#include "CmpiManagedInstance.h"
+#include "Logger.h"
+
+#include <pthread.h>
+#include <vector>
+
+namespace NRX {
+
+class CmpiManagedInstanceCollection {
+public:
+    explicit CmpiManagedInstanceCollection(Logger &logger);
+    virtual ~CmpiManagedInstanceCollection();
+    CmpiManagedInstanceCollection(CmpiManagedInstanceCollection const &) = delete;
+    CmpiManagedInstanceCollection &operator=(CmpiManagedInstanceCollection const &) = delete;
+
+    bool createInstance(CmpiManagedInstance *instance);
+    bool deleteInstance(CmpiCpp::CmpiObjectPath const &path);
+
+    int enumInstanceNames(CmpiCpp::CmpiObjectPathResult &result, CmpiCpp::CmpiContext const &ctx,
+                          CmpiCpp::CmpiObjectPath const &path);
+    int enumInstances(CmpiCpp::CmpiInstanceResult &result, CmpiCpp::CmpiContext const &ctx,
+                      CmpiCpp::CmpiObjectPath const &path, char const **properties);
+    int getInstance(CmpiCpp::CmpiInstanceResult &result, CmpiCpp::CmpiContext const &ctx,
+                    CmpiCpp::CmpiObjectPath const &path, char const **properties);
+    int associators(CmpiCpp::CmpiInstanceResult &result, CmpiCpp::CmpiContext const &ctx,
+                    CmpiCpp::CmpiObjectPath const &path, CmpiCpp::CmpiName const &assocClass,
+                    CmpiCpp::CmpiName const &resultClass, CmpiCpp::CmpiName const &role,
+                    CmpiCpp::CmpiName const &resultRole, char const **properties);
+    int associatorNames(CmpiCpp::CmpiObjectPathResult &result, CmpiCpp::CmpiContext const &ctx,
+                        CmpiCpp::CmpiObjectPath const &path, CmpiCpp::CmpiName const &assocClass,
+                        CmpiCpp::CmpiName const &resultClass, CmpiCpp::CmpiName const &role,
+                        CmpiCpp::CmpiName const &resultRole);
+    int references(CmpiCpp::CmpiInstanceResult &result, CmpiCpp::CmpiContext const &ctx,
+                   CmpiCpp::CmpiObjectPath const &path, CmpiCpp::CmpiName const &resultClass,
+                   CmpiCpp::CmpiName const &role, char const **properties);
+    int referenceNames(CmpiCpp::CmpiObjectPathResult &result, CmpiCpp::CmpiContext const &ctx,
+                       CmpiCpp::CmpiObjectPath const &path, CmpiCpp::CmpiName const &resultClass,
+                       CmpiCpp::CmpiName const &role);
+
+    // Found by path whatever its visibility; not owned by the caller.
+    CmpiManagedInstance *getManagedInstance(CmpiCpp::CmpiObjectPath const &path);
+    // No lock: the caller keeps every other user out.
+    CmpiManagedInstance *getManagedInstance(unsigned int index);
+    unsigned int size();
+
+    void clear();
+    // Deletes every hidden object, keeping the others in order.
+    void cleanup();
+
+    // Index of the first object with that path, or -1. Callers hold the lock.
+    int _findIndex(CmpiCpp::CmpiObjectPath const &path);
+
+private:
+    pthread_mutex_t mutex_;
+    std::vector<CmpiManagedInstance *> instances_;
+    Logger logger_;
+};
+
+}  // namespace NRX

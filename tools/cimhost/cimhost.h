@@ -1,0 +1,154 @@
+// The test CIM server: a CMPI broker with its own encapsulated objects,
+// a class hierarchy for classPathIsA, plug-ins loaded with dlopen and
+// driven through their generic MI factories, upcalls routed to a loaded
+// plug-in or to canned answers, and delivered indications recorded.
+// Written against our CMPI declarations only.
+#pragma once
+
+#include "cmpi_abi.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace cimhost {
+
+// One value owned by the server (encapsulated values are owned clones).
+class Value {
+public:
+    Value();
+    // Copies `v` of type `t` the way the CMPI setters receive it (a chars
+    // value points at the text itself; a null `v` is a null value).
+    Value(CMPIValue const *v, CMPIType t);
+    explicit Value(CMPIData const &d);
+    Value(Value const &other);
+    Value &operator=(Value const &other);
+    ~Value();
+
+    CMPIData const &data() const { return d_; }
+    // Text form used in printouts: strings quoted, arrays {a,b}.
+    std::string render() const;
+
+private:
+    void reset();
+    CMPIData d_;
+};
+
+// Encapsulated objects made by the server; release frees them.
+CMPIString *newString(char const *text);
+CMPIObjectPath *newObjectPath(std::string const &ns, std::string const &cls);
+CMPIInstance *newInstance(CMPIObjectPath const *path);
+CMPIArgs *newArgs();
+CMPIArray *newArray(CMPICount size, CMPIType type);
+CMPIDateTime *newDateTime(unsigned long long usec, bool interval);
+
+// Texts of server objects.
+std::string pathText(CMPIObjectPath const *op);
+std::string instanceText(CMPIInstance const *inst);  // path then sorted properties
+std::string argsText(CMPIArgs const *args);          // "Name=value" sorted, one a line
+std::string stringText(CMPIString const *s);
+
+// Parses "[//host/]ns:Class[.Key="v",N=3]" into a new path; null on error.
+CMPIObjectPath *parsePath(std::string const &text, std::string *error = nullptr);
+// Parses "Name=type:value" (type string, uint8..sint64, boolean, ref,
+// real32, real64) into args; false on error.
+bool addArgText(CMPIArgs *args, std::string const &text, std::string *error = nullptr);
+
+// One upcall a provider made through the broker.
+struct Upcall {
+    std::string kind;  // "getInstance", "enumInstances", "invokeMethod", ...
+    std::string path;
+    std::string method;
+    std::string args;  // argsText of the in-arguments
+};
+
+// What one request returned.
+struct Reply {
+    CMPIrc rc = CMPI_RC_OK;
+    std::string message;
+    std::vector<Value> items;  // delivered paths, instances or data, in order
+    std::string outArgs;       // invokeMethod output arguments
+    std::vector<std::string> lines() const;  // rendered items, sorted
+};
+
+class Server {
+public:
+    Server();
+    ~Server();
+    Server(Server const &) = delete;
+    Server &operator=(Server const &) = delete;
+
+    CMPIBroker const *broker() const { return &broker_; }
+    // A fresh request context owned by the caller (release it).
+    CMPIContext *newContext(std::string const &nameSpace = "root/qvq") const;
+
+    // Class hierarchy: `cls` derives from `parent` (empty: a root class).
+    void addClass(std::string const &cls, std::string const &parent = "");
+    bool isA(std::string const &cls, std::string const &ancestor) const;
+
+    // Loads a plug-in and asks it for its four MIs under `providerName`;
+    // requests for `classes` (and their subclasses) go to it. False with
+    // a message when the library cannot be loaded or serves nothing.
+    bool load(std::string const &library, std::string const &providerName,
+              std::vector<std::string> const &classes, std::string *error = nullptr);
+
+    // Canned answers for upcalls on classes no plug-in serves.
+    void addCannedInstance(CMPIInstance const *instance);
+    void failUpcalls(std::string const &cls, CMPIrc rc, std::string const &message = "");
+
+    // Requests, as the CIM server would make them.
+    Reply enumInstanceNames(CMPIObjectPath const *classPath);
+    Reply enumInstances(CMPIObjectPath const *classPath, char const **properties = nullptr);
+    Reply getInstance(CMPIObjectPath const *path, char const **properties = nullptr);
+    Reply associators(CMPIObjectPath const *path, char const *assocClass, char const *resultClass,
+                      char const *role, char const *resultRole, char const **properties);
+    Reply associatorNames(CMPIObjectPath const *path, char const *assocClass,
+                          char const *resultClass, char const *role, char const *resultRole);
+    Reply references(CMPIObjectPath const *path, char const *resultClass, char const *role,
+                     char const **properties);
+    Reply referenceNames(CMPIObjectPath const *path, char const *resultClass, char const *role);
+    Reply invokeMethod(CMPIObjectPath const *path, char const *method, CMPIArgs const *in);
+    // Calls every loaded plug-in's MI cleanup entries.
+    Reply cleanup(bool terminating);
+
+    std::vector<Upcall> upcalls() const;
+    void clearUpcalls();
+    // Delivered indications: namespace and rendered instance, in order.
+    std::vector<std::pair<std::string, std::string>> deliveries() const;
+    std::vector<Value> deliveredInstances() const;
+
+    // Broker entry points (used by the broker tables).
+    CMPIStatus doDeliver(char const *ns, CMPIInstance const *ind);
+    CMPIEnumeration *doUpcall(std::string const &kind, CMPIContext const *ctx,
+                              CMPIObjectPath const *op, char const **props, CMPIStatus *rc,
+                              char const *assocClass = nullptr, char const *resultClass = nullptr,
+                              char const *role = nullptr, char const *resultRole = nullptr);
+    CMPIData doInvoke(CMPIContext const *ctx, CMPIObjectPath const *op, char const *method,
+                      CMPIArgs const *in, CMPIArgs *out, CMPIStatus *rc);
+
+    struct Plugin;
+
+private:
+    Plugin *pluginFor(std::string const &cls) const;
+    Reply instanceRequest(std::string const &kind, CMPIObjectPath const *path,
+                          char const **properties, CMPIContext const *ctx);
+    Reply assocRequest(std::string const &kind, CMPIObjectPath const *path,
+                       char const *assocClass, char const *resultClass, char const *role,
+                       char const *resultRole, char const **properties, CMPIContext const *ctx);
+    Reply invokeWith(CMPIObjectPath const *path, char const *method, CMPIArgs const *in,
+                     CMPIContext const *ctx);
+    void record(Upcall u);
+
+    CMPIBroker broker_;
+    std::map<std::string, std::string> parents_;  // lower-case class -> parent
+    std::vector<std::unique_ptr<Plugin>> plugins_;
+    std::vector<Value> canned_;  // instances
+    std::map<std::string, std::pair<CMPIrc, std::string>> failing_;
+    mutable std::mutex mutex_;
+    std::vector<Upcall> upcalls_;
+    std::vector<std::pair<std::string, Value>> deliveries_;
+};
+
+}  // namespace cimhost
