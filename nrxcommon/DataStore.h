@@ -14,8 +14,8 @@ inline constexpr int DataStoreNotOpen = 1;
 // The key or value cannot be kept: empty, longer than
 // DataStoreMaxWord bytes, or holding white space.
 inline constexpr int DataStoreRefused = 2;
-// Writing the file failed; what was on disk before is kept where possible.
-inline constexpr int DataStoreWriteFailed = 3;
+// Reading or writing the file failed; what was on disk is kept where possible.
+inline constexpr int DataStoreFileError = 3;
 
 // Keys and values are single words of at most this many bytes.
 inline constexpr std::size_t DataStoreMaxWord = 1023;
@@ -24,7 +24,7 @@ class DataStore {
 public:
     virtual ~DataStore() = default;
 
-    // 0 stored, 1 the store is not open (2 refused word, 3 write failed).
+    // 0 stored, 1 the store is not open (2 refused word, 3 file error).
     virtual int storeString(std::string const& key, std::string const& value) = 0;
     // The value, or an empty text when the key is absent or the store closed.
     virtual std::string fetchString(std::string const& key) = 0;

@@ -10,23 +10,12 @@
 #include <sstream>
 #include <vector>
 
+#include "AutoMutex.h"
 #include "Logger.h"
+#include "NRXNames.h"
 #include "kesta_paths.h"
 
 namespace {
-
-// Directory of the text data stores.
-std::string const dataStoreDirectory = "/etc/cim/";
-class ScopedLock {
-public:
-    explicit ScopedLock(pthread_mutex_t* m) : m_(m) { pthread_mutex_lock(m_); }
-    ~ScopedLock() { pthread_mutex_unlock(m_); }
-    ScopedLock(ScopedLock const&) = delete;
-    ScopedLock& operator=(ScopedLock const&) = delete;
-
-private:
-    pthread_mutex_t* m_;
-};
 
 // Every store of the process logs under one source.
 Logger dataStoreLogger("DataStore");
@@ -154,13 +143,50 @@ T parseNumber(std::string const& text, T fallback)
     return v;
 }
 
+// The file's text and its records; a failed read is logged.
+bool loadRecords(std::FILE* stream, std::string const& filename, std::string& text, std::vector<Record>& records)
+{
+    if (!readAll(stream, text)) {
+        int const e = errno;
+        dataStoreLogger.error("reading %s failed: %s", filename.c_str(), errnoText(e).c_str());
+        return false;
+    }
+    records = parseRecords(text);
+    return true;
+}
+
+// The records laid out again, in their order. With `line` the first record
+// of `key` takes its place (appended when there is none); without, every
+// record of `key` is left out. A last word without a value is dropped.
+std::string renderRecords(std::vector<Record> const& records, std::string const& filename, std::string const& key,
+                          std::string const* line)
+{
+    std::string out;
+    bool replaced = false;
+    for (auto const& r : records) {
+        if (r.value.empty()) {
+            dataStoreLogger.warn("dropping word without a value from %s", filename.c_str());
+            continue;
+        }
+        if (r.key != key) {
+            out += recordLine(r.key, r.value);
+        } else if (line != nullptr && !replaced) {
+            out += *line;
+            replaced = true;
+        }
+    }
+    if (line != nullptr && !replaced)
+        out += *line;
+    return out;
+}
+
 }  // namespace
 
 DataStoreTxt::DataStoreTxt(std::string const& name) : _open(false), _stream(nullptr)
 {
     pthread_mutex_init(&_mutex, nullptr);
     dataStoreLogger.info("cxtor()");
-    _filename = kesta::path(dataStoreDirectory + name + ".txt");
+    _filename = kesta::path(NRX::DataStoreDirectory + name + ".txt");
     dataStoreLogger.info("_filename is %s", _filename.c_str());
 
     struct stat st;
@@ -208,12 +234,9 @@ bool DataStoreTxt::exists(std::string const& key, std::string* value, long* offs
 {
     dataStoreLogger.info("private exists():");
     std::string text;
-    if (!readAll(_stream, text)) {
-        int const e = errno;
-        dataStoreLogger.error("reading %s failed: %s", _filename.c_str(), errnoText(e).c_str());
+    std::vector<Record> records;
+    if (!loadRecords(_stream, _filename, text, records))
         return false;
-    }
-    auto const records = parseRecords(text);
     Record const* r = findRecord(records, key);
     if (r == nullptr)
         return false;
@@ -265,17 +288,14 @@ int DataStoreTxt::storeString(std::string const& key, std::string const& value)
                               static_cast<unsigned>(NRX::DataStoreMaxWord));
         return NRX::DataStoreRefused;
     }
-    ScopedLock lock(&_mutex);
+    NRX::AutoMutex lock(&_mutex);
     if (!_open)
         return NRX::DataStoreNotOpen;
 
     std::string text;
-    if (!readAll(_stream, text)) {
-        int const e = errno;
-        dataStoreLogger.error("reading %s failed: %s", _filename.c_str(), errnoText(e).c_str());
-        return NRX::DataStoreWriteFailed;
-    }
-    auto const records = parseRecords(text);
+    std::vector<Record> records;
+    if (!loadRecords(_stream, _filename, text, records))
+        return NRX::DataStoreFileError;
     Record const* old = findRecord(records, key);
     std::string const line = recordLine(key, value);
 
@@ -290,7 +310,7 @@ int DataStoreTxt::storeString(std::string const& key, std::string const& value)
                 bytes.insert(0, "\r\n");
             if (!writeAt(_stream, 0, SEEK_END, bytes)) {
                 dataStoreLogger.error("writing %s failed!", _filename.c_str());
-                return NRX::DataStoreWriteFailed;
+                return NRX::DataStoreFileError;
             }
             return NRX::DataStoreOK;
         }
@@ -299,7 +319,7 @@ int DataStoreTxt::storeString(std::string const& key, std::string const& value)
         if (old->canonical && old->value.size() == value.size()) {
             if (!writeAt(_stream, old->offset, SEEK_SET, line)) {
                 dataStoreLogger.error("writing %s failed!", _filename.c_str());
-                return NRX::DataStoreWriteFailed;
+                return NRX::DataStoreFileError;
             }
             return NRX::DataStoreOK;
         }
@@ -307,27 +327,12 @@ int DataStoreTxt::storeString(std::string const& key, std::string const& value)
 
     // Another length, or a file not in the plain layout: write every record
     // again in its order, the new value in its place, so none is damaged.
-    std::string all;
-    bool replaced = false;
-    for (auto const& r : records) {
-        if (r.value.empty()) {
-            dataStoreLogger.warn("dropping word without a value from %s", _filename.c_str());
-            continue;
-        }
-        if (r.key == key && !replaced) {
-            all += line;
-            replaced = true;
-        } else {
-            all += recordLine(r.key, r.value);
-        }
-    }
-    if (!replaced)
-        all += line;
+    std::string const all = renderRecords(records, _filename, key, &line);
     bool written = false;
     int error = 0;
     if (!rewrite(all, "_textdb reopen after storeString() failed!", written, error))
         return NRX::DataStoreNotOpen;
-    return written ? NRX::DataStoreOK : NRX::DataStoreWriteFailed;
+    return written ? NRX::DataStoreOK : NRX::DataStoreFileError;
 }
 
 std::string DataStoreTxt::fetchString(std::string const& key)
@@ -337,7 +342,7 @@ std::string DataStoreTxt::fetchString(std::string const& key)
     if (_open) {
         bool found = false;
         if (isWord(key)) {
-            ScopedLock lock(&_mutex);
+            NRX::AutoMutex lock(&_mutex);
             found = _open && exists(key, &value, nullptr);
         }
         dataStoreLogger.info(found ? "fetchString() found key in db!"
@@ -351,7 +356,7 @@ bool DataStoreTxt::exists(std::string const& key)
     dataStoreLogger.info("public exists():");
     if (!_open || !isWord(key))
         return false;
-    ScopedLock lock(&_mutex);
+    NRX::AutoMutex lock(&_mutex);
     return _open && exists(key, nullptr, nullptr);
 }
 
@@ -365,35 +370,23 @@ int DataStoreTxt::remove(std::string const& key)
                               static_cast<unsigned>(NRX::DataStoreMaxWord));
         return NRX::DataStoreRefused;
     }
-    ScopedLock lock(&_mutex);
+    NRX::AutoMutex lock(&_mutex);
     if (!_open)
         return NRX::DataStoreNotOpen;
 
     std::string text;
-    if (!readAll(_stream, text)) {
-        int const e = errno;
-        dataStoreLogger.error("reading %s failed: %s", _filename.c_str(), errnoText(e).c_str());
-        return NRX::DataStoreWriteFailed;
-    }
-    auto const records = parseRecords(text);
+    std::vector<Record> records;
+    if (!loadRecords(_stream, _filename, text, records))
+        return NRX::DataStoreFileError;
     if (findRecord(records, key) == nullptr)
         return NRX::DataStoreOK;  // nothing to take out; the file stays as it is
 
-    std::string kept;
-    for (auto const& r : records) {
-        if (r.key == key)
-            continue;
-        if (r.value.empty()) {
-            dataStoreLogger.warn("dropping word without a value from %s", _filename.c_str());
-            continue;
-        }
-        kept += recordLine(r.key, r.value);
-    }
+    std::string const kept = renderRecords(records, _filename, key, nullptr);
     bool written = false;
     int error = 0;
     if (!rewrite(kept, "_textdb reopen after remove() failed!", written, error))
         throw NRX::DataStoreError(errnoText(error));
-    return written ? NRX::DataStoreOK : NRX::DataStoreWriteFailed;
+    return written ? NRX::DataStoreOK : NRX::DataStoreFileError;
 }
 
 int DataStoreTxt::storeUint64(std::string const& key, unsigned long long value)
