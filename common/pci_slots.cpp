@@ -1,15 +1,29 @@
 // The SMBIOS system-slot records the PCI list needs for its slot map.
 #include "pci.h"
 
+#include <cstdlib>
+#include <memory>
+
+#include "smbios_vmw.h"
+
 namespace kesta::pci {
 
 int read_slot_records(std::vector<SlotRecord> *out)
 {
     out->clear();
-    // Filled from the SMBIOS reader's type-9 records once that reader is
-    // part of this library; until then no slot map is built and every slot
-    // comes from the command output.
-    return -1;
+    unsigned char *raw = nullptr;
+    int count = 0;
+    if (getSmbiosRecordsByType(9, &raw, &count) != 0 || raw == nullptr) {
+        std::free(raw);
+        return -1;
+    }
+    std::unique_ptr<SMBIOS_SYSTEMSLOT, decltype(&std::free)> slots(
+        reinterpret_cast<SMBIOS_SYSTEMSLOT *>(raw), &std::free);
+    for (int i = 0; i < count; ++i) {
+        const SMBIOS_SYSTEMSLOT &s = slots.get()[i];
+        out->push_back({s.slotID, s.slotType, s.busNum, s.devFuncNum});
+    }
+    return 0;
 }
 
 }  // namespace kesta::pci

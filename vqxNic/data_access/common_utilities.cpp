@@ -779,7 +779,11 @@ void update_ipv6_addrs(int numIPs, ipTable_t *ipTable)
                 continue;
             copy_text(e.MapIPV6Address, field(fl, 1, 59));
             e.pipv6_refix_length = static_cast<uint32_t>(std::strtoul(field(fl, 2, 19).c_str(), nullptr, 0));
-            e.ipv6_dhcp = field(fl, 3, 19) == "DHCP" ? 1 : 2;
+            // Some releases list the type and status together ("DHCP, PREFERRED").
+            std::string type = field(fl, 3, 19);
+            if (!type.empty() && type.back() == ',')
+                type.pop_back();
+            e.ipv6_dhcp = type == "DHCP" ? 1 : 2;
             break;
         }
     }

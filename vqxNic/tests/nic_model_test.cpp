@@ -1,0 +1,250 @@
+#include "vqxnic.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "common_utilities.h"
+#include "fixture_host.h"
+#include "kesta_globals.h"
+#include "mib_status.h"
+#include "mibtable.h"
+#include "pci.h"
+#include "vqxNic_tables.h"
+
+namespace {
+
+using kesta::testing::FixtureHost;
+
+uint32_t quad(int a, int b, int c, int d)
+{
+    uint8_t bytes[4] = {static_cast<uint8_t>(a), static_cast<uint8_t>(b), static_cast<uint8_t>(c),
+                        static_cast<uint8_t>(d)};
+    uint32_t v;
+    std::memcpy(&v, bytes, 4);
+    return v;
+}
+
+// The default host with the collector's NIC files in place, the PCI list
+// built and the NIC library started.
+struct NicModel : ::testing::Test {
+    FixtureHost host{"default"};
+    int saved_hv = isVMwareHypervisor, saved_esx = isVMwareESXi_5;
+
+    void SetUp() override
+    {
+        isVMwareHypervisor = 1;
+        isVMwareESXi_5 = 4;
+        collect();
+        PCIinit();
+        InitLibVqxNic();
+    }
+    void TearDown() override
+    {
+        deInitLibVqxNic();
+        PCI_deInit();
+        isVMwareHypervisor = saved_hv;
+        isVMwareESXi_5 = saved_esx;
+    }
+    // What the collector leaves in /tmp from the fixture's command outputs.
+    void collect()
+    {
+        const std::pair<const char *, const char *> files[] = {
+            {"network_vswitch_standard_list", vswFile}, {"network_ip_interface_list", ipFile},
+            {"network_ip_interface_ipv4_get", ipv4File}, {"network_ip_interface_ipv6_address_list", ipv6File},
+            {"network_ip_route_ipv4_list", routeFile},  {"network_nic_list", niclist}};
+        for (auto [cmd, file] : files)
+            host.write(file, host.read(std::string("/fixture/cmd/localcli/") + cmd + ".out"));
+        host.write(NICdone, "");
+    }
+    vqxNic_t &refresh()
+    {
+        vForceVariableRecache();
+        lock_mibvar_mutex();
+        vqxNic_t *m = pstrGetNicMibVariables();
+        unlock_mibvar_mutex();
+        return *m;
+    }
+    void link(const char *nic, const char *state)
+    {
+        std::string conf = host.read(std::string("/fixture/nicmgmt/") + nic + ".conf");
+        std::size_t p = conf.find("linkStatus = ");
+        std::size_t e = conf.find('\n', p);
+        conf.replace(p, e - p, std::string("linkStatus = ") + state);
+        host.write(std::string("/fixture/nicmgmt/") + nic + ".conf", conf);
+    }
+};
+
+TEST_F(NicModel, FixtureHostAdapters)
+{
+    vqxNic_t &m = refresh();
+    ASSERT_EQ(m.NumPhysNics, 6);
+    EXPECT_FALSE(host.exists(NICdone));  // consumed
+
+    struct Want {
+        int i;
+        const char *name, *part;
+        int slot, port, cond;
+        uint32_t speed;
+        int mtu;
+    } want[] = {
+        {0, "QV Ethernet 1Gb 4-port BaseT Adapter", "KN1G4-001", 0, 1, 2, 1000, 1500},
+        {1, "QV Ethernet 1Gb 4-port BaseT Adapter", "KN1G4-001", 0, 2, 1, 0, 1500},
+        {3, "QV Ethernet 1Gb 4-port BaseT Adapter", "KN1G4-001", 0, 4, 1, 0, 1500},
+        {4, "QV Ethernet 10Gb 2-port SFP+ Adapter", "KN10G2-001", 4, 1, 2, 10000, 9000},
+        {5, "QV Ethernet 10Gb 2-port SFP+ Adapter", "KN10G2-001", 4, 2, 2, 10000, 9000},
+    };
+    for (const Want &w : want) {
+        const vqxNicIfPhysical_t &P = m.pIfPhys[w.i];
+        SCOPED_TRACE(P.InterfaceName);
+        EXPECT_STREQ(P.AdapterName, w.name);
+        EXPECT_STREQ(P.AdapterPartNumber, w.part);
+        EXPECT_EQ(P.AdapterSlot, w.slot);
+        EXPECT_EQ(P.AdapterPort, w.port);
+        EXPECT_EQ(P.AdapterCondition, w.cond);
+        EXPECT_EQ(P.AdapterMapSpeedMbps, w.speed);
+        EXPECT_EQ(P.AdapterMTU, w.mtu);
+        EXPECT_EQ(P.AdapterIndex, w.i + 1);
+        EXPECT_EQ(P.native, 1);
+    }
+    const vqxNicIfPhysical_t &n4 = m.pIfPhys[4];
+    EXPECT_STREQ(n4.AdapterHwLocation, "Slot 4");
+    EXPECT_STREQ(n4.pchDriverName, "i40en");
+    EXPECT_EQ(n4.PCI_Bus, 4);
+    EXPECT_EQ(n4.AdapterInOctets, 1410065408u);  // 10000000000 wraps at 32 bits
+    EXPECT_EQ(n4.AdapterConfiguredSpeedDuplex, 9);
+    EXPECT_EQ(n4.AdapterDuplexState, 3);
+    EXPECT_EQ(m.MibCondition, 2);  // NICs that never had link do not raise it
+    EXPECT_EQ(vqxHostMibHealthStatusArray[14], 2);
+
+    // Addresses: vmk0 on vSwitch0 (vmnic1, vmnic0), vmk1 on vSwitch1.
+    ASSERT_EQ(m.NumIPs, 2);
+    EXPECT_EQ(m.pIpTable[0].ifcount, 2u);
+    EXPECT_EQ(m.pIpTable[0].ifIndex[0], 2u);
+    EXPECT_EQ(m.pIpTable[0].ifIndex[1], 1u);
+    EXPECT_EQ(m.pIpTable[1].reasmMaxSz, 9000u);
+    EXPECT_STREQ(m.pIfLog[0].MapIPV4Address, "192.0.2.21");
+    EXPECT_STREQ(m.pIfLog[0].MapIPV6Address, "fe80::9618:82ff:fe01:203/64");
+    EXPECT_STREQ(m.pIfLog[2].MapIPV6Address, "N/A");
+    EXPECT_EQ(m.pIfLog[4].ipv4_dhcp, 1u);
+    EXPECT_EQ(m.pIfLog[4].ipv6_dhcp, 1u);
+    EXPECT_EQ(m.pIfLog[0].ipv6_dhcp, 2u);
+
+    // Routes: a routed entry's next hop is its gateway, a direct one the
+    // interface's own address.
+    ASSERT_EQ(m.NumRoutes, 3);
+    EXPECT_EQ(m.pIpRouteTable[0].routeDest, 0u);
+    EXPECT_EQ(m.pIpRouteTable[0].routeNextHop, quad(192, 0, 2, 1));
+    EXPECT_EQ(m.pIpRouteTable[1].routeNextHop, quad(192, 0, 2, 21));
+    EXPECT_EQ(m.pIpRouteTable[2].routeNextHop, quad(198, 51, 100, 8));
+    EXPECT_EQ(m.pIpRouteTable[2].routeIfIndex, 6u);
+    EXPECT_EQ(m.pIpRouteTable[0].routeMetric1, static_cast<uint32_t>(-1));
+}
+
+TEST_F(NicModel, LinkLossAndRecoveryDeriveStatus)
+{
+    refresh();
+    link("vmnic0", "Down");
+    link("vmnic1", "Up");
+    vqxNic_t &m = refresh();
+    const vqxNicIfPhysical_t &n0 = m.pIfPhys[0], &n1 = m.pIfPhys[1];
+    EXPECT_EQ(n0.AdapterCondition, 4);
+    EXPECT_EQ(n0.AdapterStatus, 4);
+    EXPECT_EQ(n0.AdapterIfStatus, 2);
+    EXPECT_EQ(m.pIfLog[0].MapStatus, 5);
+    EXPECT_EQ(n1.AdapterCondition, 2);  // first link: now counts as seen up
+    EXPECT_EQ(n1.link_status_at_boot, 1);
+    EXPECT_EQ(m.MibCondition, 4);
+    EXPECT_EQ(m.MapOverallCondition, 4);
+    EXPECT_EQ(vqxHostMibHealthStatusArray[14], 4);
+    EXPECT_EQ(vqxHostMibStatusArray[18].cond, 4);
+    link("vmnic0", "Up");
+    EXPECT_EQ(refresh().MibCondition, 2);
+}
+
+TEST_F(NicModel, FailuresKeepTheLastGoodData)
+{
+    refresh();
+    std::filesystem::remove(host.at("/fixture/nicmgmt/vmnic4.conf"));  // the NIC vanished
+    std::filesystem::remove(host.at(ipv4File));
+    host.write(routeFile, "garbage\n");
+    vqxNic_t &m = refresh();
+    EXPECT_STREQ(m.pIfPhys[4].AdapterName, "QV Ethernet 10Gb 2-port SFP+ Adapter");
+    EXPECT_EQ(m.pIfPhys[4].AdapterCondition, 2);
+    EXPECT_EQ(m.NumIPs, 2);
+    EXPECT_STREQ(m.pIfLog[0].MapIPV4Address, "192.0.2.21");
+    EXPECT_EQ(m.NumPhysNics, 6);
+}
+
+TEST_F(NicModel, TableRowsFromTheModel)
+{
+    netsnmp_container_init_list();
+    struct Deleter {
+        void operator()(netsnmp_container *c) const
+        {
+            CONTAINER_CLEAR(c, [](void *row, void *) { std::free(row); }, nullptr);
+            CONTAINER_FREE(c);
+        }
+    };
+    auto make = [] { return std::unique_ptr<netsnmp_container, Deleter>(netsnmp_container_find("table_container")); };
+
+    auto phys = make();
+    ASSERT_EQ(netsnmp_arch_ifphys_container_load(phys.get()), 0);
+    ASSERT_EQ(CONTAINER_SIZE(phys.get()), 6u);
+    auto *p5 = static_cast<vqxNicIfPhysAdapterTable_entry *>(kesta::find_row(phys.get(), {5}));
+    ASSERT_NE(p5, nullptr);
+    EXPECT_EQ(p5->vqxNicIfPhysAdapterSpeedMbps, 10000u);
+    EXPECT_EQ(p5->vqxNicIfPhysAdapterSpeed, 0u);  // 10 Gb/s does not fit
+    EXPECT_EQ(p5->vqxNicIfPhysAdapterAggregationGID, -1);
+    auto *p1 = static_cast<vqxNicIfPhysAdapterTable_entry *>(kesta::find_row(phys.get(), {1}));
+    EXPECT_EQ(p1->vqxNicIfPhysAdapterSpeed, 1000000000u);
+    auto *p2 = static_cast<vqxNicIfPhysAdapterTable_entry *>(kesta::find_row(phys.get(), {2}));
+    EXPECT_EQ(p2->vqxNicIfPhysAdapterSpeedMbps, 0u);
+    EXPECT_EQ(p2->vqxNicIfPhysAdapterDuplexState, 1);  // no link
+
+    auto log = make();
+    ASSERT_EQ(netsnmp_arch_iflog_container_load(log.get()), 0);
+    auto *l2 = static_cast<vqxNicIfLogMapTable_entry *>(kesta::find_row(log.get(), {2}));
+    ASSERT_NE(l2, nullptr);
+    EXPECT_EQ(std::string(l2->vqxNicIfLogMapIfNumber, l2->vqxNicIfLogMapIfNumber_len), std::string("\x02\0\0\0", 4));
+    EXPECT_EQ(std::string(l2->vqxNicIfLogMapPhysicalAdapters, l2->vqxNicIfLogMapPhysicalAdapters_len), "\x02");
+    EXPECT_EQ(std::string(l2->vqxNicIfLogMapDescription, l2->vqxNicIfLogMapDescription_len),
+              "Logical Interface for vmnic1");
+
+    auto ifs = make();
+    ASSERT_EQ(netsnmp_arch_interface_container_load(ifs.get()), 0);
+    auto *i5 = static_cast<interfaceTable_entry *>(kesta::find_row(ifs.get(), {5}));
+    EXPECT_EQ(i5->interfaceSpeed, 4294967295u);
+    auto *i2 = static_cast<interfaceTable_entry *>(kesta::find_row(ifs.get(), {2}));
+    EXPECT_EQ(i2->interfaceAdminStatus, 2);
+    EXPECT_EQ(i2->interfaceOperatingStatus, 2);
+
+    auto ips = make();
+    ASSERT_EQ(netsnmp_arch_ipAddress_container_load(ips.get()), 0);
+    ASSERT_EQ(CONTAINER_SIZE(ips.get()), 4u);  // two interfaces with two uplinks each
+    auto *a1 = static_cast<ipAddressTable_entry *>(kesta::find_row(ips.get(), {1}));
+    auto *a2 = static_cast<ipAddressTable_entry *>(kesta::find_row(ips.get(), {2}));
+    EXPECT_EQ(a1->ipAddress, quad(192, 0, 2, 21));
+    EXPECT_EQ(a2->ipAddress, quad(192, 0, 2, 21));
+    EXPECT_EQ(a1->ipAddressIfIndex, 2);
+    EXPECT_EQ(a2->ipAddressIfIndex, 1);
+    EXPECT_EQ(a1->ipAddressBcastAddr, 1);
+
+    EXPECT_EQ(get_interfaceIfNumber(), 6);
+}
+
+TEST(NicModelEmpty, NoNicDataGivesTheEmptyModel)
+{
+    FixtureHost host{"default"};
+    InitLibVqxNic();
+    lock_mibvar_mutex();
+    vqxNic_t *m = pstrGetNicMibVariables();
+    EXPECT_EQ(m->NumPhysNics, 0);
+    EXPECT_EQ(nicMibVarsInitialized, 0);
+    unlock_mibvar_mutex();
+    deInitLibVqxNic();
+}
+
+}  // namespace
