@@ -8,6 +8,8 @@
 #include "pci.h"
 #include "smbios_vmw.h"
 #include "utils.h"
+#include "agentx_subagent.h"
+#include "snmpQVLUMODomain.h"
 
 #include "kesta_paths.h"
 #include "kesta_command.h"
@@ -415,6 +417,12 @@ int main(int argc, char *argv[])
     set_process_name(main_process_name);
 
     init_agent("kestahelper");
+    // Our reconnect logic instead of the library's start-up, and the
+    // channel transport, both before the library initialises.
+    kesta_agentx_subagent_init();
+    netsnmp_qvlumo_ctor();
+    // The HELLO flags are the transport's own constant (LUMO_HELLO_FLAGS):
+    // the library's integer slot 16 is its maximum send size.
     netsnmp_ds_set_int(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_AGENTX_TIMEOUT, 120000000);
     netsnmp_ds_set_int(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_AGENTX_PING_INTERVAL, 15);
     netsnmp_ds_set_int(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_TIMEOUT, 10);

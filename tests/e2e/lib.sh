@@ -49,3 +49,114 @@ e2e_spawn() {
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 expect_eq() { [ "$1" = "$2" ] || fail "${3:-value}: expected [$2], got [$1]"; }
+
+# ---------------------------------------------------------------------------
+# The SNMP chain: snmpd (AgentX master on a Unix socket in the test
+# directory, SNMP on a loopback port of its own, only the modules the tests
+# need), snmptrapd as its trap sink writing to a file, the host's syslog
+# stand-in, the simulated management processor relaying AgentX between the
+# channel devices and snmpd, and kestahelper in the foreground.
+#
+#   e2e_snmp_begin [kestahelper args...]   start it all; waits until the
+#                                          agent's session is open
+#   e2e_snmpget OID... / e2e_snmpwalk OID / e2e_snmpbulkwalk OID
+#   e2e_mpsim_ctl WORDS...                 a control command to the processor
+#   e2e_wait_log FILE PATTERN [SECONDS]    waits for a line in a file
+#   e2e_wait_trap PATTERN                  waits for a trap at snmptrapd
+#   e2e_wait_registered [COUNT]            waits for COUNT session opens
+# Files: $E2E_SNMPD_LOG, $E2E_TRAPS, $E2E_SYSLOG, $E2E_PACKETS (the
+# processor's packet log), $E2E_AGENT_LOG.
+# snmpd modules: system, sysORTable, the SNMP and VACM groups; none of the
+# subtrees the agent serves.
+E2E_SNMPD_MODULES=${E2E_SNMPD_MODULES:-system_mib,sysORTable,vacm_conf,vacm_vars,snmp_mib,agentx_config}
+
+e2e_free_port() {  # a UDP port on 127.0.0.1 nobody listens on
+  local p
+  for _ in $(seq 50); do
+    p=$((20000 + RANDOM % 30000))
+    if ! ss -Hlun "sport = :$p" 2>/dev/null | grep -q .; then echo "$p"; return; fi
+  done
+  echo $((20000 + RANDOM % 30000))
+}
+
+e2e_wait_log() {  # file pattern [seconds]
+  local file=$1 pattern=$2 secs=${3:-30}
+  for _ in $(seq $((secs * 10))); do
+    grep -qE -- "$pattern" "$file" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+e2e_count() { grep -cE -- "$2" "$1" 2>/dev/null || true; }
+
+e2e_snmpd_start() {
+  e2e_spawn snmpd -f -Lf "$E2E_SNMPD_LOG" -C -c "$E2E_DIR/snmpd.conf" -I "$E2E_SNMPD_MODULES" \
+    -p "$E2E_DIR/snmpd.pid"
+  E2E_SNMPD_PID=$!
+  e2e_wait_log "$E2E_SNMPD_LOG" 'NET-SNMP version' 20 || fail "snmpd did not start: $(cat "$E2E_SNMPD_LOG")"
+}
+
+e2e_snmpd_stop() {
+  kill -TERM "$E2E_SNMPD_PID" 2>/dev/null || true
+  wait "$E2E_SNMPD_PID" 2>/dev/null || true
+}
+
+e2e_snmp_begin() {
+  E2E_SNMP_PORT=$(e2e_free_port)
+  E2E_TRAP_PORT=$(e2e_free_port)
+  E2E_SNMPD_LOG=$E2E_DIR/snmpd.log
+  E2E_TRAPS=$E2E_DIR/traps.log
+  E2E_SYSLOG=$E2E_DIR/syslog
+  E2E_PACKETS=$E2E_DIR/packets.log
+  E2E_AGENT_LOG=$E2E_DIR/agent.log
+  E2E_AGENTX=$E2E_DIR/agentx.sock
+  export MIBS="" MIBDIRS=/nonexistent
+  cat > "$E2E_DIR/snmpd.conf" <<CONF
+agentaddress udp:127.0.0.1:$E2E_SNMP_PORT
+master agentx
+agentXSocket $E2E_AGENTX
+agentXTimeout 10
+rocommunity public 127.0.0.1
+trap2sink 127.0.0.1:$E2E_TRAP_PORT public
+CONF
+  cat > "$E2E_DIR/snmptrapd.conf" <<CONF
+disableAuthorization yes
+CONF
+  e2e_spawn snmptrapd -f -Lf "$E2E_TRAPS" -C -c "$E2E_DIR/snmptrapd.conf" -On \
+    -p "$E2E_DIR/snmptrapd.pid" "udp:127.0.0.1:$E2E_TRAP_PORT"
+  e2e_wait_log "$E2E_TRAPS" 'NET-SNMP version' 20 || fail "snmptrapd did not start"
+  e2e_snmpd_start
+  if ! [ -S "$KESTA_ROOT/dev/log" ]; then
+    e2e_spawn "$KESTA_BIN/logsink" "$KESTA_ROOT/dev/log" "$E2E_SYSLOG"
+    for _ in $(seq 50); do [ -S "$KESTA_ROOT/dev/log" ] && break; sleep 0.1; done
+  fi
+  e2e_spawn "$KESTA_BIN/mpsim" --agentx="$E2E_AGENTX" --control="$E2E_DIR/mpsim.ctl" \
+    --log="$E2E_PACKETS" --ready="$E2E_DIR/mpsim.ready" ${E2E_MPSIM_ARGS:-}
+  E2E_MPSIM_PID=$!
+  for _ in $(seq 100); do [ -e "$E2E_DIR/mpsim.ready" ] && break; sleep 0.1; done
+  [ -e "$E2E_DIR/mpsim.ready" ] || fail "mpsim did not start"
+  KESTA_TIME_SCALE=${KESTA_TIME_SCALE:-100} e2e_spawn "$KESTA_BIN/kestahelper" -f "$@" \
+    >"$E2E_AGENT_LOG" 2>&1
+  E2E_AGENT_PID=$!
+  e2e_wait_registered 1 || fail "the agent did not register: $(tail -20 "$E2E_AGENT_LOG")"
+}
+
+e2e_wait_registered() {  # [count] session opens seen by the processor
+  local want=${1:-1}
+  for _ in $(seq 600); do
+    [ "$(e2e_count "$E2E_PACKETS" 'session-open')" -ge "$want" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+e2e_mpsim_ctl() { "$KESTA_BIN/mpsim" --ctl="$E2E_DIR/mpsim.ctl" "$@"; }
+e2e_snmpget() { snmpget -v2c -c public -On -t 5 -r 1 "127.0.0.1:$E2E_SNMP_PORT" "$@"; }
+e2e_snmpwalk() { snmpwalk -v2c -c public -On -t 5 -r 1 "127.0.0.1:$E2E_SNMP_PORT" "$@"; }
+e2e_snmpbulkwalk() { snmpbulkwalk -v2c -c public -On -t 5 -r 1 "127.0.0.1:$E2E_SNMP_PORT" "$@"; }
+e2e_wait_trap() {  # pattern (for coldStart also its OID)
+  local pat=$1
+  [ "$pat" = coldStart ] && pat='coldStart|1\.3\.6\.1\.6\.3\.1\.1\.5\.1'
+  e2e_wait_log "$E2E_TRAPS" "$pat" 30
+}

@@ -2,7 +2,7 @@
 //
 //   mpsim [--root=DIR] [--control=PATH] [--log=PATH] [--ready=PATH]
 //         [--ipv4=A.B.C.D] [--ipv6=ADDR|none] [--ipv6-options=N]
-//         [--ipv6-errcode=N] [--netsettings-silent=1] ...
+//         [--ipv6-errcode=N] [--netsettings-silent=1] [--agentx=MASTER_SOCKET]
 //       runs the processor: the 16 channel devices under DIR (default
 //       KESTA_ROOT) until SIGTERM or the control command "quit".
 //   mpsim --ctl=PATH WORD...
@@ -82,5 +82,6 @@ int main(int argc, char **argv)
     o.ready_path = cfg["ready"];
     mpsim::Sim sim(o);
     sim.add_service(mpsim::make_netsettings_service(cfg));
+    sim.add_service(mpsim::make_agentx_service(cfg));
     return sim.run();
 }

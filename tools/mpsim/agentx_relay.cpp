@@ -1,0 +1,322 @@
+// AgentX between each channel device and a real master agent's socket:
+// HELLO opens a stream connection to the master, GOODBYE closes it, PDUs
+// from the host go to the master as they are, PDUs from the master are cut
+// from the stream by the AgentX header's length and wrapped as 0x8094
+// (Response) or 0x0094 (anything else). Also injects processor log
+// messages and bad packets, and can answer HELLO stale, failing or not at
+// all.
+#include "sim.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace mpsim {
+namespace {
+
+constexpr uint16_t kHello = 0x0093, kHelloReply = 0x8093, kAgentx = 0x0094,
+                   kAgentxResp = 0x8094, kLog = 0x0095, kLogAck = 0x8095;
+constexpr std::size_t kAgentxHeader = 20;
+constexpr uint8_t kNetworkByteOrder = 0x10;
+
+uint32_t get32(const uint8_t *p, bool big)
+{
+    return big ? (uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3])
+               : (uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]);
+}
+uint16_t get16(const uint8_t *p, bool big)
+{
+    return big ? uint16_t(p[0] << 8 | p[1]) : uint16_t(p[1] << 8 | p[0]);
+}
+
+struct Link {
+    int master = -1;
+    std::string from_master;
+    uint16_t seq = 0;                   // last sequence number sent to the host
+    std::set<uint32_t> open_packets;    // packet ids of the host's Open PDUs
+    uint16_t host_seq = 0;              // sequence of the host's last packet
+};
+
+class AgentxRelay : public Service {
+public:
+    explicit AgentxRelay(const Config &cfg)
+    {
+        auto it = cfg.find("agentx");
+        if (it != cfg.end())
+            master_path_ = it->second;
+    }
+
+    const char *name() const override { return "agentx"; }
+
+    bool on_packet(Sim &sim, Device &dev, const uint8_t *pkt, std::size_t len) override
+    {
+        if (len < sizeof(pkt_hdr))
+            return false;
+        pkt_hdr h;
+        std::memcpy(&h, pkt, sizeof h);
+        if (h.svc != 0)
+            return false;
+        Link &l = links_[dev.n];
+        switch (h.cmd) {
+        case kHello:
+            if (len >= 12)
+                on_hello(sim, dev, l, get16(pkt + 8, false));
+            return true;
+        case kAgentx:
+        case kAgentxResp:
+            l.host_seq = h.seq;
+            if (len >= 16)
+                to_master(sim, dev, l, pkt + 16, std::min<std::size_t>(get32(pkt + 12, false), len - 16));
+            return true;
+        case kLogAck:
+            sim.log_line("ack dev=" + std::to_string(dev.n) + " seq=" + std::to_string(h.seq) +
+                         (h.seq == uint16_t(l.host_seq + 1) ? " in-order" : " out-of-order") +
+                         " len=" + std::to_string(len));
+            l.host_seq = h.seq;
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    void on_client_gone(Sim &sim, Device &dev) override
+    {
+        Link &l = links_[dev.n];
+        close_master(sim, dev, l);
+        links_.erase(dev.n);
+    }
+
+    void add_poll_fds(std::vector<pollfd> &fds) override
+    {
+        for (auto &[n, l] : links_)
+            if (l.master >= 0)
+                fds.push_back({l.master, POLLIN, 0});
+    }
+
+    void on_poll(Sim &sim, const std::vector<pollfd> &fds) override
+    {
+        for (const pollfd &p : fds) {
+            if (p.revents == 0)
+                continue;
+            for (auto &[n, l] : links_) {
+                if (l.master != p.fd)
+                    continue;
+                Device *dev = sim.device(n);
+                if (dev != nullptr)
+                    from_master(sim, *dev, l);
+                break;
+            }
+        }
+    }
+
+    bool control(Sim &sim, const std::vector<std::string> &w, std::string &reply) override
+    {
+        // agentx hello ok|silent|stale|fail N     how the next HELLOs are answered
+        // agentx log DEV TEXT...                  injects a log message (0x0095)
+        // agentx bad DEV unknown|short|lying|errcode|unsolicited-bye
+        // agentx drop-master DEV                  closes the master connection
+        if (w.size() >= 3 && w[1] == "hello") {
+            hello_mode_ = w[2];
+            hello_err_ = w.size() > 3 ? static_cast<uint32_t>(std::strtoul(w[3].c_str(), nullptr, 0)) : 1;
+            reply = "ok";
+            return true;
+        }
+        Device *dev = w.size() >= 3 ? sim.device(std::atoi(w[2].c_str())) : nullptr;
+        if (dev == nullptr || dev->client_fd < 0) {
+            reply = "err device not held";
+            return w.size() >= 2 && (w[1] == "log" || w[1] == "bad" || w[1] == "drop-master");
+        }
+        Link &l = links_[dev->n];
+        if (w[1] == "log" && w.size() >= 4) {
+            std::string text;
+            for (std::size_t i = 3; i < w.size(); ++i)
+                text += (i > 3 ? " " : "") + w[i];
+            std::vector<uint8_t> p(16 + text.size() + 8, 'Z');  // bytes beyond the text
+            pkt_hdr h{static_cast<uint16_t>(p.size()), ++l.seq, kLog, 0};
+            std::memcpy(p.data(), &h, sizeof h);
+            uint16_t size = static_cast<uint16_t>(text.size());
+            std::memcpy(p.data() + 8, &size, 2);
+            std::memset(p.data() + 10, 0, 6);
+            std::memcpy(p.data() + 16, text.data(), text.size());
+            sim.send(*dev, p.data(), p.size());
+            reply = "ok";
+            return true;
+        }
+        if (w[1] == "bad" && w.size() == 4) {
+            std::vector<uint8_t> p(32, 0);
+            pkt_hdr h{32, ++l.seq, kAgentx, 0};
+            if (w[3] == "unknown") {
+                h.cmd = 0x0777;
+            } else if (w[3] == "short") {
+                p.resize(6);
+            } else if (w[3] == "lying") {
+                uint32_t big = 5000;
+                std::memcpy(p.data() + 12, &big, 4);
+            } else if (w[3] == "errcode") {
+                h.cmd = kAgentxResp;
+                uint32_t err = 5, plen = 16;
+                std::memcpy(p.data() + 8, &err, 4);
+                std::memcpy(p.data() + 12, &plen, 4);
+            } else if (w[3] == "unsolicited-bye") {
+                h = {12, 0, kHelloReply, 0};
+                p.resize(12);
+            } else {
+                reply = "err unknown kind";
+                return true;
+            }
+            std::memcpy(p.data(), &h, std::min(p.size(), sizeof h));
+            sim.send(*dev, p.data(), p.size());
+            reply = "ok";
+            return true;
+        }
+        if (w[1] == "drop-master") {
+            close_master(sim, *dev, l);
+            reply = "ok";
+            return true;
+        }
+        return false;
+    }
+
+private:
+    void reply_hello(Sim &sim, Device &dev, uint16_t seq, uint32_t err)
+    {
+        uint8_t p[12] = {};
+        pkt_hdr h{12, seq, kHelloReply, 0};
+        std::memcpy(p, &h, sizeof h);
+        std::memcpy(p + 8, &err, 4);
+        sim.send(dev, p, sizeof p);
+    }
+
+    void on_hello(Sim &sim, Device &dev, Link &l, uint16_t op)
+    {
+        if (op == 2) {  // GOODBYE
+            sim.log_line("agentx dev=" + std::to_string(dev.n) + " goodbye");
+            close_master(sim, dev, l);
+            reply_hello(sim, dev, 0, 0);
+            return;
+        }
+        sim.log_line("agentx dev=" + std::to_string(dev.n) + " hello");
+        if (hello_mode_ == "silent")
+            return;
+        if (hello_mode_ == "fail") {
+            reply_hello(sim, dev, 0, hello_err_);
+            return;
+        }
+        close_master(sim, dev, l);
+        if (!connect_master(l)) {
+            sim.log_line("agentx dev=" + std::to_string(dev.n) + " master unreachable");
+            reply_hello(sim, dev, 0, ECONNREFUSED);
+            return;
+        }
+        if (hello_mode_ == "stale")
+            reply_hello(sim, dev, 7, 0);
+        reply_hello(sim, dev, 0, 0);
+    }
+
+    bool connect_master(Link &l)
+    {
+        sockaddr_un sa{};
+        if (master_path_.empty() || master_path_.size() >= sizeof sa.sun_path)
+            return false;
+        sa.sun_family = AF_UNIX;
+        std::memcpy(sa.sun_path, master_path_.c_str(), master_path_.size() + 1);
+        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return false;
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa) != 0) {
+            ::close(fd);
+            return false;
+        }
+        l.master = fd;
+        l.from_master.clear();
+        return true;
+    }
+
+    void close_master(Sim &sim, Device &dev, Link &l)
+    {
+        if (l.master < 0)
+            return;
+        ::close(l.master);
+        l.master = -1;
+        l.from_master.clear();
+        sim.log_line("agentx dev=" + std::to_string(dev.n) + " master closed");
+    }
+
+    void to_master(Sim &sim, Device &dev, Link &l, const uint8_t *pdu, std::size_t len)
+    {
+        if (len >= kAgentxHeader) {
+            bool big = pdu[2] & kNetworkByteOrder;
+            uint32_t packet = get32(pdu + 12, big);
+            sim.log_line("agentx dev=" + std::to_string(dev.n) + " host type=" + std::to_string(pdu[1]) +
+                         " packet=" + std::to_string(packet) + " len=" + std::to_string(len));
+            if (pdu[1] == 1)
+                l.open_packets.insert(packet);
+        }
+        if (l.master < 0)
+            return;
+        if (::send(l.master, pdu, len, MSG_NOSIGNAL) != static_cast<ssize_t>(len))
+            close_master(sim, dev, l);
+    }
+
+    void from_master(Sim &sim, Device &dev, Link &l)
+    {
+        char buf[8192];
+        ssize_t n = ::recv(l.master, buf, sizeof buf, MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            return;
+        if (n <= 0) {
+            // The master went away: tell the host its connection is closed.
+            close_master(sim, dev, l);
+            reply_hello(sim, dev, 0, 0);
+            return;
+        }
+        l.from_master.append(buf, static_cast<std::size_t>(n));
+        while (l.from_master.size() >= kAgentxHeader) {
+            auto *p = reinterpret_cast<const uint8_t *>(l.from_master.data());
+            bool big = p[2] & kNetworkByteOrder;
+            std::size_t total = kAgentxHeader + get32(p + 16, big);
+            if (l.from_master.size() < total)
+                break;
+            uint8_t type = p[1];
+            uint32_t packet = get32(p + 12, big);
+            std::string line = "agentx dev=" + std::to_string(dev.n) + " master type=" +
+                               std::to_string(type) + " packet=" + std::to_string(packet) +
+                               " len=" + std::to_string(total);
+            if (type == 18 && total >= kAgentxHeader + 8) {
+                uint16_t err = get16(p + kAgentxHeader + 6, big);
+                line += " error=" + std::to_string(err);
+                if (l.open_packets.erase(packet) && err == 0)
+                    line += " session-open";
+            }
+            sim.log_line(line);
+            std::vector<uint8_t> pkt(16 + total);
+            pkt_hdr h{static_cast<uint16_t>(pkt.size()), ++l.seq, type == 18 ? kAgentxResp : kAgentx, 0};
+            std::memcpy(pkt.data(), &h, sizeof h);
+            uint32_t zero = 0, plen = static_cast<uint32_t>(total);
+            std::memcpy(pkt.data() + 8, &zero, 4);
+            std::memcpy(pkt.data() + 12, &plen, 4);
+            std::memcpy(pkt.data() + 16, p, total);
+            sim.send(dev, pkt.data(), pkt.size());
+            l.from_master.erase(0, total);
+        }
+    }
+
+    std::string master_path_;
+    std::map<int, Link> links_;
+    std::string hello_mode_ = "ok";
+    uint32_t hello_err_ = 1;
+};
+
+}  // namespace
+
+std::unique_ptr<Service> make_agentx_service(const Config &cfg)
+{
+    return std::make_unique<AgentxRelay>(cfg);
+}
+
+}  // namespace mpsim

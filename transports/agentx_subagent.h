@@ -1,0 +1,34 @@
+// The agents' AgentX subagent session module: opening the master session,
+// pinging it, and reconnecting after the master drops it, with at most one
+// reopen timer at any time however often the master goes away. Shared by
+// both agent daemons.
+//
+// The library's handle_agentx_packet is overridden by the definition here:
+// its disconnect branch is ours, every other case is handed to the
+// library's own definition. The executable must link this object (calling
+// kesta_agentx_subagent_init pulls it in).
+#pragma once
+
+#include <net-snmp/net-snmp-config.h>
+#include <net-snmp/net-snmp-includes.h>
+
+extern "C" {
+// 1 while a repeating reopen timer exists.
+extern int _reopen_alarm_registered;
+
+// Tries to open the master session; `clientreg` is the timer that called
+// it, 0 when called directly.
+void agentx_reopen_session(unsigned int clientreg, void *clientarg);
+// With a session: (re)starts its ping timer. Without one: starts the one
+// reopen timer unless it exists.
+void subagent_register_ping_alarm(netsnmp_session *session);
+int handle_agentx_packet(int operation, netsnmp_session *session, int reqid, netsnmp_pdu *pdu,
+                         void *magic);
+}
+
+// Replaces the library's subagent start-up with ours; call after
+// init_agent and before init_snmp.
+void kesta_agentx_subagent_init();
+
+// How many reopen timers this module has running (0 or 1); for tests.
+int kesta_agentx_reopen_timers();
