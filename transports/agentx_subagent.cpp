@@ -43,9 +43,12 @@ handler_fn library_handler()
     return next;
 }
 
+int reopen_timers = 0;  // reopen timers running; the flag's shadow, for tests
+
 void start_reopen_timer(int period)
 {
-    snmp_alarm_register(static_cast<unsigned>(period), SA_REPEAT, agentx_reopen_session, nullptr);
+    if (snmp_alarm_register(static_cast<unsigned>(period), SA_REPEAT, agentx_reopen_session, nullptr) != 0)
+        ++reopen_timers;
     _reopen_alarm_registered = 1;
 }
 
@@ -120,8 +123,10 @@ void agentx_reopen_session(unsigned int clientreg, void *)
 {
     if (subagent_open_master_session() == 0) {
         _reopen_alarm_registered = 0;
-        if (clientreg)
+        if (clientreg) {
             snmp_alarm_unregister(clientreg);
+            reopen_timers = 0;
+        }
         register_mib_reattach();
         netsnmp_sysORTable_foreach(reopen_sysor, main_session);
         subagent_register_ping_alarm(main_session);
@@ -184,5 +189,5 @@ void kesta_agentx_subagent_init()
 
 int kesta_agentx_reopen_timers()
 {
-    return _reopen_alarm_registered;
+    return reopen_timers;
 }

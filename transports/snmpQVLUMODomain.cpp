@@ -19,7 +19,8 @@ extern "C" const oid netsnmp_snmpQVLUMODomain[9] = {1, 3, 6, 1, 2, 1, 100, 1, 23
 
 namespace {
 
-constexpr int kHelloRoundMs = 10000;
+// Ten seconds of the one clock (shorter when tests speed time up).
+int hello_round_ms() { return std::max(1, static_cast<int>(10000 / kesta::clock_scale())); }
 constexpr int kHelloRounds = 3;
 // How long a write keeps being retried while the driver reports EBUSY.
 constexpr auto kBusyRetryFor = std::chrono::seconds(3);
@@ -67,7 +68,7 @@ bool wait_hello_reply(int fd, const HelloTexts &txt)
 {
     for (int round = 1; round <= kHelloRounds; ++round) {
         struct pollfd p = {fd, POLLIN, 0};
-        int rc = ::poll(&p, 1, kHelloRoundMs);
+        int rc = ::poll(&p, 1, hello_round_ms());
         if (rc == 0) {
             if (round == kHelloRounds) {
                 snmp_log(LOG_ERR, "%s", txt.timed_out);

@@ -208,7 +208,8 @@ private:
             return;
         }
         close_master(sim, dev, l);
-        if (!connect_master(l)) {
+        // Without a master configured the greeting is all there is.
+        if (!master_path_.empty() && !connect_master(l)) {
             sim.log_line("agentx dev=" + std::to_string(dev.n) + " master unreachable");
             reply_hello(sim, dev, 0, ECONNREFUSED);
             return;

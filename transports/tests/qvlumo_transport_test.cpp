@@ -1,0 +1,347 @@
+#include "agentx_subagent.h"
+#include "snmpQVLUMODomain.h"
+
+#include "fixture_host.h"
+#include <net-snmp/agent/net-snmp-agent-includes.h>
+#include "mpsim_process.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <dlfcn.h>
+#include <filesystem>
+#include <random>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using kesta::testing::FixtureHost;
+using kesta::testing::MpsimProcess;
+
+// Handshake rounds and reset waits run on the one clock: make them short.
+const bool kFastClock = (::setenv("KESTA_TIME_SCALE", "1000", 1), true);
+
+bool log_has(const MpsimProcess &sim, const std::string &text)
+{
+    for (const std::string &l : sim.log_lines())
+        if (l.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+TEST(QvlumoOpen, TakesTheHighestFreeDeviceAndSaysGoodbye)
+{
+    FixtureHost host("");
+    MpsimProcess sim;
+    int h15 = kesta::channel_open(15), h14 = kesta::channel_open(14);
+    ASSERT_GE(h15, 0);
+    ASSERT_GE(h14, 0);
+    for (int i = 0; i < 200 && sim.ctl("status") != "ok held 14 15"; ++i)
+        ::usleep(5000);
+    netsnmp_transport *t = netsnmp_lumo_transport();
+    ASSERT_NE(t, nullptr);
+    char *addr = netsnmp_lumo_fmtaddr(t, nullptr, 0);
+    EXPECT_STREQ(addr, "QVLUMO:/vmfs/devices/char/vmkdriver/qvlumo-d0ccb13");
+    std::free(addr);
+    EXPECT_EQ(t->msgMaxSize, 1472u);
+    EXPECT_TRUE(t->flags & NETSNMP_TRANSPORT_FLAG_STREAM);
+    EXPECT_EQ(netsnmp_lumo_close(t), 0);
+    EXPECT_EQ(netsnmp_lumo_close(t), -1);  // already closed
+    netsnmp_lumo_free(t);
+    EXPECT_TRUE(log_has(sim, "rx dev=13 cmd=0x0093 seq=0 svc=0 len=12"));
+    EXPECT_TRUE(log_has(sim, "agentx dev=13 goodbye"));
+    kesta::channel_close(h15);
+    kesta::channel_close(h14);
+
+    netsnmp_transport none{};
+    addr = netsnmp_lumo_fmtaddr(&none, nullptr, 0);
+    EXPECT_STREQ(addr, "QVLUMO");
+    std::free(addr);
+}
+
+TEST(QvlumoOpen, HelloReplies)
+{
+    struct Case {
+        const char *mode;
+        bool opens;
+    } cases[] = {
+        {"ok", true},
+        {"stale", true},   // seq 7 first, then seq 0: done in the second round
+        {"fail 5", false},
+        {"silent", false},  // three rounds without a reply
+    };
+    for (const Case &c : cases) {
+        FixtureHost host("");
+        MpsimProcess sim;
+        ASSERT_EQ(sim.ctl(std::string("agentx hello ") + c.mode), "ok");
+        netsnmp_transport *t = netsnmp_lumo_transport();
+        EXPECT_EQ(t != nullptr, c.opens) << c.mode;
+        if (t != nullptr) {
+            netsnmp_lumo_close(t);
+            netsnmp_lumo_free(t);
+        } else {
+            // A failed handshake still ends with GOODBYE and a closed device.
+            EXPECT_EQ(sim.ctl("status"), "ok held") << c.mode;
+        }
+    }
+    FixtureHost host("");
+    EXPECT_EQ(netsnmp_lumo_transport(), nullptr);  // no device at all
+}
+
+// A transport over one end of a socket pair; the test holds the other.
+class Pair {
+public:
+    Pair()
+    {
+        int sv[2];
+        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, sv), 0);
+        peer = sv[1];
+        t = netsnmp_lumo_transport_on(sv[0], 3);
+    }
+    ~Pair()
+    {
+        ::close(t->sock);
+        t->sock = -1;
+        netsnmp_lumo_free(t);
+        ::close(peer);
+    }
+    Pair(const Pair &) = delete;
+    Pair &operator=(const Pair &) = delete;
+
+    void put(const std::vector<uint8_t> &p) { ASSERT_EQ(::send(peer, p.data(), p.size(), 0), (ssize_t)p.size()); }
+    std::vector<uint8_t> take()
+    {
+        std::vector<uint8_t> b(4096);
+        ssize_t n = ::recv(peer, b.data(), b.size(), MSG_DONTWAIT);
+        b.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        return b;
+    }
+    netsnmp_lumo_data_s &data() { return *static_cast<netsnmp_lumo_data_s *>(t->data); }
+
+    netsnmp_transport *t = nullptr;
+    int peer = -1;
+};
+
+std::vector<uint8_t> packet(uint16_t cmd, uint16_t seq, uint32_t word8, uint32_t word12,
+                            const std::string &payload, int pktsz = -1)
+{
+    std::vector<uint8_t> p(16 + payload.size());
+    pkt_hdr h{static_cast<uint16_t>(pktsz < 0 ? p.size() : pktsz), seq, cmd, 0};
+    std::memcpy(p.data(), &h, 8);
+    std::memcpy(p.data() + 8, &word8, 4);
+    std::memcpy(p.data() + 12, &word12, 4);
+    std::memcpy(p.data() + 16, payload.data(), payload.size());
+    return p;
+}
+
+TEST(QvlumoSend, WrapsPdusByKindWithRisingSequence)
+{
+    Pair p;
+    std::vector<uint8_t> response(24, 0), notify(40, 0), big(1473, 0);
+    response[1] = 18;
+    notify[1] = 12;
+    EXPECT_EQ(netsnmp_lumo_send(p.t, response.data(), 24, nullptr, nullptr), 40);
+    EXPECT_EQ(netsnmp_lumo_send(p.t, notify.data(), 40, nullptr, nullptr), 56);
+    std::vector<uint8_t> a = p.take(), b = p.take();
+    ASSERT_EQ(a.size(), 40u);
+    ASSERT_EQ(b.size(), 56u);
+    pkt_hdr ha, hb;
+    std::memcpy(&ha, a.data(), 8);
+    std::memcpy(&hb, b.data(), 8);
+    EXPECT_EQ(ha.cmd, 0x8094);
+    EXPECT_EQ(hb.cmd, 0x0094);
+    EXPECT_EQ(ha.pktsz, 40);
+    EXPECT_EQ(hb.seq, ha.seq + 1);
+    uint32_t len;
+    std::memcpy(&len, b.data() + 12, 4);
+    EXPECT_EQ(len, 40u);
+
+    errno = 0;
+    EXPECT_EQ(netsnmp_lumo_send(p.t, big.data(), 1473, nullptr, nullptr), -1);
+    EXPECT_EQ(errno, EMSGSIZE);
+    EXPECT_EQ(netsnmp_lumo_send(p.t, nullptr, 10, nullptr, nullptr), -1);
+    EXPECT_EQ(errno, EFAULT);
+    EXPECT_TRUE(p.take().empty());  // nothing reached the device
+    EXPECT_EQ(netsnmp_lumo_send(nullptr, notify.data(), 40, nullptr, nullptr), -1);
+}
+
+// Collects syslog lines written under the test root.
+class LogSink {
+public:
+    explicit LogSink(const FixtureHost &host)
+    {
+        std::filesystem::create_directories(host.at("/dev"));
+        fd_ = ::socket(AF_UNIX, SOCK_DGRAM, 0);
+        sockaddr_un sa{};
+        sa.sun_family = AF_UNIX;
+        std::strncpy(sa.sun_path, host.at("/dev/log").c_str(), sizeof sa.sun_path - 1);
+        EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr *>(&sa), sizeof sa), 0);
+    }
+    ~LogSink() { ::close(fd_); }
+    LogSink(const LogSink &) = delete;
+    LogSink &operator=(const LogSink &) = delete;
+    std::string next()
+    {
+        char buf[4096];
+        ssize_t n = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
+        return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+    }
+
+private:
+    int fd_ = -1;
+};
+
+TEST(QvlumoRecv, LogMessageIsLoggedAndAcknowledged)
+{
+    FixtureHost host("");
+    LogSink sink(host);
+    Pair p;
+    p.data().from_lumo_seq = 41;
+    std::vector<uint8_t> m = packet(0x0095, 9, 5 /* size */, 0, "abcdeFGHIJ");
+    p.put(m);
+    char buf[1472];
+    p.t->flags &= ~NETSNMP_TRANSPORT_FLAG_EMPTY_PKT;
+    EXPECT_EQ(netsnmp_lumo_recv(p.t, buf, sizeof buf, nullptr, nullptr), 0);
+    EXPECT_TRUE(p.t->flags & NETSNMP_TRANSPORT_FLAG_EMPTY_PKT);
+    std::string line = sink.next();
+    EXPECT_EQ(line.substr(0, 3), "<9>");  // user facility, alert
+    EXPECT_EQ(line.substr(line.size() - 7), ": abcde") << line;
+    std::vector<uint8_t> ack = p.take();
+    ASSERT_EQ(ack.size(), 16u);
+    pkt_8095 a;
+    std::memcpy(&a, ack.data(), 16);
+    EXPECT_EQ(a.hdr.cmd, 0x8095);
+    EXPECT_EQ(a.hdr.pktsz, 16);
+    EXPECT_EQ(a.hdr.seq, 42);
+    EXPECT_EQ(a.errcode, 0u);
+    EXPECT_EQ(p.data().from_lumo_seq, 42);
+
+    // A size beyond the bytes held logs only what arrived.
+    p.put(packet(0x0095, 10, 3000, 0, "xyz"));
+    EXPECT_EQ(netsnmp_lumo_recv(p.t, buf, sizeof buf, nullptr, nullptr), 0);
+    line = sink.next();
+    EXPECT_EQ(line.substr(line.size() - 5), ": xyz") << line;
+}
+
+TEST(QvlumoRecv, Packets)
+{
+    const std::string pdu(40, 'P');
+    struct Case {
+        const char *what;
+        std::vector<uint8_t> pkt;
+        int want;
+        bool empty_mark;
+    } cases[] = {
+        {"AgentX data", packet(0x0094, 5, 0, 40, pdu), 40, false},
+        {"AgentX response", packet(0x8094, 6, 0, 40, pdu), 40, false},
+        {"response with an error code", packet(0x8094, 6, 5, 40, pdu), -1, false},
+        {"payload length beyond the packet", packet(0x0094, 5, 0, 41, pdu), -1, false},
+        {"payload length beyond 1472", packet(0x0094, 5, 0, 5000, pdu), -1, false},
+        {"packet size beyond what was read", packet(0x0094, 5, 0, 40, pdu, 200), -1, false},
+        {"packet size below its header", packet(0x0094, 5, 0, 0, "", 8), -1, false},
+        {"short packet", {0x08, 0x00, 0x01, 0x00, 0x94, 0x00}, -1, false},
+        {"data packet without its lengths", {0x0c, 0, 1, 0, 0x94, 0, 0, 0, 0, 0, 0, 0}, -1, false},
+        {"unknown command", packet(0x0777, 5, 0, 0, ""), -1, false},
+        {"processor closes", {12, 0, 0, 0, 0x93, 0x80, 0, 0, 0, 0, 0, 0}, 0, false},
+        {"processor refuses", {12, 0, 0, 0, 0x93, 0x80, 0, 0, 7, 0, 0, 0}, -1, false},
+    };
+    for (const Case &c : cases) {
+        Pair p;
+        p.put(c.pkt);
+        char buf[1472];
+        std::memset(buf, 0, sizeof buf);
+        p.t->flags &= ~NETSNMP_TRANSPORT_FLAG_EMPTY_PKT;
+        EXPECT_EQ(netsnmp_lumo_recv(p.t, buf, sizeof buf, nullptr, nullptr), c.want) << c.what;
+        EXPECT_EQ((p.t->flags & NETSNMP_TRANSPORT_FLAG_EMPTY_PKT) != 0, c.empty_mark) << c.what;
+        if (c.want == 40) {
+            EXPECT_EQ(std::string(buf, 40), pdu) << c.what;
+            EXPECT_EQ(p.data().to_lumo_seq, c.pkt[2]) << c.what;
+        }
+    }
+    // Nothing pending: an empty packet, not a closed connection.
+    Pair p;
+    char buf[64];
+    EXPECT_EQ(netsnmp_lumo_recv(p.t, buf, sizeof buf, nullptr, nullptr), 0);
+    EXPECT_TRUE(p.t->flags & NETSNMP_TRANSPORT_FLAG_EMPTY_PKT);
+    // A payload larger than the library's buffer is cut to it.
+    p.put(packet(0x0094, 1, 0, 40, pdu));
+    EXPECT_EQ(netsnmp_lumo_recv(p.t, buf, 16, nullptr, nullptr), 16);
+    // The processor gone: an error, which ends the connection.
+    ::close(p.peer);
+    p.peer = ::dup(0);
+    EXPECT_EQ(netsnmp_lumo_recv(p.t, buf, sizeof buf, nullptr, nullptr), -1);
+}
+
+TEST(QvlumoRecv, FuzzedPacketsNeverOverrunOrCrash)
+{
+    FixtureHost host("");
+    std::mt19937 rng(20261221);
+    const std::vector<std::vector<uint8_t>> seeds = {
+        packet(0x0094, 1, 0, 24, std::string(24, 'a')), packet(0x8094, 2, 0, 8, std::string(8, 'b')),
+        packet(0x0095, 3, 12, 0, "hello world!"), {12, 0, 0, 0, 0x93, 0x80, 0, 0, 0, 0, 0, 0},
+    };
+    Pair p;
+    for (int iter = 0; iter < 4000; ++iter) {
+        std::vector<uint8_t> pkt = seeds[rng() % seeds.size()];
+        int flips = 1 + static_cast<int>(rng() % 6);
+        for (int i = 0; i < flips; ++i) {
+            switch (rng() % 4) {
+            case 0: pkt[rng() % pkt.size()] = static_cast<uint8_t>(rng()); break;
+            case 1: pkt.resize(rng() % (pkt.size() + 1)); break;
+            case 2: pkt.resize(pkt.size() + rng() % 2000, static_cast<uint8_t>(rng())); break;
+            case 3: if (pkt.size() >= 16) std::memset(pkt.data() + 8 + rng() % 8, 0xff, 1); break;
+            }
+            if (pkt.empty())
+                pkt.push_back(0);
+        }
+        ASSERT_EQ(::send(p.peer, pkt.data(), pkt.size(), 0), static_cast<ssize_t>(pkt.size()));
+        int size = 1 + static_cast<int>(rng() % 1472);
+        std::vector<char> buf(static_cast<std::size_t>(size) + 16, '\x5a');
+        int n = netsnmp_lumo_recv(p.t, buf.data(), size, nullptr, nullptr);
+        ASSERT_GE(n, -1);
+        ASSERT_LE(n, size);
+        for (int i = size; i < size + 16; ++i)
+            ASSERT_EQ(buf[static_cast<std::size_t>(i)], '\x5a');  // nothing written past the buffer
+        while (!p.take().empty()) {
+        }
+    }
+}
+
+TEST(AgentxReconnect, OurHandlerIsTheOneTheLibraryCalls)
+{
+    // The library's own references resolve to the executable's definition;
+    // if the override stopped taking effect this would name the library's.
+    void *seen = ::dlsym(RTLD_DEFAULT, "handle_agentx_packet");
+    EXPECT_EQ(seen, reinterpret_cast<void *>(&handle_agentx_packet));
+    void *library = ::dlsym(RTLD_NEXT, "handle_agentx_packet");
+    EXPECT_NE(library, nullptr);
+    EXPECT_NE(library, seen);
+}
+
+TEST(AgentxReconnect, DisconnectsInARowKeepOneReopenTimer)
+{
+    netsnmp_ds_set_int(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_AGENTX_PING_INTERVAL, 15);
+    netsnmp_session s;
+    snmp_sess_init(&s);
+    s.securityModel = SNMP_DEFAULT_SECMODEL;
+    struct synch_state wait {};
+    wait.waiting = 1;
+    // The first drops a synchronous wait, which must end as failed.
+    EXPECT_EQ(handle_agentx_packet(NETSNMP_CALLBACK_OP_DISCONNECT, &s, 0, nullptr, &wait), 0);
+    EXPECT_EQ(wait.waiting, 0);
+    EXPECT_EQ(wait.status, STAT_ERROR);
+    EXPECT_EQ(_reopen_alarm_registered, 1);
+    EXPECT_EQ(kesta_agentx_reopen_timers(), 1);
+    EXPECT_EQ(handle_agentx_packet(NETSNMP_CALLBACK_OP_DISCONNECT, &s, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(kesta_agentx_reopen_timers(), 1);
+    // A failing direct reopen does not add one either.
+    subagent_register_ping_alarm(nullptr);
+    EXPECT_EQ(kesta_agentx_reopen_timers(), 1);
+    snmp_alarm_unregister_all();
+}
+
+}  // namespace
