@@ -112,8 +112,15 @@ std::string CmpiStatus::str() const
 
 void detail::throwIfFailed(CMPIStatus const &rc)
 {
-    if (rc.rc != CMPI_RC_OK)
-        throw CmpiStatus(rc);
+    if (rc.msg && rc.rc == CMPI_RC_OK)
+        rc.msg->ft->release(rc.msg);
+    if (rc.rc == CMPI_RC_OK)
+        return;
+    CmpiStatus status(rc);
+    // The message string was handed to us with the status; we keep its text.
+    if (rc.msg)
+        rc.msg->ft->release(rc.msg);
+    throw status;
 }
 
 // ------------------------------------------------------------------ name

@@ -1,0 +1,136 @@
+// cimhost: the test CIM server's command line. Loads plug-ins, then runs
+// requests read one a line from standard input and prints their answers
+// in a sorted text form.
+//
+//   cimhost [--class Child:Parent]... [--load LIB:PROVIDER:Class,Class]...
+//   requests:  enum-names PATH | enum PATH | get PATH
+//              associators PATH [ASSOC [RESULT]] | associator-names PATH [ASSOC [RESULT]]
+//              references PATH [RESULT] | reference-names PATH [RESULT]
+//              invoke PATH METHOD [Name=type:value]... | deliveries | upcalls
+#include "cimhost.h"
+
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> split(std::string const &text, char sep)
+{
+    std::vector<std::string> out;
+    std::string part;
+    std::istringstream in(text);
+    while (std::getline(in, part, sep))
+        out.push_back(part);
+    return out;
+}
+
+char const *opt(std::vector<std::string> const &w, size_t i)
+{
+    return i < w.size() && w[i] != "-" ? w[i].c_str() : nullptr;
+}
+
+void print(cimhost::Reply const &r)
+{
+    for (auto const &line : r.lines())
+        std::cout << line << "\n";
+    if (!r.outArgs.empty())
+        std::cout << "out " << r.outArgs << "\n";
+    std::cout << "status " << r.rc << (r.message.empty() ? "" : " " + r.message) << "\n";
+}
+
+int run(cimhost::Server &server, std::string const &line)
+{
+    std::istringstream in(line);
+    std::vector<std::string> w;
+    for (std::string word; in >> word;)
+        w.push_back(word);
+    if (w.empty() || w[0][0] == '#')
+        return 0;
+    std::cout << "> " << line << "\n";
+    if (w[0] == "deliveries") {
+        for (auto const &d : server.deliveries())
+            std::cout << d.first << " " << d.second << "\n";
+        return 0;
+    }
+    if (w[0] == "upcalls") {
+        for (auto const &u : server.upcalls())
+            std::cout << u.kind << " " << u.path << (u.method.empty() ? "" : " " + u.method)
+                      << "\n";
+        return 0;
+    }
+    if (w.size() < 2) {
+        std::cout << "error: missing path\n";
+        return 1;
+    }
+    std::string error;
+    CMPIObjectPath *path = cimhost::parsePath(w[1], &error);
+    if (!path) {
+        std::cout << "error: " << error << "\n";
+        return 1;
+    }
+    int rc = 0;
+    if (w[0] == "enum-names") {
+        print(server.enumInstanceNames(path));
+    } else if (w[0] == "enum") {
+        print(server.enumInstances(path));
+    } else if (w[0] == "get") {
+        print(server.getInstance(path));
+    } else if (w[0] == "associators") {
+        print(server.associators(path, opt(w, 2), opt(w, 3), nullptr, nullptr, nullptr));
+    } else if (w[0] == "associator-names") {
+        print(server.associatorNames(path, opt(w, 2), opt(w, 3), nullptr, nullptr));
+    } else if (w[0] == "references") {
+        print(server.references(path, opt(w, 2), nullptr, nullptr));
+    } else if (w[0] == "reference-names") {
+        print(server.referenceNames(path, opt(w, 2), nullptr));
+    } else if (w[0] == "invoke" && w.size() >= 3) {
+        CMPIArgs *args = cimhost::newArgs();
+        for (size_t i = 3; i < w.size(); ++i)
+            if (!cimhost::addArgText(args, w[i], &error)) {
+                std::cout << "error: " << error << "\n";
+                rc = 1;
+            }
+        if (rc == 0)
+            print(server.invokeMethod(path, w[2].c_str(), args));
+        args->ft->release(args);
+    } else {
+        std::cout << "error: unknown request " << w[0] << "\n";
+        rc = 1;
+    }
+    path->ft->release(path);
+    return rc;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    cimhost::Server server;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--class" && i + 1 < argc) {
+            auto parts = split(argv[++i], ':');
+            server.addClass(parts.at(0), parts.size() > 1 ? parts[1] : "");
+        } else if (a == "--load" && i + 1 < argc) {
+            auto parts = split(argv[++i], ':');
+            if (parts.size() < 3) {
+                std::cerr << "cimhost: --load LIB:PROVIDER:Class,Class\n";
+                return 2;
+            }
+            std::string error;
+            if (!server.load(parts[0], parts[1], split(parts[2], ','), &error)) {
+                std::cerr << "cimhost: " << error << "\n";
+                return 2;
+            }
+        } else {
+            std::cerr << "cimhost: unknown option " << a << "\n";
+            return 2;
+        }
+    }
+    int failures = 0;
+    for (std::string line; std::getline(std::cin, line);)
+        failures += run(server, line);
+    return failures ? 1 : 0;
+}
