@@ -5,7 +5,6 @@
 
 #define KESTA_PENDING __attribute__((weak))
 
-KESTA_PENDING void init_distro() {}
 KESTA_PENDING void netsnmp_arch_usb_init() {}
 KESTA_PENDING pid_t bb_main_daemon() { return -1; }
 
@@ -14,7 +13,6 @@ KESTA_PENDING void init_vqxScsi() {}
 KESTA_PENDING void init_vqxIde() {}
 KESTA_PENDING void init_vqxFibreArray() {}
 KESTA_PENDING void init_vqxStdPciTable() {}
-KESTA_PENDING void init_vqxHost() {}
 KESTA_PENDING void init_vqxSeUSBPortTable() {}
 KESTA_PENDING void init_entityPhysical() {}
 KESTA_PENDING void init_entityLogical() {}
@@ -23,7 +21,6 @@ KESTA_PENDING void deinit_vqxScsi() {}
 KESTA_PENDING void vqxIde_deinit() {}
 KESTA_PENDING void deinit_vqxStdPciTable() {}
 KESTA_PENDING void deinit_vqxNic() {}
-KESTA_PENDING void deinit_vqxHost() {}
 KESTA_PENDING void vqxFca_deinit() {}
 
 KESTA_PENDING void check_nic_link_status() {}

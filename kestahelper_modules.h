@@ -26,7 +26,7 @@ void deinit_vqxScsi();
 void vqxIde_deinit();
 void deinit_vqxStdPciTable();
 void deinit_vqxNic();
-void deinit_vqxHost();
+int deinit_vqxHost();
 void vqxFca_deinit();
 
 // Status checks of the main loop.
