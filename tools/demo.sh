@@ -22,21 +22,30 @@ echo "exit status $rc ($( [ $rc = 0 ] && echo supported || echo not supported ))
 echo "/opt/kesta/pcilist.txt made from 'localcli hardware pci list': $(grep -c '^0000:' "$KESTA_ROOT/opt/kesta/pcilist.txt") PCI functions"
 grep -A3 'Device ID: 0x3307' "$KESTA_ROOT/opt/kesta/pcilist.txt" | sed 's/^/  /'
 
-if declare -F e2e_snmp_begin >/dev/null; then
-  e2e_snmp_begin
-  say "kestahelper registered through the simulated processor with snmpd on 127.0.0.1:$E2E_SNMP_PORT"
-  e2e_snmpwalk 1.3.6.1.2.1.1 | head -8
-  say "Traps received by snmptrapd"
-  e2e_wait_trap coldStart && grep -i -m2 'coldStart\|1.3.6.1.6.3.1.1.5.1' "$E2E_TRAPS" || echo "(no cold-start trap arrived)"
-else
-  say "Running kestahelper -f with the simulated management processor"
-  e2e_spawn "$KESTA_BIN/mpsim" --ipv4=172.16.1.10 --log="$E2E_DIR/packets.log" --ready="$E2E_DIR/mp.ready"
-  for _ in $(seq 50); do [ -e "$E2E_DIR/mp.ready" ] && break; sleep 0.1; done
-  KESTA_TIME_SCALE=50 "$KESTA_BIN/kestahelper" -f >"$E2E_DIR/agent.log" 2>&1 &
-  agent=$!; E2E_PIDS+=("$agent")
-  sleep 3
-  kill -TERM "$agent"; wait "$agent" || true
-fi
+say "Starting snmpd (AgentX master), snmptrapd, the simulated processor and kestahelper -f"
+e2e_snmp_begin
+echo "snmpd on 127.0.0.1:$E2E_SNMP_PORT, traps to 127.0.0.1:$E2E_TRAP_PORT"
+say "What the simulated processor saw on the channel (first packets)"
+grep -E '^(open|rx|tx|agentx)' "$E2E_PACKETS" | head -12 | sed 's/^/  /'
+
+say "snmpwalk of ifDescr (served by kestahelper through the processor)"
+e2e_snmpwalk 1.3.6.1.2.1.2.2.1.2 | head -8 | sed 's/^/  /'
+
+say "Traps received by snmptrapd (snmpd's own cold start, then the agent's)"
+for _ in $(seq 100); do
+  [ "$(e2e_count "$E2E_TRAPS" '1\.3\.6\.1\.6\.3\.1\.1\.5\.1')" -ge 2 ] && break
+  sleep 0.1
+done
+grep -E '1\.3\.6\.1\.6\.3\.1\.1\.5\.1' "$E2E_TRAPS" | sed 's/^/  /'
+grep -m1 'agentx dev=[0-9]* host type=12' "$E2E_PACKETS" | sed 's/^/  the agent sent its Notify: /'
+
+# Each SNMP request is one pass of the main loop; the seventh writes the
+# entity-MIB file from the processor's address.
+for _ in $(seq 40); do
+  [ -e "$KESTA_ROOT/etc/config/ent_mib/kesta.xml" ] && break
+  e2e_snmpget 1.3.6.1.2.1.2.1.0 >/dev/null 2>&1 || true
+  sleep 0.2
+done
 
 say "Entity-MIB file /etc/config/ent_mib/kesta.xml"
 if [ -e "$KESTA_ROOT/etc/config/ent_mib/kesta.xml" ]; then
