@@ -152,7 +152,7 @@ void getDistro(distro_id_t *distro_id)
         return;  // tried again on the next call
     }
     kesta::set_text(g_distro_id.Code, VMware_code);
-    std::string_view first = text.substr(0, text.find('\n'));
+    std::string_view first = std::string_view(text).substr(0, text.find('\n'));
     if (!text.empty() && first.find("VersionGet") == std::string_view::npos) {
         snmp_log(LOG_ERR, "Unexpected contents in %s file.  getDistro() Failed.\n", hostDistroFile);
         kesta::remove_file(hostDistroFile);

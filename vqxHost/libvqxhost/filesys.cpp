@@ -154,7 +154,7 @@ void update_mem_info()
     std::string text;
     switch (kesta::read_work_file(hostMemFile, text, 1023)) {
     case kesta::WorkFile::ok: {
-        std::string_view line = text.substr(0, text.find('\n'));
+        std::string_view line = std::string_view(text).substr(0, text.find('\n'));
         int *dest[] = {&TotalPhysMemSz, &FreePhysMemSz, &TotalPagingMemSz, &FreePagingMemSz};
         const char *p = line.data(), *end = line.data() + line.size();
         for (int *d : dest) {
