@@ -89,8 +89,8 @@ TEST_F(PciList, FixtureHostListNamesAndSlots)
         {2, 0, 0, "Broadcom Inc. and subsidiaries", "QV Ethernet 1Gb 4-port BaseT Adapter", 0, "ntg3"},
         {2, 0, 3, "Broadcom Inc. and subsidiaries", "QV Ethernet 1Gb 4-port BaseT Adapter", 0, "ntg3"},
         {3, 0, 0, "Adaptec", "Tesselon P8i Controller", 3, "smartpqi"},
-        {5, 0, 0, "Kesta Enterprise", "QV Tesselon P4 Controller", 2, "nqvsa"},
-        {4, 0, 1, "Intel Corporation", "QV Ethernet 10Gb 2-port SFP+ Adapter", 4, "i40en"},
+        {5, 0, 0, "Kesta Enterprise", "QV Tesselon P4 Controller", 0, "nqvsa"},
+        {4, 0, 1, "Intel Corporation", "QV Ethernet 10Gb 2-port SFP+ Adapter", 1, "i40en"},
     };
     for (const Want &w : want) {
         SCOPED_TRACE(testing::Message() << w.bus << ":" << w.dev << "." << w.fn);
@@ -120,7 +120,7 @@ TEST_F(PciList, FixtureHostListNamesAndSlots)
 
     unsigned slot = 99;
     EXPECT_EQ(getPCIDeviceSlotNum(4, 0, 1, &slot), 0);
-    EXPECT_EQ(slot, 4u);
+    EXPECT_EQ(slot, 1u);  // from "PCI-E Slot 1": no SMBIOS slot map here
     EXPECT_EQ(getPCIDeviceSlotNum(9, 0, 0, &slot), -1);
 }
 

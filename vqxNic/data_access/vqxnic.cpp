@@ -647,20 +647,32 @@ void iGetIpAddrInfo(int ip_remap)
         g_ip_file_failing = true;
         return;
     }
+    ipTable_t *t = nullptr;
+    if (n > 0) {
+        t = static_cast<ipTable_t *>(std::calloc(static_cast<std::size_t>(n), sizeof(ipTable_t)));
+        if (t == nullptr)
+            return;
+        update_ipAddressTable(n, t);
+        // A file whose lines carry no IPv4 address at all is garbled, not a
+        // host without addresses: the last good table stays.
+        int good = 0;
+        for (int i = 0; i < n; ++i)
+            good += t[i].vmkName[0] != '\0' && t[i].ipAddress != 0;
+        if (good == 0) {
+            std::free(t);
+            if (!g_ip_file_failing)
+                snmp_log(LOG_ERR, "vqxNic: %s holds no IPv4 interface; keeping the last IP address table\n",
+                         ipv4File);
+            g_ip_file_failing = true;
+            return;
+        }
+    }
     if (g_ip_file_failing)
         snmp_log(LOG_INFO, "vqxNic: %s readable again\n", ipv4File);
     g_ip_file_failing = false;
     std::free(NicMibVars.pIpTable);
-    NicMibVars.pIpTable = nullptr;
-    NicMibVars.NumIPs = 0;
-    if (n == 0)
-        return;
-    auto *t = static_cast<ipTable_t *>(std::calloc(static_cast<std::size_t>(n), sizeof(ipTable_t)));
-    if (t == nullptr)
-        return;
     NicMibVars.pIpTable = t;
-    NicMibVars.NumIPs = n;
-    update_ipAddressTable(n, t);
+    NicMibVars.NumIPs = t ? n : 0;
 }
 
 void updateIpAddrIfIndex(int ip_remap)
@@ -709,6 +721,18 @@ void iGetIpRouteInfo(int route_remap)
     }
     vmw_get_route_info(&raw, &n);
     std::unique_ptr<commonRouteTable_t, decltype(&std::free)> routes(raw, &std::free);
+    // Lines none of which names a destination and an interface are a
+    // garbled file: the last good routes stay.
+    int good = 0;
+    for (int i = 0; i < n && raw; ++i) {
+        unsigned q[4];
+        good += raw[i].vmkname[0] != '\0' &&
+                std::sscanf(raw[i].routeDest, "%u.%u.%u.%u", &q[0], &q[1], &q[2], &q[3]) == 4;
+    }
+    if (n > 0 && good == 0) {
+        snmp_log(LOG_ERR, "vqxNic: %s holds no route; keeping the last route table\n", routeFile);
+        return;
+    }
     std::free(NicMibVars.pIpRouteTable);
     NicMibVars.pIpRouteTable = nullptr;
     NicMibVars.NumRoutes = 0;

@@ -93,8 +93,8 @@ TEST_F(NicModel, FixtureHostAdapters)
         {0, "QV Ethernet 1Gb 4-port BaseT Adapter", "KN1G4-001", 0, 1, 2, 1000, 1500},
         {1, "QV Ethernet 1Gb 4-port BaseT Adapter", "KN1G4-001", 0, 2, 1, 0, 1500},
         {3, "QV Ethernet 1Gb 4-port BaseT Adapter", "KN1G4-001", 0, 4, 1, 0, 1500},
-        {4, "QV Ethernet 10Gb 2-port SFP+ Adapter", "KN10G2-001", 4, 1, 2, 10000, 9000},
-        {5, "QV Ethernet 10Gb 2-port SFP+ Adapter", "KN10G2-001", 4, 2, 2, 10000, 9000},
+        {4, "QV Ethernet 10Gb 2-port SFP+ Adapter", "KN10G2-001", 1, 1, 2, 10000, 9000},
+        {5, "QV Ethernet 10Gb 2-port SFP+ Adapter", "KN10G2-001", 1, 2, 2, 10000, 9000},
     };
     for (const Want &w : want) {
         const vqxNicIfPhysical_t &P = m.pIfPhys[w.i];
@@ -110,7 +110,7 @@ TEST_F(NicModel, FixtureHostAdapters)
         EXPECT_EQ(P.native, 1);
     }
     const vqxNicIfPhysical_t &n4 = m.pIfPhys[4];
-    EXPECT_STREQ(n4.AdapterHwLocation, "Slot 4");
+    EXPECT_STREQ(n4.AdapterHwLocation, "Slot 1");
     EXPECT_STREQ(n4.pchDriverName, "i40en");
     EXPECT_EQ(n4.PCI_Bus, 4);
     EXPECT_EQ(n4.AdapterInOctets, 1410065408u);  // 10000000000 wraps at 32 bits
@@ -169,13 +169,19 @@ TEST_F(NicModel, FailuresKeepTheLastGoodData)
     refresh();
     std::filesystem::remove(host.at("/fixture/nicmgmt/vmnic4.conf"));  // the NIC vanished
     std::filesystem::remove(host.at(ipv4File));
-    host.write(routeFile, "garbage\n");
+    host.write(routeFile, "Network Netmask\n---\n@@@ !!\n\x7f\n");
     vqxNic_t &m = refresh();
+    EXPECT_EQ(m.NumRoutes, 3);
     EXPECT_STREQ(m.pIfPhys[4].AdapterName, "QV Ethernet 10Gb 2-port SFP+ Adapter");
     EXPECT_EQ(m.pIfPhys[4].AdapterCondition, 2);
     EXPECT_EQ(m.NumIPs, 2);
     EXPECT_STREQ(m.pIfLog[0].MapIPV4Address, "192.0.2.21");
     EXPECT_EQ(m.NumPhysNics, 6);
+    // A garbled address file keeps the table too; a good one replaces it.
+    host.write(ipv4File, "h\nh\n\x01\x02 zz\n@@@@\n");
+    EXPECT_EQ(refresh().NumIPs, 2);
+    host.write(ipv4File, "h\nh\nvmk7 10.9.8.7 255.0.0.0 10.255.255.255 STATIC\n");
+    EXPECT_EQ(refresh().NumIPs, 1);
 }
 
 TEST_F(NicModel, TableRowsFromTheModel)
