@@ -33,6 +33,46 @@ bool is_set(int fd, int maxfds, const fd_set& set) {
   return fd >= 0 && fd < maxfds && fd < FD_SETSIZE && FD_ISSET(fd, &set);
 }
 
+// The queues are plain lists searched by key (an id or a session).
+template <typename List, typename Key>
+auto find_entry(List& list, Key key) -> decltype(list.front().get()) {
+  for (auto& e : list) {
+    if (e->GetId() == key) return e.get();
+  }
+  return nullptr;
+}
+
+template <typename List, typename Key>
+bool erase_entry(List& list, int& count, Key key) {
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if ((*it)->GetId() == key) {
+      list.erase(it);
+      --count;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The earliest deadline; on a tie the one nearer the front (added later).
+template <typename List, typename Deadline>
+auto earliest_entry(List& list, Deadline deadline) -> decltype(list.front().get()) {
+  decltype(list.front().get()) best = nullptr;
+  for (auto& e : list) {
+    if (!best || deadline(*e) < deadline(*best)) best = e.get();
+  }
+  return best;
+}
+
+// The last id + 1, skipping 0 and ids still in use.
+template <typename Queue, typename Id>
+Id next_free_id(Queue& queue, Id& last) {
+  do {
+    ++last;
+  } while (last == 0 || queue.GetEntry(last));
+  return last;
+}
+
 }  // namespace
 
 // ---- CSNMPMessage -----------------------------------------------------------
@@ -98,22 +138,10 @@ CSNMPMessage* CSNMPMessageQueue::AddEntry(std::uint32_t id, Snmp* snmp, int sock
   return m_head.front().get();
 }
 
-CSNMPMessage* CSNMPMessageQueue::GetEntry(std::uint32_t id) {
-  for (auto& m : m_head) {
-    if (m->GetId() == id) return m.get();
-  }
-  return nullptr;
-}
+CSNMPMessage* CSNMPMessageQueue::GetEntry(std::uint32_t id) { return find_entry(m_head, id); }
 
 int CSNMPMessageQueue::DeleteEntry(std::uint32_t id) {
-  for (auto it = m_head.begin(); it != m_head.end(); ++it) {
-    if ((*it)->GetId() == id) {
-      m_head.erase(it);
-      --m_msgCount;
-      return 0;
-    }
-  }
-  return VD_INVALID_REQID;
+  return erase_entry(m_head, m_msgCount, id) ? 0 : VD_INVALID_REQID;
 }
 
 void CSNMPMessageQueue::DeleteSocketEntry(int socket) {
@@ -143,11 +171,7 @@ std::uint32_t CSNMPMessageQueue::PopId() {
 }
 
 CSNMPMessage* CSNMPMessageQueue::GetNextTimeoutEntry() {
-  CSNMPMessage* best = nullptr;
-  for (auto& m : m_head) {
-    if (!best || m->GetSendTime() < best->GetSendTime()) best = m.get();
-  }
-  return best;
+  return earliest_entry(m_head, [](const CSNMPMessage& m) { return m.GetSendTime(); });
 }
 
 int CSNMPMessageQueue::GetNextTimeout(msec& timeout) {
@@ -281,21 +305,10 @@ int CNotifyEventQueue::AddEntry(Snmp* snmp, const OidCollection& ids,
   return 0;
 }
 
-CNotifyEvent* CNotifyEventQueue::GetEntry(Snmp* snmp) {
-  for (auto& e : m_head) {
-    if (e->GetId() == snmp) return e.get();
-  }
-  return nullptr;
-}
+CNotifyEvent* CNotifyEventQueue::GetEntry(Snmp* snmp) { return find_entry(m_head, snmp); }
 
 void CNotifyEventQueue::DeleteEntry(Snmp* snmp) {
-  for (auto it = m_head.begin(); it != m_head.end(); ++it) {
-    if ((*it)->GetId() == snmp) {
-      m_head.erase(it);
-      --m_msgCount;
-      break;
-    }
-  }
+  erase_entry(m_head, m_msgCount, snmp);
   if (m_msgCount == 0 && m_notify_fd >= 0) {
     close(m_notify_fd);
     m_notify_fd = -1;
@@ -326,12 +339,7 @@ int CNotifyEventQueue::HandleEvents(int maxfds, const fd_set& readfds, const fd_
 
 // ---- CUDEventQueue ----------------------------------------------------------
 
-UdId CUDEventQueue::MakeId() {
-  do {
-    ++m_id;
-  } while (m_id == 0 || GetEntry(m_id));
-  return m_id;
-}
+UdId CUDEventQueue::MakeId() { return next_free_id(*this, m_id); }
 
 UdId CUDEventQueue::AddEntry(int source, UdInputMask condition, ud_callback cb, void* data) {
   const UdId id = MakeId();
@@ -340,22 +348,9 @@ UdId CUDEventQueue::AddEntry(int source, UdInputMask condition, ud_callback cb, 
   return id;
 }
 
-CUDEvent* CUDEventQueue::GetEntry(UdId id) {
-  for (auto& e : m_head) {
-    if (e->GetId() == id) return e.get();
-  }
-  return nullptr;
-}
+CUDEvent* CUDEventQueue::GetEntry(UdId id) { return find_entry(m_head, id); }
 
-void CUDEventQueue::DeleteEntry(UdId id) {
-  for (auto it = m_head.begin(); it != m_head.end(); ++it) {
-    if ((*it)->GetId() == id) {
-      m_head.erase(it);
-      --m_msgCount;
-      return;
-    }
-  }
-}
+void CUDEventQueue::DeleteEntry(UdId id) { erase_entry(m_head, m_msgCount, id); }
 
 void CUDEventQueue::GetFdSets(int& maxfds, fd_set& readfds, fd_set& writefds,
                               fd_set& exceptfds) {
@@ -383,12 +378,7 @@ int CUDEventQueue::HandleEvents(int maxfds, const fd_set& readfds, const fd_set&
 
 // ---- CUTEventQueue ----------------------------------------------------------
 
-UtId CUTEventQueue::MakeId() {
-  do {
-    ++m_id;
-  } while (m_id == 0 || GetEntry(m_id));
-  return m_id;
-}
+UtId CUTEventQueue::MakeId() { return next_free_id(*this, m_id); }
 
 UtId CUTEventQueue::AddEntry(std::uint32_t interval_ms, ut_callback cb, void* data) {
   const UtId id = MakeId();
@@ -399,29 +389,12 @@ UtId CUTEventQueue::AddEntry(std::uint32_t interval_ms, ut_callback cb, void* da
   return id;
 }
 
-CUTEvent* CUTEventQueue::GetEntry(UtId id) {
-  for (auto& e : m_head) {
-    if (e->GetId() == id) return e.get();
-  }
-  return nullptr;
-}
+CUTEvent* CUTEventQueue::GetEntry(UtId id) { return find_entry(m_head, id); }
 
-void CUTEventQueue::DeleteEntry(UtId id) {
-  for (auto it = m_head.begin(); it != m_head.end(); ++it) {
-    if ((*it)->GetId() == id) {
-      m_head.erase(it);
-      --m_msgCount;
-      return;
-    }
-  }
-}
+void CUTEventQueue::DeleteEntry(UtId id) { erase_entry(m_head, m_msgCount, id); }
 
 CUTEvent* CUTEventQueue::GetNextTimeoutEntry() {
-  CUTEvent* best = nullptr;
-  for (auto& e : m_head) {
-    if (!best || e->GetTimeout() < best->GetTimeout()) best = e.get();
-  }
-  return best;
+  return earliest_entry(m_head, [](const CUTEvent& e) { return e.GetTimeout(); });
 }
 
 int CUTEventQueue::GetNextTimeout(msec& timeout) {

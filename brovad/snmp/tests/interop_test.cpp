@@ -17,19 +17,12 @@
 #include "kesta_command.h"
 #include "netsnmp_peer.h"
 #include "snmpmsg.h"
+#include "test_support.h"
 
 namespace vuredev {
 namespace {
 
-class InteropTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::memcpy(saved_, host_ipaddr, sizeof saved_);
-    std::snprintf(host_ipaddr, sizeof host_ipaddr, "%s", "10.0.0.5");
-  }
-  void TearDown() override { std::memcpy(host_ipaddr, saved_, sizeof saved_); }
-  char saved_[32];
-};
+class InteropTest : public testing::HostAddressTest {};
 
 TEST_F(InteropTest, V1TrapFromVureDevDecodesInNetSnmp) {
   Pdu pdu;
@@ -125,33 +118,9 @@ TEST_F(InteropTest, V1TrapFromNetSnmpLibraryUnloads) {
   }
 }
 
-// A UDP socket on a loopback port of the test's own.
-struct Listener {
-  Listener() {
-    fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    port = ntohs(a.sin_port);
-  }
-  ~Listener() { close(fd); }
-  std::vector<unsigned char> receive(int timeout_ms) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, timeout_ms) != 1) return {};
-    unsigned char buf[2048];
-    const ssize_t n = recv(fd, buf, sizeof buf, 0);
-    return n > 0 ? std::vector<unsigned char>(buf, buf + n) : std::vector<unsigned char>{};
-  }
-  int fd = -1;
-  unsigned short port = 0;
-};
-
 TEST_F(InteropTest, SnmptrapCommandMessagesUnload) {
   if (kesta::resolve_command("snmptrap").empty()) GTEST_SKIP() << "snmptrap not installed";
-  Listener sink;
+  testing::UdpPeer sink;
   const std::string dest = "udp:127.0.0.1:" + std::to_string(sink.port);
   const std::vector<std::string> common = {"-m", "", "-M", "/dev/null", "-c", "public"};
 

@@ -10,6 +10,7 @@
 
 #include "address.h"
 #include "snmperrs.h"
+#include "test_support.h"
 
 namespace vuredev {
 namespace {
@@ -50,15 +51,7 @@ Pdu trap_pdu(const char* id, unsigned n_bindings = 1) {
   return pdu;
 }
 
-class SnmpMessageTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::memcpy(saved_, host_ipaddr, sizeof saved_);
-    std::snprintf(host_ipaddr, sizeof host_ipaddr, "%s", "10.0.0.5");
-  }
-  void TearDown() override { std::memcpy(host_ipaddr, saved_, sizeof saved_); }
-  char saved_[32];
-};
+class SnmpMessageTest : public testing::HostAddressTest {};
 
 TEST_F(SnmpMessageTest, V1TrapMapping) {
   struct Case {

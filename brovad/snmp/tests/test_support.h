@@ -12,7 +12,14 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+
 #include "msec.h"
+
+extern char host_ipaddr[32];
 
 namespace vuredev::testing {
 
@@ -89,6 +96,20 @@ struct UdpPeer {
 
   int fd = -1;
   unsigned short port = 0;
+};
+
+// Puts 10.0.0.5 into the host address every SNMPv1 trap carries, and puts
+// back what was there.
+class HostAddressTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::memcpy(saved_, host_ipaddr, sizeof saved_);
+    std::snprintf(host_ipaddr, sizeof host_ipaddr, "%s", "10.0.0.5");
+  }
+  void TearDown() override { std::memcpy(host_ipaddr, saved_, sizeof saved_); }
+
+ private:
+  char saved_[32];
 };
 
 }  // namespace vuredev::testing
