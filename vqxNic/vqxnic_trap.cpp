@@ -53,18 +53,15 @@ std::string server_system_id()
 
 // Four octets of a dotted IPv4 text; anything that is not a dotted quad of
 // numbers up to 255 is sent as 0.0.0.0.
-void ipv4_octets(const std::string &t, oid out[4])
+uint32_t ipv4_value(const std::string &t, oid out[4])
 {
-    unsigned q[4];
-    char tail;
-    if (std::sscanf(t.c_str(), "%u.%u.%u.%u%c", &q[0], &q[1], &q[2], &q[3], &tail) == 4 && q[0] < 256 &&
-        q[1] < 256 && q[2] < 256 && q[3] < 256) {
-        for (int i = 0; i < 4; ++i)
-            out[i] = q[i];
-        return;
-    }
+    uint32_t v = 0;
+    vqxnic::dotted_quad(t, &v);
+    uint8_t bytes[4];
+    std::memcpy(bytes, &v, 4);
     for (int i = 0; i < 4; ++i)
-        out[i] = 0;
+        out[i] = bytes[i];
+    return v;
 }
 
 }  // namespace
@@ -101,11 +98,7 @@ int send_vqxnic_trap(int specific_type, int physNicIndex)
     const std::string board = bounded(P.AdapterName, sizeof P.AdapterName, 255);
     const std::string part = bounded(P.AdapterPartNumber, sizeof P.AdapterPartNumber, 255);
     oid a[4];
-    ipv4_octets(ipv4, a);
-    uint8_t bytes[4] = {static_cast<uint8_t>(a[0]), static_cast<uint8_t>(a[1]), static_cast<uint8_t>(a[2]),
-                        static_cast<uint8_t>(a[3])};
-    uint32_t ip_value;
-    std::memcpy(&ip_value, bytes, 4);
+    const uint32_t ip_value = ipv4_value(ipv4, a);
 
     using kesta::ColumnValue;
     kesta::EnterpriseTrap trap(condition);

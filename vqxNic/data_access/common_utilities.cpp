@@ -22,6 +22,7 @@
 
 #include "kesta_globals.h"
 #include "kesta_paths.h"
+#include "mibtable.h"
 #include "nic_devctl.h"
 #include "port_map_vmw.h"
 
@@ -33,13 +34,6 @@ namespace {
 constexpr std::size_t kMaxLine = 1023;
 constexpr std::size_t kMaxIfName = 15;  // an interface request name holds 16 bytes
 
-template <std::size_t N>
-void copy_text(char (&dst)[N], std::string_view src)
-{
-    std::size_t n = std::min(src.size(), N - 1);
-    std::memcpy(dst, src.data(), n);
-    dst[n] = '\0';
-}
 
 // A handle that closes itself.
 class Handle {
@@ -167,21 +161,6 @@ std::string field(const std::vector<std::string> &f, std::size_t i, std::size_t 
     return i < f.size() ? f[i].substr(0, max) : std::string();
 }
 
-// "a.b.c.d" (decimal) as four octets in address order; false when the text
-// is not a dotted quad of numbers up to 255.
-bool dotted_quad(const std::string &text, uint32_t *out)
-{
-    unsigned a, b, c, d;
-    char tail;
-    if (std::sscanf(text.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail) != 4 || a > 255 ||
-        b > 255 || c > 255 || d > 255)
-        return false;
-    uint8_t bytes[4] = {static_cast<uint8_t>(a), static_cast<uint8_t>(b), static_cast<uint8_t>(c),
-                        static_cast<uint8_t>(d)};
-    std::memcpy(out, bytes, 4);
-    return true;
-}
-
 // The word after "<key>:" in lines such as "   Name: vmk0".
 bool keyed_word(const std::string &line, const char *key, std::size_t max, std::string *out)
 {
@@ -201,6 +180,19 @@ bool starts_with(const std::string &s, const char *p)
 }
 
 }  // namespace
+
+bool vqxnic::dotted_quad(const std::string &text, uint32_t *out)
+{
+    unsigned a, b, c, d;
+    char tail;
+    if (std::sscanf(text.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail) != 4 || a > 255 ||
+        b > 255 || c > 255 || d > 255)
+        return false;
+    uint8_t bytes[4] = {static_cast<uint8_t>(a), static_cast<uint8_t>(b), static_cast<uint8_t>(c),
+                        static_cast<uint8_t>(d)};
+    std::memcpy(out, bytes, 4);
+    return true;
+}
 
 int openSocket(const char *ifname, int type, int protocol)
 {
@@ -325,11 +317,11 @@ int get_ethtool_info(const char *nicName, ethtool_info *info)
                     nicName, e, e, std::strerror(e)));
         return 1;
     }
-    copy_text(info->pdriver_name, std::string_view(drv.driver, strnlen(drv.driver, sizeof drv.driver)));
-    copy_text(info->pdriver_version, std::string_view(drv.version, strnlen(drv.version, sizeof drv.version)));
-    copy_text(info->pfirmware_version,
+    kesta::set_text(info->pdriver_name, std::string_view(drv.driver, strnlen(drv.driver, sizeof drv.driver)));
+    kesta::set_text(info->pdriver_version, std::string_view(drv.version, strnlen(drv.version, sizeof drv.version)));
+    kesta::set_text(info->pfirmware_version,
               std::string_view(drv.fw_version, strnlen(drv.fw_version, sizeof drv.fw_version)));
-    copy_text(info->pbus_info, std::string_view(drv.bus_info, strnlen(drv.bus_info, sizeof drv.bus_info)));
+    kesta::set_text(info->pbus_info, std::string_view(drv.bus_info, strnlen(drv.bus_info, sizeof drv.bus_info)));
     info->n_stats = drv.n_stats;
 
     info->link_status = get_phys_link_status(h.get(), nicName);
@@ -377,7 +369,7 @@ int get_ethtool_info_native_common(const vqxNicIfPhysical_t *nic, ethtool_info *
     if (info == nullptr || nic == nullptr)
         return 1;
     std::memset(info, 0, sizeof *info);
-    copy_text(info->pbus_info, std::string_view(nic->busdevfuncStr,
+    kesta::set_text(info->pbus_info, std::string_view(nic->busdevfuncStr,
                                                 strnlen(nic->busdevfuncStr, sizeof nic->busdevfuncStr)));
     const char *name = nic->InterfaceName;
     Props props(name);
@@ -387,9 +379,9 @@ int get_ethtool_info_native_common(const vqxNicIfPhysical_t *nic, ethtool_info *
     NicMgmtDriverInfo drv{};
     int rc = NicMgmtCall(NICMGMT_GET_DRIVER_INFO, name, &drv);
     if (rc == 0) {
-        copy_text(info->pdriver_name, std::string_view(drv.driverName, strnlen(drv.driverName, sizeof drv.driverName)));
-        copy_text(info->pdriver_version, std::string_view(drv.version, strnlen(drv.version, sizeof drv.version)));
-        copy_text(info->pfirmware_version, std::string_view(drv.fwVersion, strnlen(drv.fwVersion, sizeof drv.fwVersion)));
+        kesta::set_text(info->pdriver_name, std::string_view(drv.driverName, strnlen(drv.driverName, sizeof drv.driverName)));
+        kesta::set_text(info->pdriver_version, std::string_view(drv.version, strnlen(drv.version, sizeof drv.version)));
+        kesta::set_text(info->pfirmware_version, std::string_view(drv.fwVersion, strnlen(drv.fwVersion, sizeof drv.fwVersion)));
     } else {
         DEBUGMSGTL(("vqxNic", "Common Native Driver common interface command failed with rc = 0x%x\n",
                     static_cast<unsigned>(rc)));
@@ -545,7 +537,7 @@ int vmw_get_stat_values(nic_stats_t *stats)
         return -1;
     }
     char name[kMaxIfName + 1];
-    copy_text(name, std::string_view(stats->ifname, strnlen(stats->ifname, sizeof stats->ifname)));
+    kesta::set_text(name, std::string_view(stats->ifname, strnlen(stats->ifname, sizeof stats->ifname)));
     Handle h(openSocket(name, SOCK_DGRAM, 0));
     if (!h.ok()) {
         DEBUGMSGTL(("vqxNic", "ERROR: vmw_get_stat_values(): could not open socket for %s, (errno=%d)\n", name, errno));
@@ -650,19 +642,19 @@ int vmw_get_ip(const char *nicName, dynamic_interface_info_t *info, int numIPs, 
 {
     if (numIPs <= 0 || ipTable == nullptr || info == nullptr || nicName == nullptr)
         return 0;
-    copy_text(info->pipv6_shorthand_addr, "N/A");
+    kesta::set_text(info->pipv6_shorthand_addr, "N/A");
     for (int i = 0; i < numIPs; ++i) {
         const ipTable_t &e = ipTable[i];
         uint32_t n = std::min<uint32_t>(e.ifcount, VQXNIC_MAX_UPLINKS);
         for (uint32_t k = 0; k < n; ++k) {
             if (strncmp(e.ifName[k], nicName, sizeof e.ifName[k]) != 0)
                 continue;
-            copy_text(info->pip_addr, std::string_view(e.MapIPV4Address, strnlen(e.MapIPV4Address, sizeof e.MapIPV4Address)));
-            copy_text(info->pnetmask, std::string_view(e.ipv4_netMask, strnlen(e.ipv4_netMask, sizeof e.ipv4_netMask)));
-            copy_text(info->pbroadcast, std::string_view(e.broadcast, strnlen(e.broadcast, sizeof e.broadcast)));
+            kesta::set_text(info->pip_addr, std::string_view(e.MapIPV4Address, strnlen(e.MapIPV4Address, sizeof e.MapIPV4Address)));
+            kesta::set_text(info->pnetmask, std::string_view(e.ipv4_netMask, strnlen(e.ipv4_netMask, sizeof e.ipv4_netMask)));
+            kesta::set_text(info->pbroadcast, std::string_view(e.broadcast, strnlen(e.broadcast, sizeof e.broadcast)));
             info->ipv4_dhcp = static_cast<int>(e.ipv4_dhcp);
-            copy_text(info->pipv6_addr, std::string_view(e.MapIPV6Address, strnlen(e.MapIPV6Address, sizeof e.MapIPV6Address)));
-            copy_text(info->pipv6_shorthand_addr,
+            kesta::set_text(info->pipv6_addr, std::string_view(e.MapIPV6Address, strnlen(e.MapIPV6Address, sizeof e.MapIPV6Address)));
+            kesta::set_text(info->pipv6_shorthand_addr,
                       std::string_view(e.MapIPV6Address, strnlen(e.MapIPV6Address, sizeof e.MapIPV6Address)));
             info->pipv6_refix_length = e.pipv6_refix_length;
             info->ipv6_dhcp = static_cast<int>(e.ipv6_dhcp);
@@ -737,16 +729,16 @@ void update_ipAddressTable(int numIPs, ipTable_t *ipTable)
     for (int k = 0; k < numIPs && f.next(&line); ++k) {
         std::vector<std::string> fl = fields(line);
         ipTable_t &e = ipTable[k];
-        copy_text(e.vmkName, field(fl, 0, 19));
+        kesta::set_text(e.vmkName, field(fl, 0, 19));
         std::string addr = field(fl, 1, 59), mask = field(fl, 2, 59), bcast = field(fl, 3, 59);
-        copy_text(e.MapIPV4Address, addr);
-        copy_text(e.ipv4_netMask, mask);
-        copy_text(e.broadcast, bcast);
+        kesta::set_text(e.MapIPV4Address, addr);
+        kesta::set_text(e.ipv4_netMask, mask);
+        kesta::set_text(e.broadcast, bcast);
         e.ipv4_dhcp = field(fl, 4, 19) == "DHCP" ? 1 : 2;
         if (!addr.empty()) {
-            if (!dotted_quad(addr, &e.ipAddress))
+            if (!vqxnic::dotted_quad(addr, &e.ipAddress))
                 DEBUGMSGTL(("vqxNic", "update_ipAddressTable(): address of %s is not IPv4\n", e.vmkName));
-            dotted_quad(mask, &e.netMask);
+            vqxnic::dotted_quad(mask, &e.netMask);
             std::size_t dot = bcast.rfind('.');
             if (dot != std::string::npos)
                 e.bcastAddr = static_cast<uint32_t>(std::strtoul(bcast.c_str() + dot + 1, nullptr, 10) % 2);
@@ -777,7 +769,7 @@ void update_ipv6_addrs(int numIPs, ipTable_t *ipTable)
             ipTable_t &e = ipTable[i];
             if (name != e.vmkName)
                 continue;
-            copy_text(e.MapIPV6Address, field(fl, 1, 59));
+            kesta::set_text(e.MapIPV6Address, field(fl, 1, 59));
             e.pipv6_refix_length = static_cast<uint32_t>(std::strtoul(field(fl, 2, 19).c_str(), nullptr, 0));
             // Some releases list the type and status together ("DHCP, PREFERRED").
             std::string type = field(fl, 3, 19);
@@ -821,7 +813,7 @@ void update_vswitch_names(int numIPs, ipTable_t *ipTable)
         f.skip(2);
         std::string ps_line, portset;
         if (f.next(&ps_line) && keyed_word(ps_line, "Portset", 63, &portset))
-            copy_text(hit->vswitch, portset);
+            kesta::set_text(hit->vswitch, portset);
     }
 }
 
@@ -880,7 +872,7 @@ void update_vmnic_names(int numIPs, ipTable_t *ipTable)
         if (!f.next(&name_line))
             break;
         if (keyed_word(name_line, "Name", 63, &name))
-            copy_text(v.vswname, name);
+            kesta::set_text(v.vswname, name);
         f.skip(4);
         std::string mtu_line;
         if (!f.next(&mtu_line))
@@ -947,10 +939,10 @@ void vmw_get_route_info(commonRouteTable_t **routes, int *count)
         }
         commonRouteTable_t &r = tbl[i];
         std::string dest = field(fl, 0, 59);
-        copy_text(r.routeDest, dest == "default" ? std::string("0.0.0.0") : dest);
-        copy_text(r.routeMask, field(fl, 1, 59));
-        copy_text(r.routeNextHop, field(fl, 2, 59));
-        copy_text(r.vmkname, field(fl, 3, 59));
+        kesta::set_text(r.routeDest, dest == "default" ? std::string("0.0.0.0") : dest);
+        kesta::set_text(r.routeMask, field(fl, 1, 59));
+        kesta::set_text(r.routeNextHop, field(fl, 2, 59));
+        kesta::set_text(r.vmkname, field(fl, 3, 59));
     }
     *routes = tbl;
     *count = static_cast<int>(lines.size());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "kesta_dc.h"
 #include "nicmgmt.h"
@@ -131,6 +132,13 @@ void vmw_get_route_info(commonRouteTable_t **routes, int *count);
 int get_mtu(const char *nicName);
 int getBusDevFunc(const char *pciText, int32_t *bus, int32_t *dev, int32_t *func);
 int get_slot_info(const char *pciText, int32_t *port);
+
+namespace vqxnic {
+// "a.b.c.d" (decimal, each up to 255) as four octets in address order, the
+// first in the lowest-addressed byte; false (out untouched) for any other
+// text.
+bool dotted_quad(const std::string &text, uint32_t *out);
+}  // namespace vqxnic
 
 // Largest statistics count accepted from a legacy driver; a driver that
 // reports more is answered with no counters rather than a huge allocation.

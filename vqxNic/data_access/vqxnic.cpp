@@ -22,6 +22,7 @@
 #include "kesta_dc.h"
 #include "kesta_globals.h"
 #include "kesta_paths.h"
+#include "mibtable.h"
 #include "mib_status.h"
 #include "nic_devctl.h"
 #include "pci.h"
@@ -51,13 +52,6 @@ int iLibNotInitialized = 1;
 std::vector<char> g_nic_failing;
 bool g_ip_file_failing = false;
 
-template <std::size_t N>
-void copy_text(char (&dst)[N], std::string_view src)
-{
-    std::size_t n = std::min(src.size(), N - 1);
-    std::memcpy(dst, src.data(), n);
-    dst[n] = '\0';
-}
 
 std::string_view view(const char *p, std::size_t n)
 {
@@ -122,12 +116,12 @@ bool build_nic_set()
     for (int i = 0; i < count; ++i) {
         const _nicDev &d = devs.get()[i];
         vqxNicIfPhysical_t &p = phys[i];
-        copy_text(p.InterfaceName, view(d.devName, sizeof d.devName));
-        copy_text(p.busdevfuncStr, view(d.busdevfuncStr, sizeof d.busdevfuncStr));
+        kesta::set_text(p.InterfaceName, view(d.devName, sizeof d.devName));
+        kesta::set_text(p.busdevfuncStr, view(d.busdevfuncStr, sizeof d.busdevfuncStr));
         std::memcpy(p.busdevfunc, d.busdevfunc, sizeof p.busdevfunc);
         p.iInterfaceNumber = d.devNum;
         p.native = d.native;
-        copy_text(p.pchDriverName, view(d.drivername, sizeof d.drivername));
+        kesta::set_text(p.pchDriverName, view(d.drivername, sizeof d.drivername));
         p.link_status_at_boot = -1;
         // Until its driver facts are read a NIC has no known PCI address.
         p.PCI_Bus = -1;
@@ -204,7 +198,7 @@ void refresh_nic(int i)
     } closer{sock};
 
     P.AdapterSlot = -1;
-    copy_text(P.AdapterPartNumber, "UNKNOWN");
+    kesta::set_text(P.AdapterPartNumber, "UNKNOWN");
     P.AdapterPort = -1;
     P.AdapterVirtualPort = -1;
     P.AdapterIoBayNo = -1;
@@ -214,7 +208,7 @@ void refresh_nic(int i)
     P.AdapterAutoNegotiate = 0;
     P.AdapterMemAddr = 0;
     P.AdapterFWVersion[0] = '\0';
-    copy_text(P.AdapterName, "EMPTY");
+    kesta::set_text(P.AdapterName, "EMPTY");
     std::memset(P.AdapterIfNumber, 0, 8);
     P.AdapterIfNumber[0] = static_cast<char>(d & 0xFF);
     P.AdapterIfNumber[1] = static_cast<char>((d >> 8) & 0xFF);
@@ -245,9 +239,9 @@ void refresh_nic(int i)
     int32_t bus = -1, dev = -1, fn = -1;
     if (rc == 0) {
         P.nStats = static_cast<int>(info.n_stats);
-        copy_text(P.pchDriverName, view(info.pdriver_name, sizeof info.pdriver_name));
-        copy_text(P.pchDriverVersion, view(info.pdriver_version, sizeof info.pdriver_version));
-        copy_text(P.AdapterHwPciLocation, view(info.pbus_info, sizeof info.pbus_info));
+        kesta::set_text(P.pchDriverName, view(info.pdriver_name, sizeof info.pdriver_name));
+        kesta::set_text(P.pchDriverVersion, view(info.pdriver_version, sizeof info.pdriver_version));
+        kesta::set_text(P.AdapterHwPciLocation, view(info.pbus_info, sizeof info.pbus_info));
         getBusDevFunc(info.pbus_info, &bus, &dev, &fn);
         P.PCI_Bus = bus;
         P.PCI_Slot = ((dev & 0xFF) << 3) | (fn & 0xFF);
@@ -261,13 +255,13 @@ void refresh_nic(int i)
         P.AdapterIrq = get_IRQ(static_cast<uint32_t>(bus), static_cast<uint32_t>(dev), static_cast<uint32_t>(fn));
     }
     if (const nic_hw_db *row = get_nic_hw_info(P.VendorID, P.DeviceID, P.SubsysVendorID, P.SubsysDeviceID)) {
-        copy_text(P.AdapterName, row->pname ? row->pname : "");
-        copy_text(P.AdapterPartNumber, row->popt_sku_part_number ? row->popt_sku_part_number : "");
+        kesta::set_text(P.AdapterName, row->pname ? row->pname : "");
+        kesta::set_text(P.AdapterPartNumber, row->popt_sku_part_number ? row->popt_sku_part_number : "");
     } else if (rc == 0) {
         char board[128];
         if (get_pci_boardname(static_cast<uint32_t>(bus), static_cast<uint32_t>(dev), static_cast<uint32_t>(fn),
                               board) == 0)
-            copy_text(P.AdapterName, view(board, sizeof board));
+            kesta::set_text(P.AdapterName, view(board, sizeof board));
     }
     if (rc != 0) {
         if (!g_nic_failing[static_cast<std::size_t>(i)])
@@ -289,7 +283,7 @@ void refresh_nic(int i)
         if (P.VendorID == 0x15B3 && std::strstr(P.pchDriverName, "nmlx4") != nullptr)
             P.AdapterPort = get_Mellanox_port(i, bus, dev, fn);
     }
-    copy_text(P.AdapterFWVersion, view(info.pfirmware_version, sizeof info.pfirmware_version));
+    kesta::set_text(P.AdapterFWVersion, view(info.pfirmware_version, sizeof info.pfirmware_version));
     getFwVersionfromBios(static_cast<uint8_t>(P.busdevfunc[1]), static_cast<uint8_t>(P.busdevfunc[2]),
                          P.AdapterFWVersion);
     P.AdapterFWVersion[sizeof P.AdapterFWVersion - 1] = '\0';
@@ -301,7 +295,7 @@ void refresh_nic(int i)
     P.AdapterStatsValid = 1;
 
     nic_stats_t s{};
-    copy_text(s.ifname, view(P.InterfaceName, sizeof P.InterfaceName));
+    kesta::set_text(s.ifname, view(P.InterfaceName, sizeof P.InterfaceName));
     s.n_stats = P.nStats;
     if (P.native)
         vmw_get_stat_values_native_common(&P, &s);
@@ -344,7 +338,7 @@ void refresh_nic(int i)
     L.MapIndex = d;
     std::memset(L.MapIfNumber, 0, 8);
     std::memcpy(L.MapIfNumber, P.AdapterIfNumber, 4);
-    copy_text(L.InterfaceName, view(P.InterfaceName, sizeof P.InterfaceName));
+    kesta::set_text(L.InterfaceName, view(P.InterfaceName, sizeof P.InterfaceName));
     std::memset(L.MapPhysicalAdapters, 0, sizeof L.MapPhysicalAdapters);
     L.MapPhysicalAdapters[0] = static_cast<char>(d & 0xFF);
     std::snprintf(L.MapDescription, sizeof L.MapDescription, "Logical Interface for %s", P.InterfaceName);
@@ -358,24 +352,24 @@ void refresh_nic(int i)
                        : get_dynamic_interface_info(L.InterfaceName, &dyn, NicMibVars.NumIPs, NicMibVars.pIpTable);
     if (drc != -1) {
         if (std::strncmp(dyn.pipv6_shorthand_addr, "N/A", 3) == 0) {
-            copy_text(L.MapIPV6Address, view(dyn.pipv6_shorthand_addr, sizeof dyn.pipv6_shorthand_addr));
+            kesta::set_text(L.MapIPV6Address, view(dyn.pipv6_shorthand_addr, sizeof dyn.pipv6_shorthand_addr));
         } else {
             std::snprintf(L.MapIPV6Address, sizeof L.MapIPV6Address, "%.*s/%u",
                           static_cast<int>(strnlen(dyn.pipv6_shorthand_addr, sizeof dyn.pipv6_shorthand_addr)),
                           dyn.pipv6_shorthand_addr, dyn.pipv6_refix_length);
             L.ipv6_dhcp = static_cast<uint32_t>(dyn.ipv6_dhcp);
         }
-        copy_text(L.MapIPV4Address, view(dyn.pip_addr, sizeof dyn.pip_addr));
+        kesta::set_text(L.MapIPV4Address, view(dyn.pip_addr, sizeof dyn.pip_addr));
         if (L.MapIPV4Address[0] != '\0')
             L.ipv4_dhcp = static_cast<uint32_t>(dyn.ipv4_dhcp);
-        copy_text(L.netMask, view(dyn.pnetmask, sizeof dyn.pnetmask));
-        copy_text(L.broadcast, view(dyn.pbroadcast, sizeof dyn.pbroadcast));
+        kesta::set_text(L.netMask, view(dyn.pnetmask, sizeof dyn.pnetmask));
+        kesta::set_text(L.broadcast, view(dyn.pbroadcast, sizeof dyn.pbroadcast));
     }
     L.MapSwitchoverMode = 2;
     L.MapCondition = P.AdapterCondition;
     L.MapStatus = P.AdapterCondition == 2 ? 2 : P.AdapterCondition == 4 ? 5 : 1;
     L.MapNumSwitchovers = 0;
-    copy_text(L.MapHwPciLocation, view(P.AdapterHwPciLocation, sizeof P.AdapterHwPciLocation));
+    kesta::set_text(L.MapHwPciLocation, view(P.AdapterHwPciLocation, sizeof P.AdapterHwPciLocation));
     L.MapHwLocation[0] = '\0';
     L.VlanCount = 0;
     L.MapVlans[0] = '\0';
@@ -574,13 +568,13 @@ int getNicDevices(struct _nicDev **pNicDev)
             continue;
         }
         _nicDev d{};
-        copy_text(d.devName, name);
+        kesta::set_text(d.devName, name);
         std::sscanf(name, "vmnic%d", &d.devNum);
-        copy_text(d.busdevfuncStr, std::string_view(pci).substr(0, 15));
+        kesta::set_text(d.busdevfuncStr, std::string_view(pci).substr(0, 15));
         unsigned b[4] = {0, 0, 0, 0};
         std::sscanf(d.busdevfuncStr, "%x:%x:%x.%x", &b[0], &b[1], &b[2], &b[3]);
         std::memcpy(d.busdevfunc, b, sizeof d.busdevfunc);
-        copy_text(d.drivername, drv);
+        kesta::set_text(d.drivername, drv);
         std::string chardev = std::string(isVMwareHypervisor ? "/vmfs/devices/char/vmkdriver/" : "/sys/class/net/") + name;
         d.native = kesta::file_exists(chardev) ? 0 : 1;
         devs.push_back(d);
@@ -628,7 +622,7 @@ void get_driver_date(void)
             if ((drv != s.name && net != s.name) || p.pchDriverVersion[0] == '\0' ||
                 std::strstr(s.version, p.pchDriverVersion) == nullptr)
                 continue;
-            copy_text(p.pchDriverDate, view(s.installdate, sizeof s.installdate));
+            kesta::set_text(p.pchDriverDate, view(s.installdate, sizeof s.installdate));
             break;
         }
     }
@@ -725,9 +719,8 @@ void iGetIpRouteInfo(int route_remap)
     // garbled file: the last good routes stay.
     int good = 0;
     for (int i = 0; i < n && raw; ++i) {
-        unsigned q[4];
-        good += raw[i].vmkname[0] != '\0' &&
-                std::sscanf(raw[i].routeDest, "%u.%u.%u.%u", &q[0], &q[1], &q[2], &q[3]) == 4;
+        uint32_t dest;
+        good += raw[i].vmkname[0] != '\0' && vqxnic::dotted_quad(raw[i].routeDest, &dest);
     }
     if (n > 0 && good == 0) {
         snmp_log(LOG_ERR, "vqxNic: %s holds no route; keeping the last route table\n", routeFile);
@@ -748,24 +741,10 @@ void iGetIpRouteInfo(int route_remap)
         // A routed entry's next hop is its gateway; a direct route (no
         // gateway, or 0.0.0.0) goes out through its own interface address.
         uint32_t gw = 0;
-        unsigned a, b, c, d;
-        if (std::sscanf(r.routeNextHop, "%u.%u.%u.%u", &a, &b, &c, &d) == 4 && a < 256 && b < 256 && c < 256 &&
-            d < 256 && (a | b | c | d) != 0) {
-            uint8_t bytes[4] = {static_cast<uint8_t>(a), static_cast<uint8_t>(b), static_cast<uint8_t>(c),
-                                static_cast<uint8_t>(d)};
-            std::memcpy(&gw, bytes, 4);
+        if (vqxnic::dotted_quad(r.routeNextHop, &gw) && gw != 0)
             o.routeNextHop = gw;
-        }
-        auto quad = [](const char *text, uint32_t *out) {
-            unsigned q[4];
-            if (std::sscanf(text, "%u.%u.%u.%u", &q[0], &q[1], &q[2], &q[3]) != 4)
-                return;
-            uint8_t bytes[4] = {static_cast<uint8_t>(q[0]), static_cast<uint8_t>(q[1]), static_cast<uint8_t>(q[2]),
-                                static_cast<uint8_t>(q[3])};
-            std::memcpy(out, bytes, 4);
-        };
-        quad(r.routeDest, &o.routeDest);
-        quad(r.routeMask, &o.routeMask);
+        vqxnic::dotted_quad(r.routeDest, &o.routeDest);
+        vqxnic::dotted_quad(r.routeMask, &o.routeMask);
         o.routeMetric1 = isVMwareClassic ? r.routeMetric1 : static_cast<uint32_t>(-1);
         o.routeMetric2 = o.routeMetric3 = o.routeMetric4 = o.routeMetric5 = static_cast<uint32_t>(-1);
         o.routeType = 1;
