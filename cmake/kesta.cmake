@@ -5,6 +5,11 @@ set(KESTA_SANITIZE "" CACHE STRING
     "Comma-separated sanitizers to build with (address,undefined or thread)")
 
 add_compile_options(-Wall -Wextra -Wno-missing-field-initializers)
+# g++ 12 reports std::string assignments at -O2 as overlapping copies
+# (GCC bug 105329), a false positive that would fail every optimised build.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-restrict>)
+endif()
 if(KESTA_WERROR)
   add_compile_options(-Werror)
 endif()
