@@ -8,7 +8,6 @@
 KESTA_PENDING void netsnmp_arch_usb_init() {}
 KESTA_PENDING pid_t bb_main_daemon() { return -1; }
 
-KESTA_PENDING void init_vqxNic() {}
 KESTA_PENDING void init_vqxScsi() {}
 KESTA_PENDING void init_vqxIde() {}
 KESTA_PENDING void init_vqxFibreArray() {}
@@ -20,10 +19,8 @@ KESTA_PENDING void init_entityLogical() {}
 KESTA_PENDING void deinit_vqxScsi() {}
 KESTA_PENDING void vqxIde_deinit() {}
 KESTA_PENDING void deinit_vqxStdPciTable() {}
-KESTA_PENDING void deinit_vqxNic() {}
 KESTA_PENDING void vqxFca_deinit() {}
 
-KESTA_PENDING void check_nic_link_status() {}
 KESTA_PENDING void check_sasdrv_status() {}
 KESTA_PENDING void check_ide_drv_status() {}
 KESTA_PENDING void check_FcaHostCntlr_status() {}
