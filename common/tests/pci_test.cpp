@@ -129,11 +129,16 @@ TEST_F(PciList, KeptListIsNotRebuilt)
     host.write("/opt/kesta/pcilist.txt",
                record({0, 0, 0, 0x8086, 0x6f00, 0, 0, 0x0600}) +
                    record({3, 0, 0, 0x9005, 0x028f, 0x103c, 0x0600, 0x0107}) +
-                   record({4, 0, 0, 0x14e4, 0x165f, 0x103c, 0x1234, 0x0200}));
+                   record({4, 0, 0, 0x14e4, 0x165f, 0x103c, 0x1234, 0x0200}) +
+                   record({6, 0, 0, 0x1234, 0x0001, 0x1234, 0x0001, 0x0880}));
     PCIinit();
     unsigned n = 0;
     DeviceCopy all = devices(0, &n);
-    EXPECT_EQ(n, 2u);  // the bridge is dropped
+    EXPECT_EQ(n, 3u);  // the bridge is dropped
+    PCIDevice unknown{};
+    ASSERT_EQ(getPCIDevice(6, 0, 0, &unknown), 0);
+    EXPECT_STREQ(unknown.productName, "Unknown");  // no database knows it
+    EXPECT_STREQ(unknown.vendorName, "");
     unsigned nics = 0;
     DeviceCopy net = devices(2, &nics);
     ASSERT_EQ(nics, 1u);

@@ -241,6 +241,37 @@ TEST_F(NicModel, TableRowsFromTheModel)
     EXPECT_EQ(get_interfaceIfNumber(), 6);
 }
 
+TEST_F(NicModel, NicsSharingOnePciFunctionGetTheirOwnPorts)
+{
+    // A dual-port adapter whose driver shows both ports on function 0.
+    std::string pci = host.read("/opt/kesta/pcilist.txt");
+    std::string rec = pci.substr(pci.find("0000:04:00.0\n"));
+    rec = rec.substr(0, rec.find("\n\n") + 2);
+    auto swap = [&](const std::string &from, const std::string &to) { rec.replace(rec.find(from), from.size(), to); };
+    swap("0000:04:00.0\n   Address: 0000:04:00.0", "0000:06:00.0\n   Address: 0000:06:00.0");
+    swap("Bus: 0x04", "Bus: 0x06");
+    swap("Vendor ID: 0x8086", "Vendor ID: 0x15b3");
+    swap("Device ID: 0x1572", "Device ID: 0x1003");
+    deInitLibVqxNic();
+    PCI_deInit();
+    host.write("/opt/kesta/pcilist.txt", pci + rec);
+    PCIinit();
+    InitLibVqxNic();
+    std::string list = host.read(niclist);
+    list += "vmnic6  0000:06:00.0  nmlx4_en  Up  Up  10000  Full  f4:52:14:00:00:01  1500  ConnectX-3\n"
+            "vmnic7  0000:06:00.0  nmlx4_en  Up  Up  10000  Full  f4:52:14:00:00:02  1500  ConnectX-3\n";
+    host.write(niclist, list);
+    for (const char *n : {"vmnic6", "vmnic7"})
+        host.write(std::string("/fixture/nicmgmt/") + n + ".conf",
+                   "linkStatus = Up\nlinkSpeed = 10000\ndriverName = nmlx4_en\nversion = 3.17\n");
+    vqxNic_t &m = refresh();
+    ASSERT_EQ(m.NumPhysNics, 8);
+    EXPECT_EQ(m.pIfPhys[6].VendorID, 0x15B3);
+    EXPECT_EQ(m.pIfPhys[6].AdapterPort, 1);
+    EXPECT_EQ(m.pIfPhys[7].AdapterPort, 2);
+    EXPECT_EQ(m.pIfPhys[5].AdapterPort, 2);  // others keep the map's ports
+}
+
 TEST(NicModelEmpty, NoNicDataGivesTheEmptyModel)
 {
     FixtureHost host{"default"};
