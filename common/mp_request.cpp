@@ -76,17 +76,29 @@ int getResponse(int fd, uint16_t cmd, void *inBuf, int inSz, void *outBuf, int o
     return 0;
 }
 
-int get_Lumo_IPv4(char *pIPv4Addr)
+namespace {
+
+// One header-only request on a device of its own: 1 when no device opens,
+// the exchange's result otherwise; the device is closed either way.
+int header_only_request(uint16_t cmd, void *reply, int reply_size, const char *no_device_msg)
 {
     int fd = openMP();
     if (fd < 0) {
-        DEBUGMSGTL(("utils", "  get_Lumo_IPv4: openMP() FAILED!\n"));
+        DEBUGMSGTL(("utils", "%s", no_device_msg));
         return 1;
     }
     pkt_hdr req{};
-    pkt_8032 reply{};
-    int rc = getResponse(fd, MP_CMD_IPV4_SETTINGS, &req, sizeof req, &reply, sizeof reply, nullptr);
+    int rc = getResponse(fd, cmd, &req, sizeof req, reply, reply_size, nullptr);
     closeMP(fd);
+    return rc;
+}
+
+}  // namespace
+
+int get_Lumo_IPv4(char *pIPv4Addr)
+{
+    pkt_8032 reply{};
+    int rc = header_only_request(MP_CMD_IPV4_SETTINGS, &reply, sizeof reply, "  get_Lumo_IPv4: openMP() FAILED!\n");
     if (rc != 0)
         return rc;
     char text[16];
@@ -137,15 +149,8 @@ void format_lumo_ipv6(const uint8_t addr[16], char out[40])
 
 int get_Lumo_IPv6(char *pIPv6Addr, int *pipv6Enabled, int *pipv4Enabled)
 {
-    int fd = openMP();
-    if (fd < 0) {
-        DEBUGMSGTL(("utils", "  get_Lumo_IPv6: openMP() FAILED!\n"));
-        return 1;
-    }
-    pkt_hdr req{};
     pkt_8120 reply{};
-    int rc = getResponse(fd, MP_CMD_IPV6_SETTINGS, &req, sizeof req, &reply, sizeof reply, nullptr);
-    closeMP(fd);
+    int rc = header_only_request(MP_CMD_IPV6_SETTINGS, &reply, sizeof reply, "  get_Lumo_IPv6: openMP() FAILED!\n");
     if (rc != 0)
         return rc;
     if (reply.errcode != 0)

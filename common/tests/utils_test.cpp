@@ -3,6 +3,7 @@
 #include "fixture_host.h"
 #include "kesta_channel.h"
 #include "mpsim_process.h"
+#include "syslog_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,32 +21,7 @@ namespace {
 using kesta::testing::FixtureHost;
 using kesta::testing::MpsimProcess;
 
-// Collects what the daemon writes to the host's log socket.
-class LogSink {
-public:
-    explicit LogSink(const FixtureHost &host)
-    {
-        std::string p = host.at("/dev/log");
-        std::filesystem::create_directories(host.at("/dev"));
-        fd_ = ::socket(AF_UNIX, SOCK_DGRAM, 0);
-        sockaddr_un sa{};
-        sa.sun_family = AF_UNIX;
-        std::strncpy(sa.sun_path, p.c_str(), sizeof sa.sun_path - 1);
-        EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr *>(&sa), sizeof sa), 0);
-    }
-    ~LogSink() { ::close(fd_); }
-    LogSink(const LogSink &) = delete;
-    LogSink &operator=(const LogSink &) = delete;
-    std::string next()
-    {
-        char buf[2048];
-        ssize_t n = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
-        return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
-    }
-
-private:
-    int fd_ = -1;
-};
+using LogSink = kesta::testing::SyslogCapture;
 
 TEST(Utils, SyslogLinesCarryIdentPidAndAreBounded)
 {

@@ -4,6 +4,7 @@
 #include "fixture_host.h"
 #include <net-snmp/agent/net-snmp-agent-includes.h>
 #include "mpsim_process.h"
+#include "syslog_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -169,31 +170,7 @@ TEST(QvlumoSend, WrapsPdusByKindWithRisingSequence)
     EXPECT_EQ(netsnmp_lumo_send(nullptr, notify.data(), 40, nullptr, nullptr), -1);
 }
 
-// Collects syslog lines written under the test root.
-class LogSink {
-public:
-    explicit LogSink(const FixtureHost &host)
-    {
-        std::filesystem::create_directories(host.at("/dev"));
-        fd_ = ::socket(AF_UNIX, SOCK_DGRAM, 0);
-        sockaddr_un sa{};
-        sa.sun_family = AF_UNIX;
-        std::strncpy(sa.sun_path, host.at("/dev/log").c_str(), sizeof sa.sun_path - 1);
-        EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr *>(&sa), sizeof sa), 0);
-    }
-    ~LogSink() { ::close(fd_); }
-    LogSink(const LogSink &) = delete;
-    LogSink &operator=(const LogSink &) = delete;
-    std::string next()
-    {
-        char buf[4096];
-        ssize_t n = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
-        return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
-    }
-
-private:
-    int fd_ = -1;
-};
+using LogSink = kesta::testing::SyslogCapture;
 
 TEST(QvlumoRecv, LogMessageIsLoggedAndAcknowledged)
 {
