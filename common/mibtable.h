@@ -101,7 +101,8 @@ template <std::size_t N, class Len>
 void set_octets(char (&buf)[N], Len &len, std::string_view text)
 {
     std::size_t n = std::min(text.size(), N);
-    std::memcpy(buf, text.data(), n);
+    if (n != 0)
+        std::memcpy(buf, text.data(), n);
     if (n < N)
         buf[n] = '\0';
     len = static_cast<Len>(n);
@@ -112,7 +113,8 @@ template <std::size_t N>
 void set_text(char (&buf)[N], std::string_view text)
 {
     std::size_t n = std::min(text.size(), N - 1);
-    std::memcpy(buf, text.data(), n);
+    if (n != 0)
+        std::memcpy(buf, text.data(), n);
     buf[n] = '\0';
 }
 

@@ -90,7 +90,7 @@ TEST_F(CollectorTest, StartupProducesEverySourceOncePerTickInPriorityOrder)
     EXPECT_EQ(host.read(fcFile).find("vmhba0"), std::string::npos);
     EXPECT_NE(host.read(fcFile).find("vmhba2    qlnativefc"), std::string::npos);
     EXPECT_NE(host.read(sas2File).find("vmhba4    mpt3sas"), std::string::npos);
-    EXPECT_NE(host.read(routeFile).find("default    0.0.0.0"), std::string::npos);
+    EXPECT_EQ(host.read(routeFile), host.read("/fixture/cmd/localcli/network_ip_route_ipv4_list.out"));
     EXPECT_NE(host.read(entFile).find("<interfaces>"), std::string::npos);
     EXPECT_NE(host.read(entFile).find("VersionGet:"), std::string::npos);
 

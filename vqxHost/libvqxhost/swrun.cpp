@@ -29,7 +29,8 @@ Listing g_hr, g_vqx;
 void copy_bounded(char *dst, std::string_view src, std::size_t max)
 {
     std::size_t n = std::min(src.size(), max);
-    std::memcpy(dst, src.data(), n);
+    if (n != 0)
+        std::memcpy(dst, src.data(), n);
     dst[n] = '\0';
 }
 
