@@ -437,7 +437,7 @@ link_status_t get_phys_link_status_native_common(const vqxNicIfPhysical_t *nic)
     capacities(props, caps);
     int rc = call_properties(nic->InterfaceName, props, caps);
     if (rc != 0) {
-        snmp_log(LOG_ERR, "Common Interface NicMgmtProperties failed with rc = 0x%x \n", static_cast<unsigned>(rc));
+        DEBUGMSGTL(("vqxNic", "Common Interface NicMgmtProperties failed with rc = 0x%x \n", static_cast<unsigned>(rc)));
         return link_down;
     }
     NicMgmtProperties *p = props.get();
@@ -990,7 +990,7 @@ int getBusDevFunc(const char *pciText, int32_t *bus, int32_t *dev, int32_t *func
     else if (colons == 2)
         ok = std::sscanf(pciText, "%x:%x:%x.%x", &d0, &b, &d, &f) == 4;
     if (colons > 2)
-        snmp_log(LOG_WARNING, "WARNING: getBusDevFunc(): unable to parse \"%s\"\n", pciText);
+        DEBUGMSGTL(("vqxNic", "WARNING: getBusDevFunc(): unable to parse \"%s\"\n", pciText));
     if (!ok)
         return -1;
     if (bus) *bus = static_cast<int32_t>(b);
