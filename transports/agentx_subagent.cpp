@@ -43,13 +43,30 @@ handler_fn library_handler()
     return next;
 }
 
-int reopen_timers = 0;  // reopen timers running; the flag's shadow, for tests
+int reopen_timers = 0;         // reopen timers running; the flag's shadow, for tests
+unsigned reopen_timer_id = 0;  // the one reopen timer, 0 when none
 
 void start_reopen_timer(int period)
 {
-    if (snmp_alarm_register(static_cast<unsigned>(period), SA_REPEAT, agentx_reopen_session, nullptr) != 0)
+    unsigned id = snmp_alarm_register(static_cast<unsigned>(period), SA_REPEAT, agentx_reopen_session, nullptr);
+    if (id != 0) {
         ++reopen_timers;
+        reopen_timer_id = id;
+    }
     _reopen_alarm_registered = 1;
+}
+
+// A session that opened by any road ends the reopen timer: a timer left
+// behind by a direct reopen would otherwise outlive the flag and run
+// beside the next one.
+void stop_reopen_timer(unsigned clientreg)
+{
+    if (clientreg != 0 && clientreg != reopen_timer_id)
+        snmp_alarm_unregister(clientreg);
+    if (reopen_timer_id != 0)
+        snmp_alarm_unregister(reopen_timer_id);
+    reopen_timer_id = 0;
+    reopen_timers = 0;
 }
 
 // The ping check: a master that does not answer is closed and reopened.
@@ -123,10 +140,7 @@ void agentx_reopen_session(unsigned int clientreg, void *)
 {
     if (subagent_open_master_session() == 0) {
         _reopen_alarm_registered = 0;
-        if (clientreg) {
-            snmp_alarm_unregister(clientreg);
-            reopen_timers = 0;
-        }
+        stop_reopen_timer(clientreg);
         register_mib_reattach();
         netsnmp_sysORTable_foreach(reopen_sysor, main_session);
         subagent_register_ping_alarm(main_session);

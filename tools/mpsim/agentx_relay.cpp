@@ -120,6 +120,12 @@ public:
         // agentx log DEV TEXT...                  injects a log message (0x0095)
         // agentx bad DEV unknown|short|lying|errcode|unsolicited-bye
         // agentx drop-master DEV                  closes the master connection
+        // agentx hold 0|1                         keeps (1) the master's PDUs from the host
+        if (w.size() == 3 && w[1] == "hold") {
+            hold_ = w[2] == "1";
+            reply = "ok";
+            return true;
+        }
         if (w.size() >= 3 && w[1] == "hello") {
             hello_mode_ = w[2];
             hello_err_ = w.size() > 3 ? static_cast<uint32_t>(std::strtoul(w[3].c_str(), nullptr, 0)) : 1;
@@ -294,7 +300,13 @@ private:
                 if (l.open_packets.erase(packet) && err == 0)
                     line += " session-open";
             }
+            if (hold_)
+                line += " held";
             sim.log_line(line);
+            if (hold_) {
+                l.from_master.erase(0, total);
+                continue;
+            }
             std::vector<uint8_t> pkt(16 + total);
             pkt_hdr h{static_cast<uint16_t>(pkt.size()), ++l.seq, type == 18 ? kAgentxResp : kAgentx, 0};
             std::memcpy(pkt.data(), &h, sizeof h);
@@ -311,6 +323,7 @@ private:
     std::map<int, Link> links_;
     std::string hello_mode_ = "ok";
     uint32_t hello_err_ = 1;
+    bool hold_ = false;
 };
 
 }  // namespace
