@@ -479,12 +479,15 @@ void Oid::set_data(const std::uint32_t* raw, unsigned int n) {
 Oid& Oid::operator+=(const char* dotted) {
   if (!dotted) return *this;
   if (*dotted == '.') ++dotted;
+  // Copied first: the text may be this Oid's own printable form, which
+  // get_printable() below replaces.
+  const std::string tail(dotted);
   std::string text;
   if (len()) {
     text = get_printable();
     text += '.';
   }
-  text += dotted;
+  text += tail;
   clear();
   StrToOid(text.c_str(), &smival.value.oid);
   return *this;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "eventlist.h"
+#include "fake_resolver.h"
 #include "kesta_command.h"
 #include "test_support.h"
 
@@ -26,6 +27,7 @@ namespace vuredev {
 namespace {
 
 using testing::FakeClock;
+using testing::FakeResolver;
 using testing::UdpPeer;
 
 struct Decoded {
@@ -54,6 +56,7 @@ Pdu notification() {
 }
 
 TEST(CTargetFields, DefaultsAndValidity) {
+  FakeResolver dns;  // the bad address below is asked of it, not of the network
   CTarget t;
   EXPECT_FALSE(t.valid());
   EXPECT_STREQ(t.get_readcommunity(), "public");
@@ -311,6 +314,7 @@ TEST(SessionRequest, SilentAgentTimesOutAfterTwoSends) {
 }
 
 TEST(SessionRequest, RefusedRequests) {
+  FakeResolver dns;  // the MAC text is first tried as a host name
   int status = -1;
   Snmp snmp(status, 0);
   Pdu pdu;

@@ -62,6 +62,8 @@ TEST(OidText, HighArcsPrintUnsignedAndSurviveAppend) {
   Oid empty;
   empty += "1.3.6";
   EXPECT_STREQ(empty.get_printable(), "1.3.6");
+  empty += empty.get_printable(2);  // its own text, which the append replaces
+  EXPECT_STREQ(empty.get_printable(), "1.3.6.3.6");
 }
 
 TEST(OidCompare, OrderAndEquality) {
