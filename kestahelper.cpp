@@ -387,6 +387,10 @@ int main(int argc, char *argv[])
     std::error_code ec;
     std::filesystem::create_directories(kesta::path("/etc/config/ent_mib"), ec);
 
+    kesta_dc_producers producers;
+    producers.bb_driver = BB_GET_DRIVER_DATA;
+    producers.bb_service = BB_GET_SERVICE_DATA;
+    kesta_dc_set_producers(producers);
     set_process_name(collector_process_name);
     remember_child(kesta_collector_daemon());
 

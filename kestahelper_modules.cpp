@@ -6,7 +6,6 @@
 #define KESTA_PENDING __attribute__((weak))
 
 KESTA_PENDING void netsnmp_arch_usb_init() {}
-KESTA_PENDING pid_t bb_main_daemon() { return -1; }
 
 KESTA_PENDING void init_vqxScsi() {}
 KESTA_PENDING void init_vqxIde() {}

@@ -10,6 +10,9 @@ void init_distro();
 void netsnmp_arch_usb_init();
 // Forks the health-log feeder; the child's pid, or -1 when none started.
 pid_t bb_main_daemon();
+// The health log's driver and service lists, made in the collector process.
+void BB_GET_DRIVER_DATA();
+void BB_GET_SERVICE_DATA();
 
 // MIB modules, in registration order.
 void init_vqxNic();

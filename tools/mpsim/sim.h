@@ -103,5 +103,6 @@ using Config = std::map<std::string, std::string>;
 // Services.
 std::unique_ptr<Service> make_netsettings_service(const Config &cfg);
 std::unique_ptr<Service> make_agentx_service(const Config &cfg);
+std::unique_ptr<Service> make_healthlog_service(const Config &cfg);
 
 }  // namespace mpsim

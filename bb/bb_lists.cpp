@@ -1,0 +1,261 @@
+// The driver and service lists of the health log's static records,
+// gathered in the collector process from ESXi command output.
+#include "bb_kesta.h"
+
+#include "kesta_command.h"
+#include "kesta_dc.h"
+#include "kesta_globals.h"
+#include "kesta_paths.h"
+#include "pci.h"
+#include "utils.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kNameMax = 80;
+
+// One command's output in a temporary file of its own, read line by line
+// and removed when done. The command runs from an argument vector: names
+// taken from other commands' output never pass through a shell.
+class SystemCommand {
+public:
+    explicit SystemCommand(const std::vector<std::string> &argv)
+    {
+        std::string dir = kesta::path("/tmp");
+        std::string tmpl = dir + "/bbXXXXXX.tmp";
+        int fd = ::mkstemps(tmpl.data(), 4);
+        if (fd < 0)
+            return;
+        ::close(fd);
+        m_filename = tmpl;
+        kesta::CommandOptions o;
+        o.stdout_file = "/tmp/" + tmpl.substr(dir.size() + 1);
+        kesta::CommandResult r = kesta::run_command(argv, o);
+        if (r.status == -1)
+            return;
+        m_pFile = std::fopen(m_filename.c_str(), "r");
+    }
+    ~SystemCommand()
+    {
+        if (m_pFile != nullptr)
+            std::fclose(m_pFile);
+        if (!m_filename.empty())
+            ::unlink(m_filename.c_str());
+    }
+    SystemCommand(const SystemCommand &) = delete;
+    SystemCommand &operator=(const SystemCommand &) = delete;
+
+    bool ran() const { return m_pFile != nullptr; }
+    // The next line without its line end; false at the end.
+    bool getline(std::string &line)
+    {
+        line.clear();
+        if (m_pFile == nullptr)
+            return false;
+        int c;
+        bool any = false;
+        while ((c = std::fgetc(m_pFile)) != EOF) {
+            any = true;
+            if (c == '\n')
+                break;
+            line += static_cast<char>(c);
+        }
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        return any;
+    }
+
+private:
+    std::string m_filename;
+    FILE *m_pFile = nullptr;
+};
+
+// The first blank-separated word of a line, at most `max` characters.
+std::string first_word(const std::string &line, std::size_t max)
+{
+    std::size_t b = line.find_first_not_of(" \t");
+    if (b == std::string::npos)
+        return {};
+    std::size_t e = line.find_first_of(" \t", b);
+    return line.substr(b, std::min(e == std::string::npos ? line.size() - b : e - b, max));
+}
+
+std::vector<std::string> words_of(const std::string &line)
+{
+    std::vector<std::string> w;
+    std::size_t i = 0;
+    while ((i = line.find_first_not_of(" \t", i)) != std::string::npos) {
+        std::size_t e = line.find_first_of(" \t", i);
+        w.push_back(line.substr(i, e == std::string::npos ? std::string::npos : e - i));
+        if (e == std::string::npos)
+            break;
+        i = e;
+    }
+    return w;
+}
+
+}  // namespace
+
+std::string trim(std::string str)
+{
+    const char *blanks = " \t\r\n";
+    std::size_t b = str.find_first_not_of(blanks);
+    if (b == std::string::npos)
+        return {};
+    std::size_t e = str.find_last_not_of(blanks);
+    return str.substr(b, e - b + 1);
+}
+
+std::string fileTimeStamp(const char *filename)
+{
+    if (filename == nullptr)
+        return {};
+    std::string name = trim(filename);
+    if (name.empty())
+        return {};
+    struct stat st {};
+    if (::stat(kesta::path(name).c_str(), &st) != 0)
+        return {};
+    // As "stat -c %y" prints it: local time, nanoseconds and the offset.
+    struct tm tmv {};
+    if (::localtime_r(&st.st_mtim.tv_sec, &tmv) == nullptr)
+        return {};
+    char date[64], zone[16];
+    std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S", &tmv);
+    std::strftime(zone, sizeof zone, "%z", &tmv);
+    char out[128];
+    std::snprintf(out, sizeof out, "%s.%09ld %s", date, static_cast<long>(st.st_mtim.tv_nsec), zone);
+    return out;
+}
+
+void BB_GET_DRIVER_DATA()
+{
+    LOG("BB_GET_DRIVER_DATA()::Enter\n");
+    kesta::remove_file(bbDriver_file);
+    std::vector<std::string> names;
+    {
+        SystemCommand list({"localcli", "system", "module", "list"});
+        std::string line;
+        bool first = true;
+        while (list.getline(line)) {
+            if (first) {
+                first = false;
+                continue;
+            }
+            std::string n = first_word(line, kNameMax);
+            if (!n.empty())
+                names.push_back(n);
+        }
+    }
+    std::string out = std::to_string(names.size()) + "\r\n";
+
+    PCIDevice *raw = nullptr;
+    unsigned pci_count = 0;
+    if (getPciDeviceInfo(&raw, &pci_count, 0) != 0)
+        pci_count = 0;
+    std::unique_ptr<PCIDevice, decltype(&std::free)> pci(raw, &std::free);
+
+    for (const std::string &name : names) {
+        SystemCommand get({"localcli", "system", "module", "get", "-m", name});
+        std::string file, stamp, version;
+        bool have_file = false;
+        std::string line;
+        while (get.getline(line)) {
+            line = trim(line);
+            if (line.rfind("Module File:", 0) == 0) {
+                file = line.substr(12);
+                stamp = fileTimeStamp(file.c_str());
+                have_file = true;
+            } else if (line.find("Version:") != std::string::npos && line.size() >= 8) {
+                version = line.substr(8);
+            }
+        }
+        if (!have_file)
+            continue;
+        std::string vendor = "VMware";
+        sw_table sw;
+        std::memset(&sw, 0, sizeof sw);
+        if (get_sw_entry(name.c_str(), &sw) == 1)
+            vendor.assign(sw.vendor, strnlen(sw.vendor, sizeof sw.vendor));
+        std::string where;
+        for (unsigned i = 0; pci && i < pci_count; ++i) {
+            const PCIDevice &d = pci.get()[i];
+            if (name != std::string(d.driverName, strnlen(d.driverName, sizeof d.driverName)))
+                continue;
+            char loc[32];
+            std::snprintf(loc, sizeof loc, "%04x:%02x:%02x:%02x", d.segmentNum, d.busNum, d.deviceNum,
+                          d.functionNum);
+            if (!where.empty())
+                where += ' ';
+            where += loc;
+        }
+        out += name + " | " + file + " | " + stamp + " | " + version + " | " + vendor + " | " + where +
+               "\r\n";
+    }
+    if (!kesta::write_work_file(bbDriver_file, out))
+        LOG("BB_GET_DRIVER_DATA: dest file creation failed\n");
+    LOG("BB_GET_DRIVER_DATA()::Exit\n");
+}
+
+void BB_GET_SERVICE_DATA()
+{
+    LOG("BB_GET_SERVICE_DATA()::Enter\n");
+    kesta::remove_file(bbService_file);
+    std::vector<std::string> argv;
+    if (isVMwareClassic)
+        argv = {"ps", "-ea"};
+    else if (isVMwareESXi_5 == 4)
+        argv = {"ps", "-Ccu"};
+    else
+        argv = {"ps", "-C"};
+    SystemCommand ps(argv);
+    if (!ps.ran()) {
+        LOG("BB_GET_SERVICE_DATA: system cmd failed\n");
+        if (!kesta::write_work_file(bbService_file, ""))
+            LOG("BB_GET_SERVICE_DATA: dest file creation failed\n");
+        return;
+    }
+    struct Item {
+        std::string Name, File, Timestamp;
+    };
+    std::vector<Item> items;
+    std::string line;
+    int skip = isVMwareClassic ? 1 : 2;
+    while (ps.getline(line)) {
+        if (skip > 0) {
+            --skip;
+            continue;
+        }
+        auto w = words_of(line);
+        if (w.size() < 4)
+            continue;  // not a process line: no command to look up
+        std::string name = isVMwareClassic ? w[3] : w[2];
+        name = name.substr(0, kNameMax);
+        const std::string &command = w[3];
+        std::string stamp;
+        if (command.find('/') != std::string::npos) {
+            stamp = fileTimeStamp(command.c_str());
+        } else {
+            for (const char *dir : {"/sbin/", "/bin/", "/etc/", "/etc/init.d/"}) {
+                stamp = fileTimeStamp((dir + command).c_str());
+                if (!stamp.empty())
+                    break;
+            }
+        }
+        items.push_back({name, command, stamp});
+    }
+    std::string out = std::to_string(items.size()) + "\r\n";
+    for (const Item &i : items)
+        out += i.Name + " " + i.File + " " + i.Timestamp + "\r\n";
+    if (!kesta::write_work_file(bbService_file, out))
+        LOG("BB_GET_SERVICE_DATA: dest file creation failed\n");
+    LOG("BB_GET_SERVICE_DATA()::Exit\n");
+}
