@@ -12,7 +12,15 @@ HOST=1.3.6.1.4.1.232.11
 get() { e2e_snmpget -Oqv "$1" 2>/dev/null | tr -d '"'; }
 rows() { e2e_snmpwalk "$1" 2>/dev/null | grep -c "^\.$1\." || true; }
 
-# The collector's first sources land within a few scaled seconds.
+# The collector's first sources land within a few scaled seconds. Query
+# only once they have: a table loaded before its file exists stays empty
+# for its whole cache period (two real minutes), and a loaded machine can
+# be slow enough for that.
+for _ in $(seq 600); do
+  [ -e "$KESTA_ROOT/tmp/kesta-fsys.txt" ] && [ -e "$KESTA_ROOT/tmp/kesta-swrun.txt" ] &&
+    [ -e "$KESTA_ROOT/tmp/kesta-hrswrun.txt" ] && break
+  sleep 0.1
+done
 for _ in $(seq 300); do [ "$(rows $HOST.2.4.1.1.1)" = 4 ] && break; sleep 0.1; done
 expect_eq "$(rows $HOST.2.4.1.1.1)" 4 "file-system rows"
 
