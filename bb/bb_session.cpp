@@ -317,8 +317,9 @@ bool _LogRecord(int code, const void *pData, int DataSize, const char **StringLi
     if (StringList != nullptr && StringList[0] != nullptr) {
         for (const char **s = StringList; *s != nullptr; ++s) {
             std::size_t len = std::strlen(*s);
-            // the string, its NUL and the closing NUL must fit
-            if (static_cast<std::size_t>(size) + len + 2 > sizeof blob) {
+            // the string, its NUL and the closing NUL must stay below the
+            // limit (a blob of strings never fills it to the last byte)
+            if (static_cast<std::size_t>(size) + len + 2 >= sizeof blob) {
                 LOG("LogRecord: Strings cause data to exceed BLACKBOX_MAX_BLOB_SIZE\n");
                 return false;
             }
