@@ -1,5 +1,6 @@
 // The test provider plug-in, loaded by the test CIM server through its
 // four entry points: the collection's answers and the chain's log lines.
+#include "LoggedProvider.h"
 #include "LoggerCapture.h"
 #include "NRXUtil.h"
 #include "cimhost.h"
@@ -9,9 +10,11 @@
 
 #include <algorithm>
 #include <dlfcn.h>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -69,6 +72,7 @@ class ProviderChain : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        prepareHost();
         server.addClass("NRX_TestThing", "CIM_ManagedElement");
         server.addClass("NRX_TestLink", "CIM_Dependency");
         server.addClass("NRX_TestGroup", "CIM_Component");
@@ -92,6 +96,8 @@ protected:
         inst->ft->release(inst);
         cs->ft->release(cs);
     }
+    // Runs before the chain is built (switch files are read then).
+    virtual void prepareHost() {}
     virtual std::string name() { return "NRXTest" + std::to_string(counter++); }
     std::string name0() const { return provider; }
     std::string provider;
@@ -269,6 +275,222 @@ TEST_F(ProviderChain, AutostartInstanceIsAnsweredBeforeTheProviderStarts)
     EXPECT_EQ(calls(), before + 1);
     EXPECT_EQ(server.cleanup(false).rc, CMPI_RC_NEVER_UNLOAD);
     dlclose(h);
+}
+
+// Lines of one source compared with the expected ones; an expected line
+// ending in "*" stands for any line that starts with the text before it.
+void expectLines(std::vector<std::string> const &got, std::vector<std::string> const &want,
+                 std::string const &what)
+{
+    bool same = got.size() == want.size();
+    for (size_t i = 0; same && i < got.size(); ++i) {
+        std::string const &w = want[i];
+        same = !w.empty() && w.back() == '*' ? got[i].rfind(w.substr(0, w.size() - 1), 0) == 0
+                                              : got[i] == w;
+    }
+    if (!same) {
+        std::string text;
+        for (auto const &l : got)
+            text += "\n  " + l;
+        ADD_FAILURE() << what << ": logged" << text;
+    }
+}
+
+TEST_F(ProviderChain, EveryOperationLogsItsEntryAndExitOrExceptionLine)
+{
+    std::string const a = thing("a");
+    std::string const b = thing("b");
+    PathHolder pa(a), pb(b), pc(thing("c"));
+    PathHolder cls("root/qvq:NRX_TestThing");
+    PathHolder otherNs("root/other:NRX_TestThing");
+    CMPIInstance *inst = cimhost::newInstance(pc.p);
+    std::string const unsupported = "CMPI_RC_ERR_NOT_SUPPORTED (7)";
+    auto fourTimes = [](std::vector<std::string> lines) {
+        std::vector<std::string> out;
+        for (int i = 0; i < 4; ++i)
+            out.insert(out.end(), lines.begin(), lines.end());
+        return out;
+    };
+
+    struct Case {
+        char const *what;
+        std::function<cimhost::Reply()> call;
+        std::vector<std::string> lines;
+    } cases[] = {
+        // Before the provider is started the autostart layer says 1.
+        {"cleanup before start", [&] { return server.cleanup(false); },
+         fourTimes({"unloadOK()", "returned from unloadOK, doNotUnloadNow"})},
+        {"enumInstanceNames", [&] { return server.enumInstanceNames(cls.p); },
+         {"enumInstanceNames(root/qvq:NRX_TestThing)", "deliver(" + a + ")", "deliver(" + b + ")",
+          "returned 2 objects from enumInstanceNames()"}},
+        {"enumInstances, nothing", [&] { return server.enumInstances(otherNs.p); },
+         {"enumInstances(root/other:NRX_TestThing)", "returned 0 objects from enumInstances()"}},
+        {"getInstance", [&] { return server.getInstance(pb.p); },
+         {"getInstance(" + b + ")", "deliver(" + b + ")", "returned 1 object from getInstance()"}},
+        {"createInstance", [&] { return server.createInstance(pc.p, inst); },
+         {"createInstance(" + thing("c") + ")", "createInstance() exception: " + unsupported}},
+        {"modifyInstance", [&] { return server.modifyInstance(pc.p, inst); },
+         {"modifyInstance(" + thing("c") + ")", "modifyInstance() exception: " + unsupported}},
+        {"deleteInstance", [&] { return server.deleteInstance(pc.p); },
+         {"deleteInstance(" + thing("c") + ")", "deleteInstance() exception: " + unsupported}},
+        {"execQuery", [&] { return server.execQuery(cls.p, "WQL", "select * from NRX_TestThing"); },
+         {"execQuery(root/qvq:NRX_TestThing)", "execQuery() exception: " + unsupported}},
+        {"associators",
+         [&] { return server.associators(pa.p, "NRX_TestLink", nullptr, nullptr, nullptr, nullptr); },
+         {"associators(path=" + a + ", assocClass=NRX_TestLink, resultClass=, role=, resultRole=)",
+          "deliver(" + b + ")", "deliver(*", "returned 2 objects from associators()"}},
+        {"associatorNames",
+         [&] { return server.associatorNames(pa.p, "NRX_TestGroup", "NRX_TestThing", nullptr, nullptr); },
+         {"associatorNames(path=" + a +
+              ", assocClass=NRX_TestGroup, resultClass=NRX_TestThing, role=, resultRole=)",
+          "deliver(" + b + ")", "deliver(" + thing("hidden") + ")",
+          "returned 2 objects from associatorNames()"}},
+        {"references", [&] { return server.references(pa.p, "NRX_TestGroup", nullptr, nullptr); },
+         {"references(path=" + a + ", resultClass=NRX_TestGroup, role=)", "deliver(*",
+          "returned 1 object from references()"}},
+        {"referenceNames with a role", [&] { return server.referenceNames(pa.p, nullptr, "R"); },
+         {"referenceNames(path=" + a + ", resultClass=, role=R)",
+          "referenceNames() exception: " + unsupported + ": role filters not supported"}},
+        {"invokeMethod", [&] { return server.invokeMethod(pa.p, "Other", nullptr); },
+         {"invokeMethod(path=" + a + ", methodName=\"Other\")", "deliver(Echo=[string]Other)",
+          "deliver([uint32]1)", "returned from invokeMethod()"}},
+        // The class library's indication operations accept by default.
+        {"authorizeFilter", [&] { return server.authorizeFilter("NRX_TestAlert", pa.p, "root"); },
+         {"authorizeFilter(classname=\"NRX_TestAlert\", path=" + a + ", user=root)",
+          "returned from authorizeFilter()"}},
+        {"mustPoll", [&] { return server.mustPoll("NRX_TestAlert", pa.p); },
+         {"mustPoll(classname=\"NRX_TestAlert\", path=" + a + ")",
+          "returned from mustPoll()"}},
+        {"activateFilter", [&] { return server.activateFilter("NRX_TestAlert", pa.p, true); },
+         {"activateFilter(classname=\"NRX_TestAlert\", path=" + a + ", last=1)",
+          "returned from activateFilter()"}},
+        {"deactivateFilter", [&] { return server.deactivateFilter("NRX_TestAlert", pa.p, false); },
+         {"deactivateFilter(classname=\"NRX_TestAlert\", path=" + a + ", last=0)",
+          "returned from deactivateFilter()"}},
+        {"enableIndications", [&] { return server.enableIndications(); },
+         {"enableIndications()", "returned from enableIndications()"}},
+        {"disableIndications", [&] { return server.disableIndications(); },
+         {"disableIndications()", "returned from disableIndications()"}},
+        {"cleanup after start", [&] { return server.cleanup(false); },
+         fourTimes({"unloadOK()", "returned from unloadOK, neverUnload"})},
+        {"cleanup when terminating", [&] { return server.cleanup(true); },
+         fourTimes({"cleanup(terminating=1)", "returned from cleanup()"})},
+    };
+    for (auto const &c : cases) {
+        log.clear();
+        c.call();
+        expectLines(log.from(name0()), c.lines, c.what);
+    }
+    inst->ft->release(inst);
+}
+
+// With the switch file owned by root when the chain is built, the provider
+// is built under the timing layer, which logs under its own source.
+class PerfmonChain : public ProviderChain {
+protected:
+    void prepareHost() override { fixture.write("/tmp/NRXPerfmon", ""); }
+};
+
+TEST_F(PerfmonChain, TimesTheProviderAndEveryCall)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the switch file must be owned by root";
+    std::string const perfmon = name0() + ":perfmon";
+    EXPECT_TRUE(log.from(perfmon).empty());  // nothing before the first start
+
+    PathHolder cls("root/qvq:NRX_TestThing");
+    EXPECT_EQ(server.enumInstanceNames(cls.p).items.size(), 2u);
+    PathHolder a(thing("a"));
+    EXPECT_EQ(server.deleteInstance(a.p).rc, CMPI_RC_ERR_NOT_SUPPORTED);
+    expectLines(log.from(perfmon),
+                {"constructor completed in *", "enumInstanceNames completed in *",
+                 "deleteInstance completed in *"},
+                "perfmon lines");
+    // The failure still reaches the outer layer unchanged.
+    EXPECT_TRUE(log.has(name0() + "|deleteInstance() exception: CMPI_RC_ERR_NOT_SUPPORTED (7)"));
+}
+
+// A factory that builds nothing: each call that needs the provider fails
+// with status 100 and the factory is tried again the next time.
+class NullFactoryChain : public ProviderChain {
+protected:
+    std::string name() override { return "NRXTestNull" + std::to_string(counter++); }
+};
+
+TEST_F(NullFactoryChain, EveryCallThatNeedsTheProviderFailsAndRetries)
+{
+    void *h = dlopen(NRX_TEST_PROVIDER, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(h, nullptr);
+    auto calls = reinterpret_cast<int (*)()>(dlsym(h, "nrxtest_factory_calls"));
+    ASSERT_NE(calls, nullptr);
+    int before = calls();
+
+    PathHolder cls("root/qvq:NRX_TestThing");
+    for (int i = 1; i <= 2; ++i) {
+        cimhost::Reply r = server.enumInstanceNames(cls.p);
+        EXPECT_EQ(r.rc, CMPI_RC_ERROR_SYSTEM);
+        EXPECT_EQ(r.message, "Unable to start provider");
+        EXPECT_EQ(calls(), before + i);
+    }
+    EXPECT_TRUE(log.has(name0() + "|Unable to start provider"));
+    EXPECT_TRUE(log.has(name0() + "|enumInstanceNames() exception: CMPI_RC_ERROR_SYSTEM (100): "
+                                  "Unable to start provider"));
+    // The autostart instance is still answered.
+    PathHolder autostart("root/qvq:NRX_AutoStartTest");
+    EXPECT_EQ(server.enumInstanceNames(autostart.p).items.size(), 1u);
+    dlclose(h);
+}
+
+// A provider of one kind only, asked for an operation of another kind.
+class InstanceOnly : public CmpiCpp::CmpiInstanceProvider {};
+
+CmpiCpp::CmpiProvider *makeInstanceOnly(CmpiCpp::CmpiBroker const &, Logger &)
+{
+    return new InstanceOnly;
+}
+
+class DiscardInstances : public CmpiCpp::CmpiInstanceResult {
+public:
+    void deliver(CmpiCpp::CmpiInstance const &) override {}
+};
+
+TEST(ProviderCasts, WrongKindFailsWithStatus100AndIsLogged)
+{
+    Captured log;
+    Logger logger("CastTest");
+    NRX::LoggedProvider chain(CmpiCpp::CmpiBroker(), logger, makeInstanceOnly);
+    DiscardInstances result;
+    CmpiCpp::CmpiContext ctx;
+    CmpiCpp::CmpiObjectPath path;
+    try {
+        chain.associators(ctx, path, "", "", "", "", nullptr, result);
+        ADD_FAILURE() << "no status thrown";
+    } catch (CmpiCpp::CmpiStatus const &s) {
+        EXPECT_EQ(s.getRC(), CMPI_RC_ERROR_SYSTEM);
+        EXPECT_EQ(s.getMessage(), "Not an association provider");
+    }
+    EXPECT_TRUE(log.has("CastTest|associators() exception: CMPI_RC_ERROR_SYSTEM (100): "
+                        "Not an association provider"));
+    // A null provider, and a provider of another kind, fail every cast.
+    InstanceOnly only;
+    struct Kind {
+        char const *message;
+        std::function<void()> call;
+    } kinds[] = {
+        {"Not an instance provider", [] { NRX::asInstanceProvider(nullptr); }},
+        {"Not a method provider", [&] { NRX::asMethodProvider(&only); }},
+        {"Not an indication provider", [&] { NRX::asIndicationProvider(&only); }},
+        {"Not an association provider", [&] { NRX::asAssociationProvider(&only); }},
+    };
+    for (auto const &k : kinds) {
+        try {
+            k.call();
+            ADD_FAILURE() << k.message << ": no status thrown";
+        } catch (CmpiCpp::CmpiStatus const &s) {
+            EXPECT_EQ(s.getRC(), CMPI_RC_ERROR_SYSTEM);
+            EXPECT_EQ(s.getMessage(), k.message);
+        }
+    }
 }
 
 }  // namespace

@@ -110,6 +110,20 @@ public:
                      char const **properties);
     Reply referenceNames(CMPIObjectPath const *path, char const *resultClass, char const *role);
     Reply invokeMethod(CMPIObjectPath const *path, char const *method, CMPIArgs const *in);
+    // The remaining instance operations, to the plug-in serving the class.
+    Reply createInstance(CMPIObjectPath const *path, CMPIInstance const *instance);
+    Reply modifyInstance(CMPIObjectPath const *path, CMPIInstance const *instance,
+                         char const **properties = nullptr);
+    Reply deleteInstance(CMPIObjectPath const *path);
+    Reply execQuery(CMPIObjectPath const *path, char const *language, char const *query);
+    // Indication operations (no filter expression), to the plug-in serving
+    // the class of `path`; enable and disable go to every plug-in.
+    Reply authorizeFilter(char const *className, CMPIObjectPath const *path, char const *owner);
+    Reply mustPoll(char const *className, CMPIObjectPath const *path);
+    Reply activateFilter(char const *className, CMPIObjectPath const *path, bool first);
+    Reply deactivateFilter(char const *className, CMPIObjectPath const *path, bool last);
+    Reply enableIndications();
+    Reply disableIndications();
     // Calls every loaded plug-in's MI cleanup entries.
     Reply cleanup(bool terminating);
 
@@ -139,6 +153,8 @@ private:
                        char const *resultRole, char const **properties, CMPIContext const *ctx);
     Reply invokeWith(CMPIObjectPath const *path, char const *method, CMPIArgs const *in,
                      CMPIContext const *ctx);
+    Reply indicationRequest(std::string const &kind, char const *className,
+                            CMPIObjectPath const *path, char const *owner, bool flag);
     void record(Upcall u);
 
     CMPIBroker broker_;

@@ -801,6 +801,131 @@ Reply Server::invokeMethod(CMPIObjectPath const *path, char const *method, CMPIA
     return invokeWith(path, method, in, ctx.ctx);
 }
 
+Reply Server::createInstance(CMPIObjectPath const *path, CMPIInstance const *instance)
+{
+    ContextHolder ctx(newContext(nsOf(path)));
+    Plugin *p = pluginFor(classOf(path));
+    if (!p || !p->inst)
+        return statusReply(CMPIStatus{CMPI_RC_ERR_NOT_SUPPORTED, nullptr});
+    ResObj res{{nullptr, &resultFT}, {}, false};
+    res.c.hdl = &res;
+    Reply r = statusReply(p->inst->ft->createInstance(p->inst, ctx.ctx, &res.c, path, instance));
+    r.items = std::move(res.items);
+    return r;
+}
+
+Reply Server::modifyInstance(CMPIObjectPath const *path, CMPIInstance const *instance,
+                             char const **properties)
+{
+    ContextHolder ctx(newContext(nsOf(path)));
+    Plugin *p = pluginFor(classOf(path));
+    if (!p || !p->inst)
+        return statusReply(CMPIStatus{CMPI_RC_ERR_NOT_SUPPORTED, nullptr});
+    ResObj res{{nullptr, &resultFT}, {}, false};
+    res.c.hdl = &res;
+    return statusReply(
+        p->inst->ft->modifyInstance(p->inst, ctx.ctx, &res.c, path, instance, properties));
+}
+
+Reply Server::deleteInstance(CMPIObjectPath const *path)
+{
+    ContextHolder ctx(newContext(nsOf(path)));
+    Plugin *p = pluginFor(classOf(path));
+    if (!p || !p->inst)
+        return statusReply(CMPIStatus{CMPI_RC_ERR_NOT_SUPPORTED, nullptr});
+    ResObj res{{nullptr, &resultFT}, {}, false};
+    res.c.hdl = &res;
+    return statusReply(p->inst->ft->deleteInstance(p->inst, ctx.ctx, &res.c, path));
+}
+
+Reply Server::execQuery(CMPIObjectPath const *path, char const *language, char const *query)
+{
+    ContextHolder ctx(newContext(nsOf(path)));
+    Plugin *p = pluginFor(classOf(path));
+    if (!p || !p->inst)
+        return statusReply(CMPIStatus{CMPI_RC_ERR_NOT_SUPPORTED, nullptr});
+    ResObj res{{nullptr, &resultFT}, {}, false};
+    res.c.hdl = &res;
+    Reply r = statusReply(
+        p->inst->ft->execQuery(p->inst, ctx.ctx, &res.c, path, language, query));
+    r.items = std::move(res.items);
+    return r;
+}
+
+Reply Server::indicationRequest(std::string const &kind, char const *className,
+                                CMPIObjectPath const *path, char const *owner, bool flag)
+{
+    ContextHolder ctx(newContext(path ? nsOf(path) : std::string("root/qvq")));
+    Reply all;
+    bool any = false;
+    for (auto const &p : plugins_) {
+        if (!p->ind)
+            continue;
+        if (path) {
+            bool serves = false;
+            for (auto const &c : p->classes)
+                serves = serves || isA(classOf(path), c);
+            if (!serves)
+                continue;
+        }
+        any = true;
+        CMPIIndicationMI *mi = p->ind;
+        CMPIBoolean b = flag ? 1 : 0;
+        CMPIStatus st = ok();
+        if (kind == "authorizeFilter")
+            st = mi->ft->authorizeFilter(mi, ctx.ctx, nullptr, className, path, owner);
+        else if (kind == "mustPoll")
+            st = mi->ft->mustPoll(mi, ctx.ctx, nullptr, className, path);
+        else if (kind == "activateFilter")
+            st = mi->ft->activateFilter(mi, ctx.ctx, nullptr, className, path, b);
+        else if (kind == "deactivateFilter")
+            st = mi->ft->deActivateFilter(mi, ctx.ctx, nullptr, className, path, b);
+        else if (kind == "enableIndications")
+            st = mi->ft->enableIndications(mi, ctx.ctx);
+        else
+            st = mi->ft->disableIndications(mi, ctx.ctx);
+        Reply one = statusReply(st);
+        if (one.rc != CMPI_RC_OK && all.rc == CMPI_RC_OK) {
+            all.rc = one.rc;
+            all.message = one.message;
+        }
+    }
+    if (!any)
+        all.rc = CMPI_RC_ERR_NOT_SUPPORTED;
+    return all;
+}
+
+Reply Server::authorizeFilter(char const *className, CMPIObjectPath const *path,
+                              char const *owner)
+{
+    return indicationRequest("authorizeFilter", className, path, owner, false);
+}
+
+Reply Server::mustPoll(char const *className, CMPIObjectPath const *path)
+{
+    return indicationRequest("mustPoll", className, path, nullptr, false);
+}
+
+Reply Server::activateFilter(char const *className, CMPIObjectPath const *path, bool first)
+{
+    return indicationRequest("activateFilter", className, path, nullptr, first);
+}
+
+Reply Server::deactivateFilter(char const *className, CMPIObjectPath const *path, bool last)
+{
+    return indicationRequest("deactivateFilter", className, path, nullptr, last);
+}
+
+Reply Server::enableIndications()
+{
+    return indicationRequest("enableIndications", nullptr, nullptr, nullptr, false);
+}
+
+Reply Server::disableIndications()
+{
+    return indicationRequest("disableIndications", nullptr, nullptr, nullptr, false);
+}
+
 Reply Server::cleanup(bool terminating)
 {
     Reply r;
