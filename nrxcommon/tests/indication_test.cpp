@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sys/utsname.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -165,7 +167,18 @@ TEST_F(Indications, EnclosureManagerCommandLine)
         {238, 0, 238, "The size of stdout or stderr is not enough."},
         {170, 0, 170, "The pointer to the stdout or stderr is NULL."},
         {0x55, 0, 0x55, "Unknown interface error(55)."},
+        {0, 1, 1, "Provided command input data is not complete."},
+        {0, 2, 1, "Internal error - internal error detected - memory could not be allocated, etc."},
+        {0, 3, 1, "Error in index - given handle number does not match any currently outstanding "
+                  "requests."},
+        {0, 4, 1, "Cli entries full - maximum number of outstanding ipmi cli entries has been "
+                  "reached."},
+        {0, 5, 1, "Invalid command - provided command is not supported via the ipmi cli "
+                  "interface."},
         {0, 6, 1, "Internal error - internal error detected - memory could not be allocated, etc."},
+        {0, 7, 1, "Response does not fit into cli response message - output data > excess data "
+                  "lost."},
+        {0, 8, 1, "Length exceeded - argument or environment variable length exceeded limit."},
         {0, 9, 1, "Unknown response error."},
         {0, 0, 0, nullptr},
     };
@@ -193,6 +206,52 @@ TEST_F(Indications, EnclosureManagerCommandLine)
     NRX::QVAlertIndication elsewhere(logger, "NRX_A", "root/qvq", 4);
     EXPECT_EQ(elsewhere.mp_event_gen(), 0);
     EXPECT_EQ(kracli_standin::calls().closes, closes + 1);
+}
+
+// The whole line of a critical alert with addresses, in option order, and
+// the BMC that cannot be opened.
+TEST_F(Indications, EnclosureManagerLineInOptionOrder)
+{
+    CmpiCpp::CmpiBroker b(server.broker());
+    int n = 0;
+    for (char const *address : {"a", "b", "c"}) {
+        CmpiCpp::CmpiObjectPath path =
+            CmpiCpp::makeCmpiObjectPath(b, "root/qvq", "QV_IPProtocolEndpoint");
+        path.addKey("Name", std::to_string(n++));
+        CmpiCpp::CmpiInstance inst = CmpiCpp::makeCmpiInstance(b, path);
+        inst.addProperty("ProtocolIFType", static_cast<unsigned short>(4096));
+        inst.addProperty("IPv4Address", address);
+        server.addCannedInstance(inst.toCMPI());
+    }
+    CMPIContext *ctx = server.newContext();
+    NRX::QVAlertIndication alert(logger, "NRX_A", "root/qvq", 6);
+    alert.setProviderName("QV Cooling");
+    alert.setEventID("2");
+    alert.setNetworkIPAddress(CmpiCpp::CmpiContext(ctx));
+    ctx->ft->release(ctx);
+    auto p = props(alert.getInstance());
+    std::string firmware;
+    if (p.count("SystemFirmwareVersion"))
+        firmware = p["SystemFirmwareVersion"].substr(std::string("string[] {").size(),
+                                                     p["SystemFirmwareVersion"].size() - 11);
+    utsname uts{};
+    ASSERT_EQ(uname(&uts), 0);
+    char host[255] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    EXPECT_EQ(alert.mp_event_gen(), 0);
+    EXPECT_EQ(kracli_standin::calls().command,
+              std::string("--PNAM QV_Cooling --EID 2 --PVER 03.12.50 --OSTYP 39 --OSVER ") +
+                  uts.release + " --EVTTYP 2 --IMD 5 --SGUID " + kracli_standin::Settings{}.systemGuid +
+                  " --SFWVER " + firmware + " --NWADD a__b__c --SNAM " + host);
+
+    kracli_standin::Settings closed;
+    closed.openResult = 5;
+    kracli_standin::configure(closed);
+    int execs = kracli_standin::calls().execs;
+    lines.clear();
+    EXPECT_EQ(alert.mp_event_gen(), 1);
+    EXPECT_EQ(kracli_standin::calls().execs, execs);
+    EXPECT_EQ(lines.back(), "BMC_open() failed: BMC not reachable");
 }
 
 TEST(Perfmon, ElapsedTimeInHundredths)
