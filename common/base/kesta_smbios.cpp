@@ -1,6 +1,7 @@
 #include "kesta_smbios.h"
 
 #include "kesta_paths.h"
+#include "kesta_syslog.h"
 
 #include <atomic>
 #include <cerrno>
@@ -28,7 +29,10 @@ __attribute__((format(printf, 1, 2))) void log_line(const char *fmt, ...)
     if (LogSink sink = g_sink.load())
         sink(line);
     else
-        ::syslog(LOG_WARNING, "%s", line);
+        // Through the system's one syslog writer, so that the line lands in
+        // the log socket under KESTA_ROOT like every other, under the
+        // program's own name.
+        kesta::syslog_send(program_invocation_short_name, LOG_USER, LOG_WARNING, line, false);
 }
 
 std::uint16_t le16(const std::uint8_t *p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }

@@ -60,7 +60,8 @@ static_assert(offsetof(EntryPoint, bcdRevision) == 30);
 inline constexpr std::size_t kHeaderSize = 4;
 
 // Problems with the table are reported through this sink (one line each,
-// no trailing newline). nullptr, the default, sends them to syslog at
+// no trailing newline). nullptr, the default, sends them to syslog (the
+// system's one writer, kesta_syslog.h; ident the program's name) at
 // warning level.
 using LogSink = void (*)(const char *line);
 void set_log_sink(LogSink sink);

@@ -2,6 +2,7 @@
 
 #include "fixture_host.h"
 #include "smbiosgen.h"
+#include "syslog_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,20 @@ TEST_F(SmbiosWalker, ReadsTheImageFromTheDeviceUnderTheRoot)
     host.write(kesta::smbios::kDevicePath, "");
     EXPECT_FALSE(kesta::smbios::read_image(img));
     EXPECT_TRUE(img.empty());
+}
+
+// Without a sink of the caller's, the damage line goes to the log socket
+// under the root, not to the host's own log.
+TEST_F(SmbiosWalker, DamageLineGoesToTheLogSocketUnderTheRoot)
+{
+    kesta::testing::FixtureHost host("");
+    kesta::testing::SyslogCapture log(host);
+    kesta::smbios::set_log_sink(nullptr);
+    walk(image("entry table-length 200\nrecord 1 1\n  str \"QV\"\n"), nullptr);
+    const std::string line = log.next();
+    EXPECT_NE(line.find("<12>"), std::string::npos) << line;  // user facility, warning
+    EXPECT_NE(line.find(": smbios: table length 200 runs past"), std::string::npos) << line;
+    EXPECT_TRUE(g_log.empty());
 }
 
 }  // namespace
