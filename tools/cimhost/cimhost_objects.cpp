@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <sstream>
 
 namespace cimhost {
@@ -96,24 +97,38 @@ CMPIStringFT stringFT = {
     },
 };
 
+// Strings a getter hands out, freed with the object that gave them. A
+// provider may read one object from several threads at once (a request
+// path shared by concurrent calls), so keeping them takes a lock.
+struct HandedOut {
+    HandedOut() = default;
+    HandedOut(HandedOut const &) = delete;
+    HandedOut &operator=(HandedOut const &) = delete;
+    ~HandedOut()
+    {
+        for (CMPIString *s : strings)
+            releaseOf(s);
+    }
+    CMPIString *keep(CMPIString *s)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        strings.push_back(s);
+        return s;
+    }
+
+private:
+    std::mutex mutex;
+    std::vector<CMPIString *> strings;
+};
+
 // ---- object path
 
 struct PathObj {
     CMPIObjectPath c;
     std::string ns, cls, host;
     Named keys;
-    std::vector<CMPIString *> handedOut;  // strings returned by getters, freed with the path
-    ~PathObj()
-    {
-        for (CMPIString *s : handedOut)
-            releaseOf(s);
-    }
-    CMPIString *give(std::string const &text)
-    {
-        CMPIString *s = newString(text.c_str());
-        handedOut.push_back(s);
-        return s;
-    }
+    HandedOut handedOut;  // strings returned by getters, freed with the path
+    CMPIString *give(std::string const &text) { return handedOut.keep(newString(text.c_str())); }
 };
 
 PathObj *pathOf(CMPIObjectPath const *op) { return static_cast<PathObj *>(op->hdl); }
@@ -235,13 +250,8 @@ struct InstObj {
     CMPIInstance c;
     CMPIObjectPath *path;
     Named props;
-    std::vector<CMPIString *> handedOut;
-    ~InstObj()
-    {
-        releaseOf(path);
-        for (CMPIString *s : handedOut)
-            releaseOf(s);
-    }
+    HandedOut handedOut;
+    ~InstObj() { releaseOf(path); }
 };
 
 InstObj *instOf(CMPIInstance const *i) { return static_cast<InstObj *>(i->hdl); }
@@ -274,8 +284,7 @@ CMPIInstanceFT instanceFT = {
             return notFound();
         }
         if (name) {
-            *name = newString(o->props[index].first.c_str());
-            o->handedOut.push_back(*name);
+            *name = o->handedOut.keep(newString(o->props[index].first.c_str()));
         }
         setRc(rc, CMPI_RC_OK);
         return o->props[index].second.data();
@@ -316,12 +325,7 @@ CMPIInstanceFT instanceFT = {
 struct ArgsObj {
     CMPIArgs c;
     Named args;
-    std::vector<CMPIString *> handedOut;
-    ~ArgsObj()
-    {
-        for (CMPIString *s : handedOut)
-            releaseOf(s);
-    }
+    HandedOut handedOut;
 };
 
 ArgsObj *argsOf(CMPIArgs const *a) { return static_cast<ArgsObj *>(a->hdl); }
@@ -361,8 +365,7 @@ CMPIArgsFT argsFT = {
             return notFound();
         }
         if (name) {
-            *name = newString(o->args[index].first.c_str());
-            o->handedOut.push_back(*name);
+            *name = o->handedOut.keep(newString(o->args[index].first.c_str()));
         }
         setRc(rc, CMPI_RC_OK);
         return o->args[index].second.data();
