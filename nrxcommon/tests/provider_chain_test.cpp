@@ -277,6 +277,43 @@ TEST_F(ProviderChain, AutostartInstanceIsAnsweredBeforeTheProviderStarts)
     dlclose(h);
 }
 
+TEST_F(ProviderChain, UpcallsReachAnotherLoadedPluginAndIndicationsAreDelivered)
+{
+    // A second chain serves the computer system; the far end of the link
+    // to it is fetched from that plug-in, not from the canned answers.
+    std::string peer = "NRXTestPeer" + std::to_string(counter++);
+    std::string error;
+    ASSERT_TRUE(server.load(NRX_TEST_PROVIDER, peer, {"NRX_ComputerSystem"}, &error)) << error;
+    PathHolder a(thing("a"));
+    cimhost::Reply r = server.associators(a.p, "NRX_TestLink", nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(r.rc, CMPI_RC_OK);
+    EXPECT_EQ(r.items.size(), 1u);  // the peer holds no computer system
+    std::string cs = "//" + host() +
+                     "/root/qvq:NRX_ComputerSystem.CreationClassName=\"NRX_ComputerSystem\","
+                     "Name=\"" + host() + "\"";
+    EXPECT_TRUE(log.has(peer + "|getInstance(" + cs + ")"));
+    EXPECT_TRUE(log.has(peer + "|returned 0 objects from getInstance()"));
+    EXPECT_TRUE(log.has(name0() + ":CmpiManagedInstanceCollection|upcall failed!"));
+
+    // An alert built by the provider reaches the server's deliveries.
+    cimhost::Reply sent = server.invokeMethod(a.p, "SendAlert", nullptr);
+    ASSERT_EQ(sent.rc, CMPI_RC_OK);
+    ASSERT_EQ(sent.items.size(), 1u);
+    std::string id = sent.lines()[0].substr(std::string("value ").size());
+    auto delivered = server.deliveries();
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].first, "root/qvq");
+    EXPECT_NE(delivered[0].second.find("IndicationIdentifier [string] = \"NRX:NRX_TestAlertIndication:" +
+                                       id + "\""),
+              std::string::npos)
+        << delivered[0].second;
+    EXPECT_NE(delivered[0].second.find("ProviderName [string] = \"QV Test\""), std::string::npos);
+    auto upcalls = server.upcalls();
+    EXPECT_TRUE(std::any_of(upcalls.begin(), upcalls.end(), [](cimhost::Upcall const &u) {
+        return u.kind == "enumInstances" && u.path.find("QV_IPProtocolEndpoint") != std::string::npos;
+    }));
+}
+
 // Lines of one source compared with the expected ones; an expected line
 // ending in "*" stands for any line that starts with the text before it.
 void expectLines(std::vector<std::string> const &got, std::vector<std::string> const &want,
