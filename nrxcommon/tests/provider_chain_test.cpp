@@ -126,14 +126,16 @@ TEST_F(ProviderChain, EnumeratesAndGetsVisibleInstances)
     ASSERT_EQ(got.items.size(), 1u);
     EXPECT_NE(got.lines()[0].find("Value [uint16] = 2"), std::string::npos);
 
-    // A hidden object and an unknown key are both an empty answer.
+    // A hidden object and an unknown key are both an empty answer from the
+    // provider, which the server reports as not found.
     PathHolder hidden(thing("hidden"));
     PathHolder missing(thing("zzz"));
     for (CMPIObjectPath *p : {hidden.p, missing.p}) {
         cimhost::Reply r = server.getInstance(p);
-        EXPECT_EQ(r.rc, CMPI_RC_OK);
+        EXPECT_EQ(r.rc, CMPI_RC_ERR_NOT_FOUND);
         EXPECT_TRUE(r.items.empty());
     }
+    EXPECT_TRUE(log.has(name0() + "|returned 0 objects from getInstance()"));
     EXPECT_TRUE(log.has(name0() + ":CmpiManagedInstanceCollection|instance not found"));
 }
 

@@ -674,6 +674,10 @@ Reply Server::instanceRequest(std::string const &kind, CMPIObjectPath const *pat
         st = mi->ft->getInstance(mi, ctx, &res.c, path, properties);
     Reply r = statusReply(st);
     r.items = std::move(res.items);
+    // A provider that finds nothing answers with nothing; the server tells
+    // its client that the instance was not found, as a CIM server does.
+    if (kind == "getInstance" && r.rc == CMPI_RC_OK && r.items.empty())
+        r.rc = CMPI_RC_ERR_NOT_FOUND;
     return r;
 }
 

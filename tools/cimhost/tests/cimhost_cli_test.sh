@@ -11,7 +11,7 @@ path //$host/root/qvq:NRX_TestThing.CreationClassName=\"NRX_TestThing\",Name=\"a
 path //$host/root/qvq:NRX_TestThing.CreationClassName=\"NRX_TestThing\",Name=\"b\"
 status 0
 > get root/qvq:NRX_TestThing.CreationClassName=\"NRX_TestThing\",Name=\"zz\"
-status 0
+status 6
 > bogus x:Y
 error: unknown request bogus"
 if [ "$out" != "$want" ]; then
