@@ -112,7 +112,11 @@ int main(int argc, char **argv)
         std::string a = argv[i];
         if (a == "--class" && i + 1 < argc) {
             auto parts = split(argv[++i], ':');
-            server.addClass(parts.at(0), parts.size() > 1 ? parts[1] : "");
+            if (parts.empty() || parts[0].empty()) {
+                std::cerr << "cimhost: --class Child[:Parent]\n";
+                return 2;
+            }
+            server.addClass(parts[0], parts.size() > 1 ? parts[1] : "");
         } else if (a == "--load" && i + 1 < argc) {
             auto parts = split(argv[++i], ':');
             if (parts.size() < 3) {

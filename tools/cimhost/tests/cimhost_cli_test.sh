@@ -1,22 +1,106 @@
 #!/usr/bin/env bash
 # The command line loads the framework's test provider and answers in its
-# stable sorted form.
+# stable sorted form: names, instances, associations, methods, delivered
+# indications and the upcalls the provider made.
 set -euo pipefail
 bin=$1 plugin=$2
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+export KESTA_ROOT=$root
+mkdir -p "$root/tmp" "$root/etc/cim"
 host=$(hostname)
-out=$(printf 'enum-names root/qvq:NRX_TestThing\nget root/qvq:NRX_TestThing.CreationClassName="NRX_TestThing",Name="zz"\nbogus x:Y\n' |
-  "$bin" --class NRX_TestThing:CIM_ManagedElement --load "$plugin:NRXTestCli:NRX_TestThing" || true)
+a="//$host/root/qvq:NRX_TestThing.CreationClassName=\"NRX_TestThing\",Name=\"a\""
+b="//$host/root/qvq:NRX_TestThing.CreationClassName=\"NRX_TestThing\",Name=\"b\""
+cs="//$host/root/qvq:NRX_ComputerSystem.CreationClassName=\"NRX_ComputerSystem\",Name=\"$host\""
+failed=0
+check() {  # name, wanted, got
+  if [ "$2" != "$3" ]; then
+    echo "$1:"
+    diff <(echo "$2") <(echo "$3") || true
+    failed=$((failed + 1))
+  fi
+}
+
+out=$(printf '%s\n' \
+  'enum-names root/qvq:NRX_TestThing' \
+  'get root/qvq:NRX_TestThing.CreationClassName="NRX_TestThing",Name="zz"' \
+  "associator-names $a NRX_TestLink" \
+  "reference-names $a NRX_TestGroup" \
+  "associators $a NRX_TestLink NRX_TestThing" \
+  "invoke $a Other Level=uint16:7" \
+  "invoke $a SendAlert" \
+  'deliveries' \
+  'upcalls' \
+  'bogus x:Y' |
+  "$bin" --class NRX_TestThing:CIM_ManagedElement --class NRX_TestLink:CIM_Dependency \
+    --class NRX_TestGroup:CIM_Component \
+    --load "$plugin:NRXTestCli:NRX_TestThing,NRX_TestLink,NRX_TestGroup" |
+  grep -v '\[datetime\]' || true)
 want="> enum-names root/qvq:NRX_TestThing
-path //$host/root/qvq:NRX_TestThing.CreationClassName=\"NRX_TestThing\",Name=\"a\"
-path //$host/root/qvq:NRX_TestThing.CreationClassName=\"NRX_TestThing\",Name=\"b\"
+path $a
+path $b
 status 0
 > get root/qvq:NRX_TestThing.CreationClassName=\"NRX_TestThing\",Name=\"zz\"
 status 6
+> associator-names $a NRX_TestLink
+path $cs
+path $b
+status 0
+> reference-names $a NRX_TestGroup
+path //$host/root/qvq:NRX_TestGroup.InstanceID=\"group\"
+status 0
+> associators $a NRX_TestLink NRX_TestThing
+instance $b
+  Name [string] = \"b\"
+  Value [uint16] = 2
+status 0
+> invoke $a Other Level=uint16:7
+value 1
+out Echo [string] = \"Other\"
+status 0
+> invoke $a SendAlert
+value 1
+status 0
+> deliveries
+root/qvq instance //$host/root/qvq:NRX_TestAlertIndication
+  AlertingElementFormat [uint16] = 0
+  AlertingManagedElement [string] = \"\"
+  AlertType [uint16] = 1
+  Description [string] = \"unknown\"
+  EventCategory [uint32] = 0
+  EventID [string] = \"0\"
+  ImpactedDomain [uint16] = 4
+  IndicationIdentifier [string] = \"NRX:NRX_TestAlertIndication:1\"
+  PerceivedSeverity [uint16] = 3
+  ProbableCause [uint16] = 0
+  ProbableCauseDescription [string] = \"unknown\"
+  ProviderName [string] = \"QV Test\"
+  ProviderVersion [string] = \"03.12.50\"
+  RecommendedActions [string[]] = {\"none\"}
+  Summary [string] = \"unknown\"
+  SystemCreationClassName [string] = \"unknown\"
+  SystemName [string] = \"$host\"
+> upcalls
+getInstance $cs
+enumInstances root/qvq:QV_IPProtocolEndpoint
 > bogus x:Y
 error: unknown request bogus"
-if [ "$out" != "$want" ]; then
-  diff <(echo "$want") <(echo "$out") || true
-  echo "0 passed, 1 failed"
+check "requests" "$want" "$out"
+
+# Bad options end the tool with status 2 and a message, never a crash.
+for args in "--class ''" "--load nothing" "--load /no/such/lib.so:P:C" "--frob"; do
+  set +e
+  msg=$(eval "\"$bin\" $args" </dev/null 2>&1)
+  rc=$?
+  set -e
+  if [ "$rc" != 2 ] || [ -z "$msg" ]; then
+    echo "options $args: status $rc, message '$msg'"
+    failed=$((failed + 1))
+  fi
+done
+
+if [ "$failed" != 0 ]; then
+  echo "0 passed, $failed failed"
   exit 1
 fi
 echo "1 passed, 0 failed"
