@@ -68,6 +68,18 @@ std::string thing(std::string const &name, std::string const &ns = "root/qvq")
            name + "\"";
 }
 
+// How often the loaded test provider's own factory has run.
+using FactoryCalls = int (*)();
+FactoryCalls factoryCalls()
+{
+    void *h = dlopen(NRX_TEST_PROVIDER, RTLD_NOW | RTLD_NOLOAD);
+    if (!h)
+        return nullptr;
+    auto calls = reinterpret_cast<FactoryCalls>(dlsym(h, "nrxtest_factory_calls"));
+    dlclose(h);  // drops only the reference taken here; the server keeps its own
+    return calls;
+}
+
 class ProviderChain : public ::testing::Test {
 protected:
     void SetUp() override
@@ -258,9 +270,7 @@ TEST_F(ProviderChain, MethodResultsAreLoggedAndCounted)
 
 TEST_F(ProviderChain, AutostartInstanceIsAnsweredBeforeTheProviderStarts)
 {
-    void *h = dlopen(NRX_TEST_PROVIDER, RTLD_NOW | RTLD_NOLOAD);
-    ASSERT_NE(h, nullptr);
-    auto calls = reinterpret_cast<int (*)()>(dlsym(h, "nrxtest_factory_calls"));
+    auto calls = factoryCalls();
     ASSERT_NE(calls, nullptr);
     int before = calls();
 
@@ -276,7 +286,6 @@ TEST_F(ProviderChain, AutostartInstanceIsAnsweredBeforeTheProviderStarts)
     EXPECT_EQ(server.invokeMethod(work.p, "PerformWork", nullptr).rc, CMPI_RC_OK);
     EXPECT_EQ(calls(), before + 1);
     EXPECT_EQ(server.cleanup(false).rc, CMPI_RC_NEVER_UNLOAD);
-    dlclose(h);
 }
 
 TEST_F(ProviderChain, UpcallsReachAnotherLoadedPluginAndIndicationsAreDelivered)
@@ -458,9 +467,7 @@ protected:
 
 TEST_F(NullFactoryChain, EveryCallThatNeedsTheProviderFailsAndRetries)
 {
-    void *h = dlopen(NRX_TEST_PROVIDER, RTLD_NOW | RTLD_NOLOAD);
-    ASSERT_NE(h, nullptr);
-    auto calls = reinterpret_cast<int (*)()>(dlsym(h, "nrxtest_factory_calls"));
+    auto calls = factoryCalls();
     ASSERT_NE(calls, nullptr);
     int before = calls();
 
@@ -477,7 +484,6 @@ TEST_F(NullFactoryChain, EveryCallThatNeedsTheProviderFailsAndRetries)
     // The autostart instance is still answered.
     PathHolder autostart("root/qvq:NRX_AutoStartTest");
     EXPECT_EQ(server.enumInstanceNames(autostart.p).items.size(), 1u);
-    dlclose(h);
 }
 
 // A provider of one kind only, asked for an operation of another kind.

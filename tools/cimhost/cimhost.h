@@ -7,6 +7,7 @@
 
 #include "cmpi_abi.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -153,6 +154,10 @@ private:
                        char const *resultRole, char const **properties, CMPIContext const *ctx);
     Reply invokeWith(CMPIObjectPath const *path, char const *method, CMPIArgs const *in,
                      CMPIContext const *ctx);
+    // One instance operation on the plug-in serving the class of `path`.
+    Reply instanceCall(CMPIObjectPath const *path,
+                       std::function<CMPIStatus(CMPIInstanceMI *, CMPIContext const *,
+                                                CMPIResult const *)> const &call);
     Reply indicationRequest(std::string const &kind, char const *className,
                             CMPIObjectPath const *path, char const *owner, bool flag);
     void record(Upcall u);

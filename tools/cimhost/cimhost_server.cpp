@@ -805,7 +805,9 @@ Reply Server::invokeMethod(CMPIObjectPath const *path, char const *method, CMPIA
     return invokeWith(path, method, in, ctx.ctx);
 }
 
-Reply Server::createInstance(CMPIObjectPath const *path, CMPIInstance const *instance)
+Reply Server::instanceCall(
+    CMPIObjectPath const *path,
+    std::function<CMPIStatus(CMPIInstanceMI *, CMPIContext const *, CMPIResult const *)> const &call)
 {
     ContextHolder ctx(newContext(nsOf(path)));
     Plugin *p = pluginFor(classOf(path));
@@ -813,47 +815,38 @@ Reply Server::createInstance(CMPIObjectPath const *path, CMPIInstance const *ins
         return statusReply(CMPIStatus{CMPI_RC_ERR_NOT_SUPPORTED, nullptr});
     ResObj res{{nullptr, &resultFT}, {}, false};
     res.c.hdl = &res;
-    Reply r = statusReply(p->inst->ft->createInstance(p->inst, ctx.ctx, &res.c, path, instance));
+    Reply r = statusReply(call(p->inst, ctx.ctx, &res.c));
     r.items = std::move(res.items);
     return r;
+}
+
+Reply Server::createInstance(CMPIObjectPath const *path, CMPIInstance const *instance)
+{
+    return instanceCall(path, [&](auto *mi, auto const *ctx, auto const *res) {
+        return mi->ft->createInstance(mi, ctx, res, path, instance);
+    });
 }
 
 Reply Server::modifyInstance(CMPIObjectPath const *path, CMPIInstance const *instance,
                              char const **properties)
 {
-    ContextHolder ctx(newContext(nsOf(path)));
-    Plugin *p = pluginFor(classOf(path));
-    if (!p || !p->inst)
-        return statusReply(CMPIStatus{CMPI_RC_ERR_NOT_SUPPORTED, nullptr});
-    ResObj res{{nullptr, &resultFT}, {}, false};
-    res.c.hdl = &res;
-    return statusReply(
-        p->inst->ft->modifyInstance(p->inst, ctx.ctx, &res.c, path, instance, properties));
+    return instanceCall(path, [&](auto *mi, auto const *ctx, auto const *res) {
+        return mi->ft->modifyInstance(mi, ctx, res, path, instance, properties);
+    });
 }
 
 Reply Server::deleteInstance(CMPIObjectPath const *path)
 {
-    ContextHolder ctx(newContext(nsOf(path)));
-    Plugin *p = pluginFor(classOf(path));
-    if (!p || !p->inst)
-        return statusReply(CMPIStatus{CMPI_RC_ERR_NOT_SUPPORTED, nullptr});
-    ResObj res{{nullptr, &resultFT}, {}, false};
-    res.c.hdl = &res;
-    return statusReply(p->inst->ft->deleteInstance(p->inst, ctx.ctx, &res.c, path));
+    return instanceCall(path, [&](auto *mi, auto const *ctx, auto const *res) {
+        return mi->ft->deleteInstance(mi, ctx, res, path);
+    });
 }
 
 Reply Server::execQuery(CMPIObjectPath const *path, char const *language, char const *query)
 {
-    ContextHolder ctx(newContext(nsOf(path)));
-    Plugin *p = pluginFor(classOf(path));
-    if (!p || !p->inst)
-        return statusReply(CMPIStatus{CMPI_RC_ERR_NOT_SUPPORTED, nullptr});
-    ResObj res{{nullptr, &resultFT}, {}, false};
-    res.c.hdl = &res;
-    Reply r = statusReply(
-        p->inst->ft->execQuery(p->inst, ctx.ctx, &res.c, path, language, query));
-    r.items = std::move(res.items);
-    return r;
+    return instanceCall(path, [&](auto *mi, auto const *ctx, auto const *res) {
+        return mi->ft->execQuery(mi, ctx, res, path, language, query);
+    });
 }
 
 Reply Server::indicationRequest(std::string const &kind, char const *className,
