@@ -177,14 +177,33 @@ uint16_t sequence_flags(std::size_t i, std::size_t n)
     return f;
 }
 
-// Reads one of the collector's lists; false when it is not there (or not
-// the collector's). The list is removed once read.
-bool take_list(const char *file, std::string &text)
+// One of the collector's lists: the count line and the item lines, and the
+// flags every item's record carries (first and last when the list holds
+// one item).
+struct List {
+    std::string text;
+    std::vector<std::string_view> lines;  // the items, from the second line
+    int count = 0;
+    uint16_t flags = BB_DRIVER_FIRST;
+};
+
+// Reads a list; false when it is not there (or not the collector's). The
+// list is removed once read.
+bool take_list(const char *file, List &list)
 {
-    kesta::WorkFile r = kesta::read_work_file(file, text);
+    kesta::WorkFile r = kesta::read_work_file(file, list.text);
     if (r != kesta::WorkFile::missing)
         kesta::remove_file(file);
-    return r == kesta::WorkFile::ok;
+    if (r != kesta::WorkFile::ok)
+        return false;
+    list.lines = split_lines(list.text);
+    if (!list.lines.empty()) {
+        value_after_word(std::string("n ") + std::string(list.lines[0]), list.count);
+        list.lines.erase(list.lines.begin());
+    }
+    if (list.count == 1)
+        list.flags = BB_DRIVER_FIRST | BB_DRIVER_LAST;
+    return true;
 }
 
 }  // namespace
@@ -330,26 +349,21 @@ int BB_LOG_OS_INFORMATION()
 int BB_LOG_DRIVER()
 {
     LOG("BB_LOG_DRIVER()::Enter\n");
-    std::string text;
-    if (!take_list(bbDriver_file, text)) {
+    List list;
+    if (!take_list(bbDriver_file, list)) {
         LOG("BB_LOG_DRIVER: file open failed\n");
         return 1;
     }
-    auto lines = split_lines(text);
-    int count = 0;
-    if (!lines.empty())
-        value_after_word(std::string("n ") + std::string(lines[0]), count);
-    LOG("  --- driver_count is %d\n", count);
-    const uint16_t flags = count == 1 ? (BB_DRIVER_FIRST | BB_DRIVER_LAST) : BB_DRIVER_FIRST;
+    LOG("  --- driver_count is %d\n", list.count);
     bool any = false;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        if (lines[i].empty())
+    for (std::string_view line : list.lines) {
+        if (line.empty())
             continue;
         // name | file | timestamp | version | vendor | PCI locations, each
         // taken as it stands
         std::string f[6];
         static constexpr std::size_t sizes[6] = {128, 256, 128, 128, 128, 512};
-        std::string_view rest = lines[i];
+        std::string_view rest = line;
         for (int k = 0; k < 6; ++k) {
             std::size_t bar = k < 5 ? rest.find('|') : std::string_view::npos;
             f[k] = cut(rest.substr(0, bar), sizes[k]);
@@ -357,7 +371,7 @@ int BB_LOG_DRIVER()
                 break;
             rest.remove_prefix(bar + 1);
         }
-        BB_KESTA_DriverData data{flags};
+        BB_KESTA_DriverData data{list.flags};
         const char *strings[] = {f[0].c_str(), f[1].c_str(), f[3].c_str(), f[2].c_str(),
                                  f[4].c_str(), f[5].c_str(), nullptr};
         if (LogRecord(BB_CODE_KESTA_DRIVER, &data, sizeof data, strings))
@@ -371,20 +385,15 @@ int BB_LOG_DRIVER()
 int BB_LOG_SERVICE()
 {
     LOG("BB_LOG_SERVICE()::Enter\n");
-    std::string text;
-    if (!take_list(bbService_file, text)) {
+    List list;
+    if (!take_list(bbService_file, list)) {
         LOG("BB_LOG_SERVICE: failed\n");
         return 1;
     }
-    auto lines = split_lines(text);
-    int count = 0;
-    if (!lines.empty())
-        value_after_word(std::string("n ") + std::string(lines[0]), count);
-    LOG("  --- service count is %d\n", count);
-    const uint16_t flags = count == 1 ? (BB_DRIVER_FIRST | BB_DRIVER_LAST) : BB_DRIVER_FIRST;
+    LOG("  --- service count is %d\n", list.count);
     bool any = false;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        auto w = split_words(lines[i]);
+    for (std::string_view line : list.lines) {
+        auto w = split_words(line);
         if (w.size() < 2)
             continue;
         std::string name = cut(w[0], 128), command = cut(w[1], 128);
@@ -394,7 +403,7 @@ int BB_LOG_SERVICE()
         if (w.size() >= 4)
             stamp += " " + cut(w[3], 128);
         const char *vendor = is_maker_service(name) ? kMakerVendor : "VMware";
-        BB_KESTA_ServiceData data{flags};
+        BB_KESTA_ServiceData data{list.flags};
         const char *strings[] = {name.c_str(), command.c_str(), "N/A", stamp.c_str(), vendor, nullptr};
         if (LogRecord(BB_CODE_KESTA_SERVICE, &data, sizeof data, strings))
             any = true;
