@@ -19,6 +19,7 @@ printf '<vib>\n<name>ntg3</name><version>4.1.3</version><vendor>VMW</vendor>\n<i
 printf '<vib>\n<name>kesta-agents</name><version>650.11</version><vendor>CME</vendor>\n<installdate>2018-01-02T03:04:05</installdate>\n</vib>\n' \
   > "$KESTA_ROOT/var/db/esximg/vibs/kesta.xml"
 
+touch "$KESTA_ROOT/tmp/dhx.text"
 e2e_spawn "$KESTA_BIN/logsink" "$KESTA_ROOT/dev/log" "$SYSLOG"
 # The MIB modules' part: take the other sources' data as they would when
 # polled, so the collector is not kept busy postponing them.
