@@ -48,9 +48,15 @@ function(kesta_add_gtest name)
   target_compile_definitions(${name} PRIVATE
       KESTA_FIXTURE_HOSTS="${KESTA_FIXTURE_HOSTS}"
       KESTA_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # Discovered tests take one label: a list does not survive the discovery
+  # script's property parsing. "threads" marks those ThreadSanitizer runs.
+  set(label unit)
+  if(ARG_LABELS)
+    list(GET ARG_LABELS 0 label)
+  endif()
   gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS "unit;${ARG_LABELS}" TIMEOUT 120)
+      PROPERTIES LABELS ${label} TIMEOUT 120)
 endfunction()
 
 # kesta_add_script_test(<name> <script> [LABELS <labels...>] [ARGS <args...>])
