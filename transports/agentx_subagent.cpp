@@ -5,6 +5,9 @@
 #include <net-snmp/agent/agent_sysORTable.h>
 
 #include <dlfcn.h>
+#include <string>
+#include <utility>
+#include <vector>
 
 // The library's subagent entries that its public headers do not declare.
 extern "C" {
@@ -31,6 +34,7 @@ int _reopen_alarm_registered = 0;
 namespace {
 
 using handler_fn = int (*)(int, netsnmp_session *, int, netsnmp_pdu *, void *);
+using register_fn = int (*)(netsnmp_session *, oid *, size_t, int, int, oid, int, u_char, const char *);
 
 int ping_interval()
 {
@@ -42,6 +46,34 @@ handler_fn library_handler()
     static handler_fn next = reinterpret_cast<handler_fn>(::dlsym(RTLD_NEXT, "handle_agentx_packet"));
     return next;
 }
+
+register_fn library_register()
+{
+    static register_fn next = reinterpret_cast<register_fn>(::dlsym(RTLD_NEXT, "agentx_register"));
+    return next;
+}
+
+// One registration as the master tells it from another.
+struct Registration {
+    std::vector<oid> name;
+    int priority;
+    int range_subid;
+    oid range_ubound;
+    std::string context;
+    bool operator==(const Registration &) const = default;
+};
+
+// The re-sending of the registry on a reopened session. The registry holds
+// a subtree split by later registrations as several pieces, each re-sent
+// under the one name it was registered with; the master refuses the second
+// of those as a duplicate of our own first, so a registration this session
+// already has accepted is not sent again and is no refusal.
+struct Resend {
+    bool active = false;
+    int refused = 0;
+    std::vector<Registration> accepted;
+};
+Resend resend;
 
 int reopen_timers = 0;         // reopen timers running; the flag's shadow, for tests
 unsigned reopen_timer_id = 0;  // the one reopen timer, 0 when none
@@ -69,6 +101,21 @@ void stop_reopen_timer(unsigned clientreg)
     reopen_timers = 0;
 }
 
+// Closes the master session from our side; its subtrees are marked for
+// re-registration on the next session.
+void close_main_session()
+{
+    register_mib_detach();
+    if (main_session == nullptr)
+        return;
+    if (main_session->securityModel != SNMP_DEFAULT_SECMODEL)
+        snmp_alarm_unregister(static_cast<unsigned>(main_session->securityModel));
+    agentx_unregister_callbacks(main_session);
+    remove_trap_session(main_session);
+    snmp_close(main_session);
+    main_session = nullptr;
+}
+
 // The ping check: a master that does not answer is closed and reopened.
 void check_session(unsigned int clientreg, void *clientarg)
 {
@@ -81,15 +128,7 @@ void check_session(unsigned int clientreg, void *clientarg)
     if (agentx_send_ping(ss) != 0)
         return;
     snmp_log(LOG_WARNING, "AgentX master agent failed to respond to ping.  Attempting to re-register.\n");
-    register_mib_detach();
-    if (main_session != nullptr) {
-        if (main_session->securityModel != SNMP_DEFAULT_SECMODEL)
-            snmp_alarm_unregister(static_cast<unsigned>(main_session->securityModel));
-        agentx_unregister_callbacks(main_session);
-        remove_trap_session(main_session);
-        snmp_close(main_session);
-        main_session = nullptr;
-    }
+    close_main_session();
     agentx_reopen_session(0, nullptr);
 }
 
@@ -141,13 +180,50 @@ void agentx_reopen_session(unsigned int clientreg, void *)
     if (subagent_open_master_session() == 0) {
         _reopen_alarm_registered = 0;
         stop_reopen_timer(clientreg);
+        resend = Resend{true, 0, {}};
         register_mib_reattach();
+        int refused = resend.refused;
+        resend = Resend{};
+        // A master that still holds our previous session (it has not yet
+        // seen it go) refuses the subtrees as duplicates. Connected but
+        // serving nothing would last for ever: drop this session and let
+        // the one reopen timer try again once the master has let go.
+        if (refused > 0 && main_session != nullptr) {
+            snmp_log(LOG_WARNING,
+                     "AgentX master refused %d registration(s) on the reopened session, "
+                     "closing it and reopening in %d\n",
+                     refused, ping_interval());
+            close_main_session();
+            subagent_register_ping_alarm(nullptr);
+            return;
+        }
         netsnmp_sysORTable_foreach(reopen_sysor, main_session);
         subagent_register_ping_alarm(main_session);
         return;
     }
     if (clientreg == 0)
         subagent_register_ping_alarm(nullptr);
+}
+
+int agentx_register(netsnmp_session *ss, oid start[], size_t startlen, int priority, int range_subid,
+                    oid range_ubound, int timeout, u_char flags, const char *contextName)
+{
+    register_fn next = library_register();
+    if (next == nullptr)
+        return 0;
+    if (!resend.active)
+        return next(ss, start, startlen, priority, range_subid, range_ubound, timeout, flags, contextName);
+    Registration reg{std::vector<oid>(start, start + (start != nullptr ? startlen : 0)), priority, range_subid,
+                     range_ubound, contextName != nullptr ? contextName : ""};
+    for (const Registration &done : resend.accepted)
+        if (done == reg)
+            return 1;
+    int ok = next(ss, start, startlen, priority, range_subid, range_ubound, timeout, flags, contextName);
+    if (ok != 0)
+        resend.accepted.push_back(std::move(reg));
+    else
+        ++resend.refused;
+    return ok;
 }
 
 int handle_agentx_packet(int operation, netsnmp_session *session, int reqid, netsnmp_pdu *pdu,

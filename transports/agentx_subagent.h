@@ -5,7 +5,10 @@
 //
 // The library's handle_agentx_packet is overridden by the definition here:
 // its disconnect branch is ours, every other case is handed to the
-// library's own definition. The executable must link this object (calling
+// library's own definition. So is its agentx_register, which it calls for
+// every subtree it re-sends on a reopened session: ours hands it on and
+// notes a refusal, after which the reopened session is closed and retried
+// by the one reopen timer. The executable must link this object (calling
 // kesta_agentx_subagent_init pulls it in).
 #pragma once
 
@@ -24,6 +27,9 @@ void agentx_reopen_session(unsigned int clientreg, void *clientarg);
 void subagent_register_ping_alarm(netsnmp_session *session);
 int handle_agentx_packet(int operation, netsnmp_session *session, int reqid, netsnmp_pdu *pdu,
                          void *magic);
+// 1 when the master accepted the registration, 0 otherwise.
+int agentx_register(netsnmp_session *ss, oid start[], size_t startlen, int priority, int range_subid,
+                    oid range_ubound, int timeout, u_char flags, const char *contextName);
 }
 
 // Replaces the library's subagent start-up with ours; call after

@@ -6,6 +6,7 @@
 // messages and bad packets, and can answer HELLO stale, failing or not at
 // all.
 #include "sim.h"
+#include "agentx_linger.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -121,6 +122,13 @@ public:
         // agentx bad DEV unknown|short|lying|errcode|unsolicited-bye
         // agentx drop-master DEV                  closes the master connection
         // agentx hold 0|1                         keeps (1) the master's PDUs from the host
+        // agentx linger SECONDS                   the next master connection to close stays
+        //                                         open that long, unrelayed
+        if (w.size() == 3 && w[1] == "linger") {
+            linger_.arm(std::strtod(w[2].c_str(), nullptr));
+            reply = "ok";
+            return true;
+        }
         if (w.size() == 3 && w[1] == "hold") {
             hold_ = w[2] == "1";
             reply = "ok";
@@ -188,6 +196,8 @@ public:
         return false;
     }
 
+    void tick(Sim &sim) override { linger_.tick(sim); }
+
 private:
     void reply_hello(Sim &sim, Device &dev, uint16_t seq, uint32_t err)
     {
@@ -248,10 +258,12 @@ private:
     {
         if (l.master < 0)
             return;
-        ::close(l.master);
+        bool lingers = linger_.take(l.master);
+        if (!lingers)
+            ::close(l.master);
         l.master = -1;
         l.from_master.clear();
-        sim.log_line("agentx dev=" + std::to_string(dev.n) + " master closed");
+        sim.log_line("agentx dev=" + std::to_string(dev.n) + (lingers ? " master lingers" : " master closed"));
     }
 
     void to_master(Sim &sim, Device &dev, Link &l, const uint8_t *pdu, std::size_t len)
@@ -324,6 +336,7 @@ private:
     std::string hello_mode_ = "ok";
     uint32_t hello_err_ = 1;
     bool hold_ = false;
+    MasterLinger linger_;
 };
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -292,11 +293,18 @@ TEST(AgentxReconnect, OurHandlerIsTheOneTheLibraryCalls)
 {
     // The library's own references resolve to the executable's definition;
     // if the override stopped taking effect this would name the library's.
-    void *seen = ::dlsym(RTLD_DEFAULT, "handle_agentx_packet");
-    EXPECT_EQ(seen, reinterpret_cast<void *>(&handle_agentx_packet));
-    void *library = ::dlsym(RTLD_NEXT, "handle_agentx_packet");
-    EXPECT_NE(library, nullptr);
-    EXPECT_NE(library, seen);
+    const std::pair<const char *, void *> overrides[] = {
+        {"handle_agentx_packet", reinterpret_cast<void *>(&handle_agentx_packet)},
+        {"agentx_register", reinterpret_cast<void *>(&agentx_register)},
+    };
+    for (const auto &[name, ours] : overrides) {
+        SCOPED_TRACE(name);
+        void *seen = ::dlsym(RTLD_DEFAULT, name);
+        EXPECT_EQ(seen, ours);
+        void *library = ::dlsym(RTLD_NEXT, name);
+        EXPECT_NE(library, nullptr);
+        EXPECT_NE(library, seen);
+    }
 }
 
 TEST(AgentxReconnect, DisconnectsInARowKeepOneReopenTimer)
