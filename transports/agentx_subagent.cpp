@@ -67,10 +67,11 @@ struct Registration {
 // a subtree split by later registrations as several pieces, each re-sent
 // under the one name it was registered with; the master refuses the second
 // of those as a duplicate of our own first, so a registration this session
-// already has accepted is not sent again and is no refusal.
+// already has accepted is not sent again and is no refusal. After a
+// refusal the session is given up, so the rest is not sent.
 struct Resend {
     bool active = false;
-    int refused = 0;
+    bool refused = false;
     std::vector<Registration> accepted;
 };
 Resend resend;
@@ -180,19 +181,19 @@ void agentx_reopen_session(unsigned int clientreg, void *)
     if (subagent_open_master_session() == 0) {
         _reopen_alarm_registered = 0;
         stop_reopen_timer(clientreg);
-        resend = Resend{true, 0, {}};
+        resend = Resend{true, false, {}};
         register_mib_reattach();
-        int refused = resend.refused;
+        bool refused = resend.refused;
         resend = Resend{};
         // A master that still holds our previous session (it has not yet
         // seen it go) refuses the subtrees as duplicates. Connected but
         // serving nothing would last for ever: drop this session and let
         // the one reopen timer try again once the master has let go.
-        if (refused > 0 && main_session != nullptr) {
+        if (refused && main_session != nullptr) {
             snmp_log(LOG_WARNING,
-                     "AgentX master refused %d registration(s) on the reopened session, "
+                     "AgentX master refused a registration on the reopened session, "
                      "closing it and reopening in %d\n",
-                     refused, ping_interval());
+                     ping_interval());
             close_main_session();
             subagent_register_ping_alarm(nullptr);
             return;
@@ -213,6 +214,8 @@ int agentx_register(netsnmp_session *ss, oid start[], size_t startlen, int prior
         return 0;
     if (!resend.active)
         return next(ss, start, startlen, priority, range_subid, range_ubound, timeout, flags, contextName);
+    if (resend.refused)
+        return 0;
     Registration reg{std::vector<oid>(start, start + (start != nullptr ? startlen : 0)), priority, range_subid,
                      range_ubound, contextName != nullptr ? contextName : ""};
     for (const Registration &done : resend.accepted)
@@ -222,7 +225,7 @@ int agentx_register(netsnmp_session *ss, oid start[], size_t startlen, int prior
     if (ok != 0)
         resend.accepted.push_back(std::move(reg));
     else
-        ++resend.refused;
+        resend.refused = true;
     return ok;
 }
 
