@@ -694,31 +694,41 @@ void kesta_dc_reset_schedule(std::time_t now)
     timeToRefreshUSBLog = now + 120;
 }
 
+// One producer runs per tick, so that the long-running commands are spread
+// out. A source that is due while its marker is still there is only
+// postponed, and that costs no tick: were it to, unconsumed sources retried
+// every 5 or 10 seconds would come due faster than one a second and the
+// sources below them (file systems, running software, the static-data
+// request) would never run on a host nobody polls.
 int kesta_dc_tick(std::time_t now)
 {
     int prio = 0;
+    int postponed = 0;
     for (const Source &s : kSources) {
         ++prio;
         if (now < *s.next)
             continue;
         *s.next = now + s.period;
-        if (file_exists(s.marker))
+        if (file_exists(s.marker) ||
+            (ESXi60U0WA && s.needs_under_wa && !file_exists(s.needs_under_wa))) {
             *s.next = now + s.retry;
-        else if (ESXi60U0WA && s.needs_under_wa && !file_exists(s.needs_under_wa))
-            *s.next = now + s.retry;
-        else
-            s.produce();
+            if (postponed == 0)
+                postponed = prio;
+            continue;
+        }
+        s.produce();
         return prio;
     }
     ++prio;
     if (now < timeToCheckBBStatic)
-        return 0;
+        return postponed;
     timeToCheckBBStatic = now + 60;
     if (file_exists(bbstr)) {
-        if (file_exists(KESTAdone))
+        if (file_exists(KESTAdone)) {
             timeToCheckBBStatic = now + 10;
-        else
-            bb_get_static_data();
+            return postponed != 0 ? postponed : prio;
+        }
+        bb_get_static_data();
     }
     return prio;
 }

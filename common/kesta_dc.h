@@ -80,10 +80,11 @@ pid_t kesta_collector_daemon();
 // The collector's whole life; returns when kesta_running becomes 0.
 void kesta_get_data();
 
-// At most one source per call: the first due source in priority order is
-// produced (or postponed when its marker is still there). Returns the
-// source's priority number (1-11), or 0 when none was due. kesta_get_data()
-// calls it once a second.
+// At most one producer per call: due sources whose marker is still there are
+// postponed by their retry time, and the first due source in priority order
+// whose marker is gone is produced. Returns the produced source's priority
+// number (1-11), else that of the first postponed one, or 0 when none was
+// due. kesta_get_data() calls it once a second.
 int kesta_dc_tick(std::time_t now);
 // Sets every source's next-refresh time as kesta_get_data() does after its
 // one-shot work at `now` (all due at once, the USB log at now + 120).

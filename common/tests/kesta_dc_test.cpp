@@ -67,11 +67,13 @@ TEST_F(CollectorTest, StartupProducesEverySourceOncePerTickInPriorityOrder)
         const char *marker;  // created by this tick, null when none
     };
     const Step steps[] = {
-        {1, 2, nullptr},  // usage: marker still there, postponed 10 s
-        {2, 3, NICdone},  {3, 4, FCdone},   {4, 5, SASdone},   {5, 6, IDEdone},
-        {6, 7, ENTdone},  {7, 8, HFSYSdone}, {8, 9, HCSWdone}, {9, 10, HHSWdone},
-        {10, 11, nullptr},  // static-data request: no request file
-        {11, 2, nullptr},   // usage again, 10 s after it was postponed
+        // Usage's marker is still there: postponed 10 s, which costs no
+        // tick, so NIC is produced in the same one.
+        {1, 3, NICdone},  {2, 4, FCdone},   {3, 5, SASdone},   {4, 6, IDEdone},
+        {5, 7, ENTdone},  {6, 8, HFSYSdone}, {7, 9, HCSWdone}, {8, 10, HHSWdone},
+        {9, 11, nullptr},  // static-data request: no request file
+        {10, 0, nullptr},
+        {11, 2, nullptr},  // usage again, 10 s after it was postponed
         {12, 0, nullptr},
     };
     for (const Step &s : steps) {
@@ -129,10 +131,11 @@ TEST_F(CollectorTest, UnconsumedMarkerIsRetriedAfterTheRetryTimeNotThePeriod)
     const std::time_t t0 = 5000;
     kesta_dc_reset_schedule(t0);
     host.write(BBdone, "");
-    EXPECT_EQ(kesta_dc_tick(t0), 2);  // postponed to t0 + 10
-    EXPECT_EQ(kesta_dc_tick(t0 + 1), 3);
+    // Usage is postponed to t0 + 10 without costing the tick: NIC runs.
+    EXPECT_EQ(kesta_dc_tick(t0), 3);
+    EXPECT_EQ(kesta_dc_tick(t0 + 1), 4);
     for (int t = 2; t < 10; ++t)
-        kesta_dc_tick(t0 + t);  // FC .. running software, then static
+        kesta_dc_tick(t0 + t);  // SAS .. running software, then static
     fs::remove(host.at(BBdone));
     EXPECT_EQ(kesta_dc_tick(t0 + 10), 2);  // produced, next at t0 + 70
 
@@ -168,6 +171,22 @@ TEST_F(CollectorTest, StaticDataOnlyOnRequestAndOnlyWhenThePreviousSetWasTaken)
     EXPECT_EQ(g_bb_calls, 2);
     EXPECT_TRUE(host.exists(KESTAdone));
     EXPECT_FALSE(host.exists(bbstr));
+}
+
+// A host nobody polls: no marker is ever taken, so every source keeps
+// coming due on its short retry. The static-data request, last in
+// priority, must still get its turn.
+TEST_F(CollectorTest, UnconsumedSourcesDoNotStarveTheStaticRequest)
+{
+    const std::time_t t0 = 9000;
+    kesta_dc_reset_schedule(t0);
+    for (std::time_t t = t0; t < t0 + 15; ++t)
+        kesta_dc_tick(t);  // every source produced once; markers stay
+    const int before = g_bb_calls;
+    host.write(bbstr, "");
+    for (std::time_t t = t0 + 15; t < t0 + 200; ++t)
+        kesta_dc_tick(t);
+    EXPECT_GT(g_bb_calls, before);
 }
 
 TEST_F(CollectorTest, UsageSampleAndMemoryFileFromEsxtopAndPs)
