@@ -82,8 +82,11 @@ void build(std::string_view text)
     if (line(5).find("Patch") != std::string_view::npos)
         patch = number(word(line(5), 2));
     if (lines.size() > 6) {
+        // Only the line end goes: a kernel line cut short by a truncated
+        // listing keeps its last character.
         std::string_view k = line(6);
-        k.remove_suffix(k.empty() ? 0 : 1);  // the line end
+        while (!k.empty() && (k.back() == '\n' || k.back() == '\r'))
+            k.remove_suffix(1);
         kesta::set_text(g_distro_id.SysDescr, k);
     }
 

@@ -53,7 +53,7 @@ struct Container {
 
 // getDistro keeps its record for the process, so each case runs in a child.
 distro_id_t distro_in_child(const std::string &listing, bool foreign_owner = false,
-                            int calls = 1)
+                            int calls = 1, const char *kernel_line = nullptr)
 {
     int fd[2];
     EXPECT_EQ(::pipe(fd), 0);
@@ -62,6 +62,8 @@ distro_id_t distro_in_child(const std::string &listing, bool foreign_owner = fal
         ::close(fd[0]);
         FixtureHost host;
         host.answer("localcli", "system_version_get", listing);
+        if (kernel_line)
+            host.answer("uname", "-a", kernel_line);
         if (foreign_owner) {
             // Produce the file once and hand it to another user; the
             // collector's rewrite then replaces it with our own again, so
@@ -141,6 +143,11 @@ TEST(Distro, GarbledTruncatedOrForeignListings)
     EXPECT_EQ(d.Version, 6);
     EXPECT_EQ(d.SubVersion, 7);
 
+    // A kernel line cut short before its line end loses no character.
+    d = distro_in_child(listing(0, 0), false, 1, "VMkernel esx 6.5.0");
+    EXPECT_STREQ(d.SysDescr, "VMkernel esx 6.5.0");
+    d = distro_in_child(listing(0, 0), false, 1, "VMkernel esx 6.5.0\r\n");
+    EXPECT_STREQ(d.SysDescr, "VMkernel esx 6.5.0");
 }
 
 // --- file systems ----------------------------------------------------------------
