@@ -123,6 +123,9 @@ bool build_nic_set()
         p.native = d.native;
         kesta::set_text(p.pchDriverName, view(d.drivername, sizeof d.drivername));
         p.link_status_at_boot = -1;
+        // The row index is the position from the start, so a NIC whose
+        // driver never answers still has a row of its own.
+        p.AdapterIndex = i + 1;
         // Until its driver facts are read a NIC has no known PCI address.
         p.PCI_Bus = -1;
         p.PCI_Slot = -1;
@@ -197,6 +200,14 @@ void refresh_nic(int i)
         }
     } closer{sock};
 
+    // A NIC that answered before keeps what it last answered when a read
+    // fails now; only a NIC never read shows the defaults below.
+    const vqxNicIfPhysical_t last_good = P;
+    auto keep_last_good = [&] {
+        if (last_good.AdapterStatsValid)
+            P = last_good;
+    };
+
     P.AdapterSlot = -1;
     kesta::set_text(P.AdapterPartNumber, "UNKNOWN");
     P.AdapterPort = -1;
@@ -224,6 +235,7 @@ void refresh_nic(int i)
         std::memcpy(ifr.ifr_name, P.InterfaceName, std::min(sizeof ifr.ifr_name - 1, strnlen(P.InterfaceName, 16)));
         if (nic_devctl().control(sock, SIOCGIFMAP, &ifr) != 0) {
             DEBUGMSGTL(("vqxNic", "ioctl(SIOCGIFMAP): %s\n", std::strerror(errno)));
+            keep_last_good();
             return;
         }
         P.AdapterIoAddr = static_cast<int>(ifr.ifr_map.base_addr);
@@ -269,6 +281,7 @@ void refresh_nic(int i)
                      P.InterfaceName, static_cast<unsigned>(rc));
         g_nic_failing[static_cast<std::size_t>(i)] = 1;
         DEBUGMSGTL(("vqxNic", "iLoadPhysStruct Failed\n"));
+        keep_last_good();
         return;
     }
     if (g_nic_failing[static_cast<std::size_t>(i)])

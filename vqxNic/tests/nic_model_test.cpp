@@ -166,7 +166,8 @@ TEST_F(NicModel, LinkLossAndRecoveryDeriveStatus)
 
 TEST_F(NicModel, FailuresKeepTheLastGoodData)
 {
-    refresh();
+    const vqxNicIfPhysical_t good = refresh().pIfPhys[4];
+    ASSERT_NE(good.AdapterFWVersion[0], '\0');
     std::filesystem::remove(host.at("/fixture/nicmgmt/vmnic4.conf"));  // the NIC vanished
     std::filesystem::remove(host.at(ipv4File));
     host.write(routeFile, "Network Netmask\n---\n@@@ !!\n\x7f\n");
@@ -174,6 +175,13 @@ TEST_F(NicModel, FailuresKeepTheLastGoodData)
     EXPECT_EQ(m.NumRoutes, 3);
     EXPECT_STREQ(m.pIfPhys[4].AdapterName, "QV Ethernet 10Gb 2-port SFP+ Adapter");
     EXPECT_EQ(m.pIfPhys[4].AdapterCondition, 2);
+    // Nothing the last good read gave is reset by a failing one.
+    EXPECT_EQ(m.pIfPhys[4].AdapterMapSpeedMbps, 10000u);
+    EXPECT_EQ(m.pIfPhys[4].AdapterSlot, 1);
+    EXPECT_EQ(m.pIfPhys[4].AdapterPort, 1);
+    EXPECT_STREQ(m.pIfPhys[4].AdapterHwLocation, "Slot 1");
+    EXPECT_STREQ(m.pIfPhys[4].AdapterFWVersion, good.AdapterFWVersion);
+    EXPECT_STREQ(m.pIfPhys[4].AdapterPartNumber, "KN10G2-001");
     EXPECT_EQ(m.NumIPs, 2);
     EXPECT_STREQ(m.pIfLog[0].MapIPV4Address, "192.0.2.21");
     EXPECT_EQ(m.NumPhysNics, 6);
@@ -182,6 +190,19 @@ TEST_F(NicModel, FailuresKeepTheLastGoodData)
     EXPECT_EQ(refresh().NumIPs, 2);
     host.write(ipv4File, "h\nh\nvmk7 10.9.8.7 255.0.0.0 10.255.255.255 STATIC\n");
     EXPECT_EQ(refresh().NumIPs, 1);
+}
+
+TEST_F(NicModel, NicNeverReadHasItsOwnRowAndDefaults)
+{
+    std::filesystem::remove(host.at("/fixture/nicmgmt/vmnic4.conf"));
+    std::filesystem::remove(host.at("/fixture/nicmgmt/vmnic5.conf"));
+    vqxNic_t &m = refresh();
+    ASSERT_EQ(m.NumPhysNics, 6);
+    EXPECT_EQ(m.pIfPhys[4].AdapterIndex, 5);
+    EXPECT_EQ(m.pIfPhys[5].AdapterIndex, 6);
+    EXPECT_EQ(m.pIfPhys[4].AdapterSlot, -1);
+    EXPECT_EQ(m.pIfPhys[4].AdapterMapSpeedMbps, 0u);
+    EXPECT_EQ(m.pIfPhys[4].AdapterStatsValid, 0);
 }
 
 TEST_F(NicModel, TableRowsFromTheModel)
