@@ -44,6 +44,9 @@ expect_eq "${#health}" 128 "64-octet health array"
 for o in 2.6.2.0 2.7.1.0 2.11.1.0; do
   e2e_snmpget $HOST.$o | grep -q "No Such Instance" || fail "$o should be noSuchInstance"
 done
+for o in 2.3.1.0 2.2.8.0 1.4.0; do
+  e2e_snmpget $HOST.$o | grep -q "No Such Object" || fail "$o should be noSuchObject"
+done
 
 # File systems: sizes in MB and the percent rule.
 expect_eq "$(get $HOST.2.4.1.1.2.0)" "VMFS-6 on /vmfs/volumes/datastore1" "file-system name"
@@ -74,6 +77,8 @@ walk2=$(e2e_snmpbulkwalk $HOST 2>&1)
 grep -qiE "error|timeout" <<<"$walk1" && fail "bulk walk error: $walk1"
 expect_eq "$walk1" "$walk2" "repeated walks"
 oids=$(grep '^\.1\.3\.' <<<"$walk1" | sed 's/ = .*//')
+grep -qE '^\.1\.3\.6\.1\.4\.1\.232\.11\.2\.(6\.2|7\.1|11\.1)\.0$' <<<"$oids" &&
+  fail "a walk returned an object that has no value"
 expect_eq "$(sort -u <<<"$oids" | wc -l)" "$(wc -l <<<"$oids")" "no duplicate"
 expect_eq "$(sort -t. -k1,1n -k2,2n -k3,3n -k4,4n -k5,5n -k6,6n -k7,7n -k8,8n -k9,9n -k10,10n \
   -k11,11n -k12,12n -k13,13n -k14,14n -k15,15n -k16,16n <<<"$oids")" "$oids" "in order"
