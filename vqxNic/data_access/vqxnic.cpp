@@ -364,7 +364,11 @@ void refresh_nic(int i)
     int drc = P.native ? get_dynamic_interface_info_native_common(&P, &dyn, NicMibVars.NumIPs, NicMibVars.pIpTable)
                        : get_dynamic_interface_info(L.InterfaceName, &dyn, NicMibVars.NumIPs, NicMibVars.pIpTable);
     if (drc != -1) {
-        if (std::strncmp(dyn.pipv6_shorthand_addr, "N/A", 3) == 0) {
+        // No IPv6 address (no VMkernel interface at all, or one without an
+        // IPv6 line) reads "N/A", not a bare prefix length such as "/0".
+        if (dyn.pipv6_shorthand_addr[0] == '\0') {
+            kesta::set_text(L.MapIPV6Address, "N/A");
+        } else if (std::strncmp(dyn.pipv6_shorthand_addr, "N/A", 3) == 0) {
             kesta::set_text(L.MapIPV6Address, view(dyn.pipv6_shorthand_addr, sizeof dyn.pipv6_shorthand_addr));
         } else {
             std::snprintf(L.MapIPV6Address, sizeof L.MapIPV6Address, "%.*s/%u",

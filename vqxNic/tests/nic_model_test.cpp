@@ -205,6 +205,19 @@ TEST_F(NicModel, NicNeverReadHasItsOwnRowAndDefaults)
     EXPECT_EQ(m.pIfPhys[4].AdapterStatsValid, 0);
 }
 
+TEST_F(NicModel, NoIpv6AddressReadsNotAvailable)
+{
+    // A VMkernel interface without an IPv6 line, then a host without any.
+    host.write(ipv6File, "Interface Address Prefix Type\n---\n");
+    vqxNic_t &m = refresh();
+    EXPECT_STREQ(m.pIfLog[0].MapIPV4Address, "192.0.2.21");
+    EXPECT_STREQ(m.pIfLog[0].MapIPV6Address, "N/A");
+    host.write(ipv4File, "Name Address\n---\n");
+    EXPECT_EQ(refresh().NumIPs, 0);
+    EXPECT_STREQ(m.pIfLog[0].MapIPV6Address, "N/A");
+    EXPECT_STREQ(m.pIfLog[0].MapIPV4Address, "");
+}
+
 TEST_F(NicModel, TableRowsFromTheModel)
 {
     netsnmp_container_init_list();
