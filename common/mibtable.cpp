@@ -24,6 +24,7 @@ std::string container_name(const TableDesc &d)
 // still held when the object goes is freed; each hand-over below says who
 // frees from then on.
 struct Unwind {
+    const TableDesc *desc = nullptr;
     netsnmp_handler_registration *reg = nullptr;
     netsnmp_table_registration_info *info = nullptr;
     netsnmp_container *container = nullptr;  // only when we created it
@@ -37,12 +38,22 @@ struct Unwind {
     {
         if (handler)
             netsnmp_handler_free(handler);
-        if (cache)
+        // net-snmp lists every cache it creates, and netsnmp_cache_free
+        // refuses a listed one: left there, the refused table's cache (its
+        // magic the container freed below) would be what a later lookup by
+        // the table OID finds.
+        if (cache) {
+            netsnmp_cache_remove(cache);
             netsnmp_cache_free(cache);
+        }
         if (info)
             netsnmp_table_registration_info_free(info);
-        if (container)
+        if (container) {
+            // A preloaded cache has filled it already.
+            if (desc && desc->free_row)
+                CONTAINER_CLEAR(container, desc->free_row, nullptr);
             CONTAINER_FREE(container);
+        }
         if (reg)
             netsnmp_handler_registration_free(reg);
     }
@@ -93,6 +104,7 @@ netsnmp_cache *make_table_cache(const TableDesc &d, netsnmp_container *container
 int register_table(const TableDesc &d, netsnmp_container *container, netsnmp_cache *cache)
 {
     Unwind u;
+    u.desc = &d;
     u.reg = netsnmp_create_handler_registration(d.name, d.handler, d.table_oid, d.table_oid_len,
                                                 HANDLER_CAN_RONLY | d.extra_modes);
     if (u.reg == nullptr)

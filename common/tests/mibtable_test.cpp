@@ -143,6 +143,15 @@ volatile sig_atomic_t g_stop = 0;
     if (kesta::register_table(kReload) != 0 || kesta::register_table(kKeep) != 0 ||
         kesta::register_scalar_group(kRevGroup, testRev_handler) != 0)
         _exit(3);
+    // A second registration of a served table fails cleanly: it is
+    // refused, what it built is freed once, and the first one still serves.
+    if (kesta::register_table(kReload) != -1)
+        _exit(4);
+    // The status check finds the served table's cache, not a leftover of
+    // the refused registration.
+    std::time_t next_check = 0;
+    kesta::check_table_status(next_check, 60, kReloadOid, OID_LENGTH(kReloadOid),
+                              [](netsnmp_container *c) { return static_cast<int>(CONTAINER_SIZE(c)); });
     init_snmp("mibtabletest");
     while (!g_stop)
         agent_check_and_process(1);
