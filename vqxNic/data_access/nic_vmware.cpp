@@ -145,6 +145,11 @@ int netsnmp_arch_iflog_container_load(netsnmp_container *container)
     vqxNic_t &m = lock.model();
     for (int i = 0; i < m.NumLogNics && m.pIfLog; ++i) {
         const vqxNicIfLogical_t &L = m.pIfLog[i];
+        // A logical interface is filled once its NIC's driver has answered;
+        // before that it has no index and no row (never a row 0 shared by
+        // every such NIC).
+        if (L.MapIndex <= 0)
+            continue;
         bool created = false;
         auto *e = row_for<vqxNicIfLogMapTable_entry>(container, static_cast<oid>(L.MapIndex),
                                                      vqxNicIfLogMapTable_createEntry, &created);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "common_utilities.h"
@@ -25,6 +26,18 @@ uint32_t quad(int a, int b, int c, int d)
     uint32_t v;
     std::memcpy(&v, bytes, 4);
     return v;
+}
+
+struct ContainerDeleter {
+    void operator()(netsnmp_container *c) const
+    {
+        CONTAINER_CLEAR(c, [](void *row, void *) { std::free(row); }, nullptr);
+        CONTAINER_FREE(c);
+    }
+};
+std::unique_ptr<netsnmp_container, ContainerDeleter> make()
+{
+    return std::unique_ptr<netsnmp_container, ContainerDeleter>(netsnmp_container_find("table_container"));
 }
 
 // The default host with the collector's NIC files in place, the PCI list
@@ -203,6 +216,22 @@ TEST_F(NicModel, NicNeverReadHasItsOwnRowAndDefaults)
     EXPECT_EQ(m.pIfPhys[4].AdapterSlot, -1);
     EXPECT_EQ(m.pIfPhys[4].AdapterMapSpeedMbps, 0u);
     EXPECT_EQ(m.pIfPhys[4].AdapterStatsValid, 0);
+
+    // Each keeps a row of its own in the adapter tables; the logical table
+    // has nothing to show for them, and no row 0 stands in.
+    netsnmp_container_init_list();
+    auto phys = make();
+    ASSERT_EQ(netsnmp_arch_ifphys_container_load(phys.get()), 0);
+    EXPECT_EQ(CONTAINER_SIZE(phys.get()), 6u);
+    EXPECT_NE(kesta::find_row(phys.get(), {6}), nullptr);
+    EXPECT_EQ(kesta::find_row(phys.get(), {0}), nullptr);
+    auto ifs = make();
+    ASSERT_EQ(netsnmp_arch_interface_container_load(ifs.get()), 0);
+    EXPECT_EQ(CONTAINER_SIZE(ifs.get()), 6u);
+    auto log = make();
+    ASSERT_EQ(netsnmp_arch_iflog_container_load(log.get()), 0);
+    EXPECT_EQ(CONTAINER_SIZE(log.get()), 4u);
+    EXPECT_EQ(kesta::find_row(log.get(), {0}), nullptr);
 }
 
 TEST_F(NicModel, NoIpv6AddressReadsNotAvailable)
@@ -221,15 +250,6 @@ TEST_F(NicModel, NoIpv6AddressReadsNotAvailable)
 TEST_F(NicModel, TableRowsFromTheModel)
 {
     netsnmp_container_init_list();
-    struct Deleter {
-        void operator()(netsnmp_container *c) const
-        {
-            CONTAINER_CLEAR(c, [](void *row, void *) { std::free(row); }, nullptr);
-            CONTAINER_FREE(c);
-        }
-    };
-    auto make = [] { return std::unique_ptr<netsnmp_container, Deleter>(netsnmp_container_find("table_container")); };
-
     auto phys = make();
     ASSERT_EQ(netsnmp_arch_ifphys_container_load(phys.get()), 0);
     ASSERT_EQ(CONTAINER_SIZE(phys.get()), 6u);
