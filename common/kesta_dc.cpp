@@ -62,9 +62,11 @@ bool write_all(int fd, std::string_view data)
     return true;
 }
 
+// A work file is written by the collector alone, under one name: a second
+// name (a hard link planted in /tmp) means the file is someone else's.
 bool trusted(const struct stat &st)
 {
-    return S_ISREG(st.st_mode) && st.st_uid == work_file_owner();
+    return S_ISREG(st.st_mode) && st.st_uid == work_file_owner() && st.st_nlink == 1;
 }
 
 // A new file next to `target`, created exclusively (never through a link).

@@ -120,11 +120,12 @@ uid_t work_file_owner();
 
 enum class WorkFile { ok, missing, untrusted, unreadable };
 // Reads `fixed` (a host path) into `out` (at most `max` bytes) when it is a
-// regular file, not a link, owned by work_file_owner(). The checks are made
-// on the opened file, so the file cannot be swapped in between.
+// regular file, not a link and with no second name, owned by
+// work_file_owner(). The checks are made on the opened file, so the file
+// cannot be swapped in between.
 WorkFile read_work_file(std::string_view fixed, std::string &out,
                         std::size_t max = 16u << 20);
-// True when `fixed` is a regular file of the expected owner.
+// True when `fixed` is a regular file of the expected owner, with one name.
 bool work_file_trusted(std::string_view fixed);
 // True when `fixed` exists (any kind of entry, links not followed).
 bool file_exists(std::string_view fixed);

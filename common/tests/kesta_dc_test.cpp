@@ -267,6 +267,20 @@ TEST_F(CollectorTest, WorkFilesAndMarkersReplacePlantedLinks)
         EXPECT_TRUE(kesta::work_file_trusted(f)) << f;
     EXPECT_NE(host.read(hostFsysFile).find("datastore1"), std::string::npos);
     EXPECT_TRUE(host.read(bbUsageFile).starts_with("cartels 6\r\n"));
+
+    // A hard link under a fixed name is a second name of someone else's
+    // file: the usage sample is not appended to it, and it is not read as
+    // a work file.
+    fs::remove(host.at(bbUsageFile));
+    fs::create_hard_link(host.at("/etc/precious"), host.at(bbUsageFile));
+    fs::remove(host.at(hostMemFile));
+    fs::create_hard_link(host.at("/etc/precious"), host.at(hostMemFile));
+    std::string out;
+    EXPECT_EQ(kesta::read_work_file(hostMemFile, out), kesta::WorkFile::untrusted);
+    fs::remove(host.at(BBdone));
+    get_usage();
+    EXPECT_EQ(host.read("/etc/precious"), "keep me");
+    EXPECT_TRUE(host.read(bbUsageFile).starts_with("cartels 6\r\n"));
 }
 
 TEST_F(CollectorTest, UsbLogCopiesOnlyATrustedPlainDeviceName)
