@@ -50,6 +50,7 @@ int iLibNotInitialized = 1;
 // One latch per NIC of the set: its driver facts failed at the last refresh,
 // so the failure is logged once and the recovery once.
 std::vector<char> g_nic_failing;
+std::vector<char> g_stats_failing;
 bool g_ip_file_failing = false;
 
 
@@ -133,8 +134,36 @@ bool build_nic_set()
     NicMibVars.pIfPhys = phys;
     NicMibVars.pIfLog = logs;
     g_nic_failing.assign(static_cast<std::size_t>(count), 0);
+    g_stats_failing.assign(static_cast<std::size_t>(count), 0);
     nicMibVarsInitialized = 1;
     return true;
+}
+
+// The counters a NIC record and a statistics record share by name.
+template <class To, class From>
+void copy_counters(To &to, const From &from)
+{
+    to.AdapterInOctets = from.AdapterInOctets;
+    to.AdapterOutOctets = from.AdapterOutOctets;
+    to.AdapterGoodTransmits = from.AdapterGoodTransmits;
+    to.AdapterGoodReceives = from.AdapterGoodReceives;
+    to.AdapterDeferredTransmissions = from.AdapterDeferredTransmissions;
+    to.AdapterLateCollisions = from.AdapterLateCollisions;
+    to.AdapterCarrierSenseErrors = from.AdapterCarrierSenseErrors;
+    to.AdapterInternalMacTransmitErrors = from.AdapterInternalMacTransmitErrors;
+    to.AdapterAlignmentErrors = from.AdapterAlignmentErrors;
+    to.AdapterFCSErrors = from.AdapterFCSErrors;
+    to.AdapterFrameTooLongs = from.AdapterFrameTooLongs;
+    to.AdapterInternalMacReceiveErrors = from.AdapterInternalMacReceiveErrors;
+    to.AdapterSingleCollisionFrames = from.AdapterSingleCollisionFrames;
+    to.AdapterMultipleCollisionFrames = from.AdapterMultipleCollisionFrames;
+    to.AdapterExcessiveCollisions = from.AdapterExcessiveCollisions;
+    to.AdapterInUCastPackets = from.AdapterInUCastPackets;
+    to.AdapterInNUCastPackets = from.AdapterInNUCastPackets;
+    to.AdapterOutUCastPackets = from.AdapterOutUCastPackets;
+    to.AdapterOutNUCastPackets = from.AdapterOutNUCastPackets;
+    to.AdapterInDiscards = from.AdapterInDiscards;
+    to.AdapterOutDiscards = from.AdapterOutDiscards;
 }
 
 void derive_status(vqxNicIfPhysical_t &p, int link)
@@ -307,34 +336,25 @@ void refresh_nic(int i)
     derive_status(P, info.link_status);
     P.AdapterStatsValid = 1;
 
+    // The counters start from the last good ones, so a statistics call that
+    // fails (or a driver that cannot list its string set) leaves them as
+    // they were instead of dropping them to 0.
     nic_stats_t s{};
+    copy_counters(s, P);
     kesta::set_text(s.ifname, view(P.InterfaceName, sizeof P.InterfaceName));
     s.n_stats = P.nStats;
-    if (P.native)
-        vmw_get_stat_values_native_common(&P, &s);
-    else
-        vmw_get_stat_values(&s);
-    P.AdapterInOctets = s.AdapterInOctets;
-    P.AdapterOutOctets = s.AdapterOutOctets;
-    P.AdapterGoodTransmits = s.AdapterGoodTransmits;
-    P.AdapterGoodReceives = s.AdapterGoodReceives;
-    P.AdapterDeferredTransmissions = s.AdapterDeferredTransmissions;
-    P.AdapterLateCollisions = s.AdapterLateCollisions;
-    P.AdapterCarrierSenseErrors = s.AdapterCarrierSenseErrors;
-    P.AdapterInternalMacTransmitErrors = s.AdapterInternalMacTransmitErrors;
-    P.AdapterAlignmentErrors = s.AdapterAlignmentErrors;
-    P.AdapterFCSErrors = s.AdapterFCSErrors;
-    P.AdapterFrameTooLongs = s.AdapterFrameTooLongs;
-    P.AdapterInternalMacReceiveErrors = s.AdapterInternalMacReceiveErrors;
-    P.AdapterSingleCollisionFrames = s.AdapterSingleCollisionFrames;
-    P.AdapterMultipleCollisionFrames = s.AdapterMultipleCollisionFrames;
-    P.AdapterExcessiveCollisions = s.AdapterExcessiveCollisions;
-    P.AdapterInUCastPackets = s.AdapterInUCastPackets;
-    P.AdapterInNUCastPackets = s.AdapterInNUCastPackets;
-    P.AdapterOutUCastPackets = s.AdapterOutUCastPackets;
-    P.AdapterOutNUCastPackets = s.AdapterOutNUCastPackets;
-    P.AdapterInDiscards = s.AdapterInDiscards;
-    P.AdapterOutDiscards = s.AdapterOutDiscards;
+    int src = P.native ? vmw_get_stat_values_native_common(&P, &s) : vmw_get_stat_values(&s);
+    if (src != 0) {
+        if (!g_stats_failing[static_cast<std::size_t>(i)])
+            snmp_log(LOG_ERR, "vqxNic: counters of %s cannot be read; keeping their last values\n",
+                     P.InterfaceName);
+        g_stats_failing[static_cast<std::size_t>(i)] = 1;
+    } else {
+        if (g_stats_failing[static_cast<std::size_t>(i)])
+            snmp_log(LOG_INFO, "vqxNic: counters of %s readable again\n", P.InterfaceName);
+        g_stats_failing[static_cast<std::size_t>(i)] = 0;
+    }
+    copy_counters(P, s);
     P.AdapterBadTransmits = P.AdapterLateCollisions + P.AdapterDeferredTransmissions +
                             P.AdapterCarrierSenseErrors + P.AdapterInternalMacTransmitErrors;
     P.AdapterBadReceives = P.AdapterFCSErrors + P.AdapterAlignmentErrors + P.AdapterFrameTooLongs +
@@ -417,6 +437,7 @@ int InitLibVqxNic(void)
     statusRemap = iIpRemap = iRouteRemap = 1;
     iNicProcFileCount = -1;
     g_nic_failing.clear();
+    g_stats_failing.clear();
     g_ip_file_failing = false;
     port_map_init();
     return 0;

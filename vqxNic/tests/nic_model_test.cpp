@@ -182,6 +182,8 @@ TEST_F(NicModel, FailuresKeepTheLastGoodData)
     const vqxNicIfPhysical_t good = refresh().pIfPhys[4];
     ASSERT_NE(good.AdapterFWVersion[0], '\0');
     std::filesystem::remove(host.at("/fixture/nicmgmt/vmnic4.conf"));  // the NIC vanished
+    host.write("/fixture/nicmgmt/vmnic0.conf",
+               host.read("/fixture/nicmgmt/vmnic0.conf") + "fail.stats = 0x0bad0020\n");
     std::filesystem::remove(host.at(ipv4File));
     host.write(routeFile, "Network Netmask\n---\n@@@ !!\n\x7f\n");
     vqxNic_t &m = refresh();
@@ -195,6 +197,10 @@ TEST_F(NicModel, FailuresKeepTheLastGoodData)
     EXPECT_STREQ(m.pIfPhys[4].AdapterHwLocation, "Slot 1");
     EXPECT_STREQ(m.pIfPhys[4].AdapterFWVersion, good.AdapterFWVersion);
     EXPECT_STREQ(m.pIfPhys[4].AdapterPartNumber, "KN10G2-001");
+    // A failing statistics call keeps the counters where they were.
+    EXPECT_EQ(m.pIfPhys[0].AdapterInOctets, 1523003344u);
+    EXPECT_EQ(m.pIfPhys[0].AdapterInDiscards, 12u);
+    EXPECT_EQ(m.pIfPhys[0].AdapterCondition, 2);
     EXPECT_EQ(m.NumIPs, 2);
     EXPECT_STREQ(m.pIfLog[0].MapIPV4Address, "192.0.2.21");
     EXPECT_EQ(m.NumPhysNics, 6);
