@@ -13,6 +13,8 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <random>
+#include <csignal>
+#include <sys/time.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -92,6 +94,30 @@ TEST(QvlumoOpen, HelloReplies)
     }
     FixtureHost host("");
     EXPECT_EQ(netsnmp_lumo_transport(), nullptr);  // no device at all
+}
+
+// Rounds that a signal cuts short are no reply: three of them fail the
+// handshake instead of counting it as done.
+TEST(QvlumoOpen, InterruptedHelloRoundsFail)
+{
+    FixtureHost host("");
+    MpsimProcess sim;
+    ASSERT_EQ(sim.ctl("agentx hello silent"), "ok");
+    struct sigaction sa {}, old {};
+    sa.sa_handler = [](int) {};
+    sa.sa_flags = SA_RESTART;  // poll is cut short all the same
+    sigemptyset(&sa.sa_mask);
+    ASSERT_EQ(::sigaction(SIGALRM, &sa, &old), 0);
+    struct itimerval every_ms {{0, 1000}, {0, 1000}}, off {};
+    ::setitimer(ITIMER_REAL, &every_ms, nullptr);
+    netsnmp_transport *t = netsnmp_lumo_transport();
+    ::setitimer(ITIMER_REAL, &off, nullptr);
+    ::sigaction(SIGALRM, &old, nullptr);
+    EXPECT_EQ(t, nullptr);
+    if (t != nullptr) {
+        netsnmp_lumo_close(t);
+        netsnmp_lumo_free(t);
+    }
 }
 
 // A transport over one end of a socket pair; the test holds the other.
