@@ -273,7 +273,10 @@ void refresh_nic(int i)
             P.AdapterMemAddr = static_cast<uint32_t>(ifr.ifr_map.mem_start);
     }
     P.AdapterHwLocation[0] = '\0';
-    P.AdapterMTU = get_mtu(P.InterfaceName);
+    // An MTU the NIC list does not give (list missing or garbled) leaves
+    // the last one known.
+    if (int mtu = get_mtu(P.InterfaceName); mtu > 0 || !last_good.AdapterStatsValid)
+        P.AdapterMTU = mtu;
 
     ethtool_info info{};
     int rc = P.native ? get_ethtool_info_native_common(&P, &info) : get_ethtool_info(P.InterfaceName, &info);

@@ -207,6 +207,9 @@ TEST_F(NicModel, FailuresKeepTheLastGoodData)
     // A garbled address file keeps the table too; a good one replaces it.
     host.write(ipv4File, "h\nh\n\x01\x02 zz\n@@@@\n");
     EXPECT_EQ(refresh().NumIPs, 2);
+    // So does a garbled NIC list for the MTU it gave.
+    host.write(niclist, "h\nh\nvmnic0 \x01\x02\nvmnic4 zz\n");
+    EXPECT_EQ(refresh().pIfPhys[5].AdapterMTU, 9000);
     host.write(ipv4File, "h\nh\nvmk7 10.9.8.7 255.0.0.0 10.255.255.255 STATIC\n");
     EXPECT_EQ(refresh().NumIPs, 1);
 }
