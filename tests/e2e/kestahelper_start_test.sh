@@ -23,11 +23,35 @@ expect_eq "$rc" 1 "-S with a stale list"
 cmp -s "$KESTA_ROOT/opt/kesta/pcilist.txt" "$E2E_DIR/stale" || fail "the stale list was rewritten"
 rm -f "$KESTA_ROOT/opt/kesta/pcilist.txt"
 
+# A line that breaks the processor's four lines is scanned again from
+# itself: a second vendor line right after the first still starts a match,
+# while ids split by another line do not.
+pcilist() {
+  printf '   Vendor ID: 0x%s\n' "$1" > "$KESTA_ROOT/opt/kesta/pcilist.txt"
+  shift
+  printf '%s\n' "$@" >> "$KESTA_ROOT/opt/kesta/pcilist.txt"
+}
+pcilist 103c '   Vendor ID: 0x103c' '   Device ID: 0x3307' '   SubVendor ID: 0x103c' '   SubDevice ID: 0x3381'
+rc=0; "$KH" -S || rc=$?
+expect_eq "$rc" 0 "-S with a repeated vendor line"
+pcilist 103c '   Device ID: 0x3307' '   Device Class: 0x0880' '   SubVendor ID: 0x103c' '   SubDevice ID: 0x3381'
+rc=0; "$KH" -S || rc=$?
+expect_eq "$rc" 1 "-S with the ids split by another line"
+pcilist 103c '   Device ID: 0x3307' '   SubVendor ID: 0x103c' '   SubDevice ID: 0x00e4'
+rc=0; "$KH" -S || rc=$?
+expect_eq "$rc" 1 "-S with the other agent's subsystem id"
+rm -f "$KESTA_ROOT/opt/kesta/pcilist.txt"
+
 # The maker's server of an unsupported family fails the gate.
 cp "$KESTA_ROOT/vmfs/devices/char/mem/smbios" "$E2E_DIR/smbios.default"
 cp "$HOSTS/unsupported/vmfs/devices/char/mem/smbios" "$KESTA_ROOT/vmfs/devices/char/mem/smbios"
 rc=0; "$KH" -S || rc=$?
 expect_eq "$rc" 1 "-S on an unsupported family"
+# Another maker's server passes whatever its family.
+sed '/^record 1 /{n;s/str "QV"/str "Other Maker"/}' "$HOSTS/unsupported/fixture/smbios.txt" \
+  | "$KESTA_BIN/smbiosgen" -o "$KESTA_ROOT/vmfs/devices/char/mem/smbios" || fail "smbiosgen"
+rc=0; "$KH" -S || rc=$?
+expect_eq "$rc" 0 "-S on another maker's server of an unknown family"
 # Without an SMBIOS image the agent does not start.
 rm "$KESTA_ROOT/vmfs/devices/char/mem/smbios"
 rc=0; "$KH" -f 2>/dev/null || rc=$?
