@@ -405,8 +405,11 @@ int main(int argc, char *argv[])
         kesta_syslog("kesta ver %s: Configuring kestahelper to log to VMware syslog....", KESTAVERSION);
         log_library_to_syslog();
         set_process_name(main_process_name);
-        if (netsnmp_daemonize(1, 0) != 0)
+        if (netsnmp_daemonize(1, 0) != 0) {
+            // Still the collector's parent: do not leave it writing alone.
+            stop_children();
             std::exit(-1);
+        }
     } else {
         snmp_enable_stderrlog();
     }
