@@ -283,8 +283,12 @@ void refresh_nic(int i)
     int32_t bus = -1, dev = -1, fn = -1;
     if (rc == 0) {
         P.nStats = static_cast<int>(info.n_stats);
-        kesta::set_text(P.pchDriverName, view(info.pdriver_name, sizeof info.pdriver_name));
-        kesta::set_text(P.pchDriverVersion, view(info.pdriver_version, sizeof info.pdriver_version));
+        // A driver-information call that failed (the native path goes on
+        // without it) leaves the driver texts known from before.
+        if (info.pdriver_name[0] != '\0') {
+            kesta::set_text(P.pchDriverName, view(info.pdriver_name, sizeof info.pdriver_name));
+            kesta::set_text(P.pchDriverVersion, view(info.pdriver_version, sizeof info.pdriver_version));
+        }
         kesta::set_text(P.AdapterHwPciLocation, view(info.pbus_info, sizeof info.pbus_info));
         getBusDevFunc(info.pbus_info, &bus, &dev, &fn);
         P.PCI_Bus = bus;
@@ -328,7 +332,10 @@ void refresh_nic(int i)
         if (P.VendorID == 0x15B3 && std::strstr(P.pchDriverName, "nmlx4") != nullptr)
             P.AdapterPort = get_Mellanox_port(i, bus, dev, fn);
     }
-    kesta::set_text(P.AdapterFWVersion, view(info.pfirmware_version, sizeof info.pfirmware_version));
+    if (info.pdriver_name[0] == '\0' && last_good.AdapterStatsValid)
+        kesta::set_text(P.AdapterFWVersion, view(last_good.AdapterFWVersion, sizeof last_good.AdapterFWVersion));
+    else
+        kesta::set_text(P.AdapterFWVersion, view(info.pfirmware_version, sizeof info.pfirmware_version));
     getFwVersionfromBios(static_cast<uint8_t>(P.busdevfunc[1]), static_cast<uint8_t>(P.busdevfunc[2]),
                          P.AdapterFWVersion);
     P.AdapterFWVersion[sizeof P.AdapterFWVersion - 1] = '\0';

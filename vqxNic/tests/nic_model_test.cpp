@@ -181,6 +181,9 @@ TEST_F(NicModel, FailuresKeepTheLastGoodData)
 {
     const vqxNicIfPhysical_t good = refresh().pIfPhys[4];
     ASSERT_NE(good.AdapterFWVersion[0], '\0');
+    const vqxNicIfPhysical_t good2 = pGetNICTable()->pIfPhys[2];
+    host.write("/fixture/nicmgmt/vmnic2.conf",
+               host.read("/fixture/nicmgmt/vmnic2.conf") + "fail.driverinfo = 5\n");
     std::filesystem::remove(host.at("/fixture/nicmgmt/vmnic4.conf"));  // the NIC vanished
     host.write("/fixture/nicmgmt/vmnic0.conf",
                host.read("/fixture/nicmgmt/vmnic0.conf") + "fail.stats = 0x0bad0020\n");
@@ -197,6 +200,11 @@ TEST_F(NicModel, FailuresKeepTheLastGoodData)
     EXPECT_STREQ(m.pIfPhys[4].AdapterHwLocation, "Slot 1");
     EXPECT_STREQ(m.pIfPhys[4].AdapterFWVersion, good.AdapterFWVersion);
     EXPECT_STREQ(m.pIfPhys[4].AdapterPartNumber, "KN10G2-001");
+    // A failing driver-information call keeps the driver texts.
+    EXPECT_STREQ(m.pIfPhys[2].pchDriverName, "ntg3");
+    EXPECT_STREQ(m.pIfPhys[2].pchDriverVersion, good2.pchDriverVersion);
+    EXPECT_STREQ(m.pIfPhys[2].AdapterFWVersion, good2.AdapterFWVersion);
+    EXPECT_NE(good2.AdapterFWVersion[0], '\0');
     // A failing statistics call keeps the counters where they were.
     EXPECT_EQ(m.pIfPhys[0].AdapterInOctets, 1523003344u);
     EXPECT_EQ(m.pIfPhys[0].AdapterInDiscards, 12u);
