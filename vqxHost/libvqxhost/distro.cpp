@@ -156,7 +156,9 @@ void getDistro(distro_id_t *distro_id)
     }
     kesta::set_text(g_distro_id.Code, VMware_code);
     std::string_view first = std::string_view(text).substr(0, text.find('\n'));
-    if (!text.empty() && first.find("VersionGet") == std::string_view::npos) {
+    // An empty listing (both commands failed) is no identity either: built
+    // from it, the record would show a blank version for the agent's life.
+    if (first.find("VersionGet") == std::string_view::npos) {
         snmp_log(LOG_ERR, "Unexpected contents in %s file.  getDistro() Failed.\n", hostDistroFile);
         kesta::remove_file(hostDistroFile);
         std::memset(&g_distro_id, 0, sizeof g_distro_id);

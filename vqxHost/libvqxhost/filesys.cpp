@@ -112,8 +112,14 @@ int netsnmp_arch_filesys_table_container_load(netsnmp_container *container)
         std::string text;
         switch (kesta::read_work_file(hostFsysFile, text)) {
         case kesta::WorkFile::ok:
-            g_fsys = parse_df(text);
-            g_fsys_valid = true;
+            if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+                // A df that printed nothing failed: the last listing stays.
+                snmp_log(LOG_WARNING, "vqxHoFileSysTable: %s is empty; the last listing stays\n",
+                         hostFsysFile);
+            } else {
+                g_fsys = parse_df(text);
+                g_fsys_valid = true;
+            }
             kesta::remove_file(hostFsysFile);
             break;
         case kesta::WorkFile::untrusted:

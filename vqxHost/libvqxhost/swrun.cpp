@@ -54,6 +54,14 @@ bool read_listing(const char *file, const char *marker, const char *loader_name,
         kesta::remove_file(marker);
         return false;
     }
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+        // A host always runs processes: an empty listing is a command that
+        // failed, not news, and the last good listing stays.
+        snmp_log(LOG_WARNING, "%s: %s is empty; the last listing stays\n", loader_name, file);
+        kesta::remove_file(file);
+        kesta::remove_file(marker);
+        return false;
+    }
     std::vector<std::string> lines;
     for (std::string_view t = text; !t.empty();) {
         std::size_t nl = t.find('\n');

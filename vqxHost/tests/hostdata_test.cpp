@@ -143,6 +143,10 @@ TEST(Distro, GarbledTruncatedOrForeignListings)
     EXPECT_EQ(d.Version, 6);
     EXPECT_EQ(d.SubVersion, 7);
 
+    // Both listing commands printed nothing: no blank identity is built.
+    d = distro_in_child("", false, 1, "");
+    EXPECT_EQ(std::memcmp(&d, &untouched, sizeof d), 0);
+
     // A kernel line cut short before its line end loses no character.
     d = distro_in_child(listing(0, 0), false, 1, "VMkernel esx 6.5.0");
     EXPECT_STREQ(d.SysDescr, "VMkernel esx 6.5.0");
@@ -185,6 +189,15 @@ TEST_F(HostData, FileSystemsFromDfAndKeptWhenNoFreshListing)
     c.clear();
     ASSERT_EQ(netsnmp_arch_filesys_table_container_load(c.c), 0);
     EXPECT_EQ(rows<netsnmp_fsys_info>(c.c).size(), 2u);
+
+    // Nor does a df that printed nothing empty the table.
+    host.write(hostFsysFile, "");
+    host.write(HFSYSdone, "");
+    c.clear();
+    ASSERT_EQ(netsnmp_arch_filesys_table_container_load(c.c), 0);
+    EXPECT_EQ(rows<netsnmp_fsys_info>(c.c).size(), 2u);
+    EXPECT_FALSE(host.exists(hostFsysFile));
+    EXPECT_FALSE(host.exists(HFSYSdone));
 }
 
 TEST_F(HostData, FileSystemsInKilobytesOnOlderHosts)
@@ -311,12 +324,14 @@ TEST_F(HostData, RunningSoftwareTablesFromTheFixtureListing)
     EXPECT_FALSE(host.exists(HCSWdone));
     EXPECT_EQ(rows<netsnmp_swrun_entry_t>(v.c).size(), 5u);
 
-    // An empty listing is a listing of nothing.
+    // An empty listing (the command failed) is consumed; the last good
+    // rows stay.
     host.write(hrSwrunFile, "");
     host.write(HHSWdone, "");
     c.clear();
     EXPECT_EQ(netsnmp_arch_hrSWRun_container_load(c.c), 0);
-    EXPECT_EQ(rows<hrSWRunTable_entry>(c.c).size(), 0u);
+    EXPECT_EQ(rows<hrSWRunTable_entry>(c.c).size(), 5u);
+    EXPECT_FALSE(host.exists(hrSwrunFile));
     EXPECT_FALSE(host.exists(HHSWdone));
 }
 
