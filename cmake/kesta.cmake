@@ -67,6 +67,9 @@ function(kesta_add_script_test name script)
   add_test(NAME ${name} COMMAND bash ${script} ${ARG_ARGS})
   set_tests_properties(${name} PROPERTIES
       LABELS "e2e;${ARG_LABELS}" TIMEOUT 300
+      # A scenario runs several daemons and waits on their timers: counting
+      # it as three jobs keeps a parallel run from starving its time-outs.
+      PROCESSORS 3
       ENVIRONMENT "KESTA_BIN=${CMAKE_BINARY_DIR}/bin;KESTA_SRC=${CMAKE_SOURCE_DIR};KESTA_FIXTURE_HOSTS=${KESTA_FIXTURE_HOSTS}")
 endfunction()
 
