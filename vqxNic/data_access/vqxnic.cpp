@@ -709,6 +709,21 @@ void iGetIpAddrInfo(int ip_remap)
             return;
         }
     }
+    // Without the interface or vSwitch list this pass could not tell an
+    // interface's vSwitch and uplinks: each interface keeps the ones it had.
+    if (t != nullptr && (!kesta::work_file_trusted(ipFile) || !kesta::work_file_trusted(vswFile))) {
+        for (int i = 0; i < n; ++i)
+            for (int k = 0; k < NicMibVars.NumIPs && NicMibVars.pIpTable; ++k) {
+                const ipTable_t &old = NicMibVars.pIpTable[k];
+                if (std::strncmp(old.vmkName, t[i].vmkName, sizeof old.vmkName) != 0)
+                    continue;
+                std::memcpy(t[i].vswitch, old.vswitch, sizeof old.vswitch);
+                t[i].ifcount = old.ifcount;
+                std::memcpy(t[i].ifName, old.ifName, sizeof old.ifName);
+                t[i].reasmMaxSz = old.reasmMaxSz;
+                break;
+            }
+    }
     if (g_ip_file_failing)
         snmp_log(LOG_INFO, "vqxNic: %s readable again\n", ipv4File);
     g_ip_file_failing = false;

@@ -218,6 +218,14 @@ TEST_F(NicModel, FailuresKeepTheLastGoodData)
     // So does a garbled NIC list for the MTU it gave.
     host.write(niclist, "h\nh\nvmnic0 \x01\x02\nvmnic4 zz\n");
     EXPECT_EQ(refresh().pIfPhys[5].AdapterMTU, 9000);
+    // Without the vSwitch list an interface keeps its uplinks.
+    std::filesystem::remove(host.at(vswFile));
+    host.write(ipv4File, host.read("/fixture/cmd/localcli/network_ip_interface_ipv4_get.out"));
+    vqxNic_t &k = refresh();
+    ASSERT_EQ(k.NumIPs, 2);
+    EXPECT_EQ(k.pIpTable[0].ifcount, 2u);
+    EXPECT_STREQ(k.pIpTable[0].ifName[1], "vmnic0");
+    EXPECT_EQ(k.pIpTable[0].ifIndex[1], 1u);
     host.write(ipv4File, "h\nh\nvmk7 10.9.8.7 255.0.0.0 10.255.255.255 STATIC\n");
     EXPECT_EQ(refresh().NumIPs, 1);
 }
