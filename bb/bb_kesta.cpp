@@ -537,13 +537,18 @@ void bb_check_dhx_status()
         return;
     // A cleared log lost the descriptors with the records: both go again.
     setLumoReset(1);
+    // The reset is taken before the pass: one that the channel reports
+    // while the records go out (a record of this pass may have been lost
+    // with it) stays noted for the next check.
     bool was_reset = Lumo_reset != 0;
+    Lumo_reset = 0;
     int ok = bb_log_static_data();
     kesta::remove_file(KESTAdone_file);
     if (ok && was_reset) {
-        Lumo_reset = 0;
-        LOG("bb_check_dhx_status():: Static data logging Successful! reset Lumo_reset::%d\n", Lumo_reset);
+        LOG("bb_check_dhx_status():: Static data logging Successful! reset Lumo_reset::%d\n", 0);
     } else if (!ok) {
+        if (was_reset)
+            Lumo_reset = 1;
         LOG("Log DHX static data failed\n");
     }
 }

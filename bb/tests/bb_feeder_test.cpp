@@ -280,6 +280,36 @@ TEST(BbFeeder, StatusCheckResendsAfterAClearOrAReset)
     deinit_sw_installed_table();
 }
 
+TEST(BbFeeder, ResetDuringTheResendIsKeptForTheNextCheck)
+{
+    SimHost s("default");
+    get_hdist_data();
+    write_vibs(s.host(), 2);
+    ASSERT_TRUE(LogRecord(BB_CODE_KESTA_OS_BOOT, nullptr, 0, nullptr));
+
+    // A reset was seen; while the records go out again the processor
+    // refuses the first software record (the OS information goes first).
+    Lumo_reset = 1;
+    s.host().write(KESTAdone_file, "");
+    s.ctl("dhx fail log 5 1 1");
+    bb_check_dhx_status();
+    auto sw = s.logged(7);
+    ASSERT_EQ(sw.size(), 2u);
+    EXPECT_EQ(sw[0].num("rc"), 5);
+    EXPECT_EQ(sw[1].num("rc"), 0);
+    EXPECT_EQ(Lumo_reset, 1) << "the reset of this pass was forgotten with pkg0's record";
+
+    s.host().write(KESTAdone_file, "");
+    timeToPollDHXstatus = 0;
+    bb_check_dhx_status();
+    sw = s.logged(7);
+    ASSERT_EQ(sw.size(), 4u);
+    EXPECT_EQ(sw[2].num("rc"), 0);
+    EXPECT_EQ(sw[2].strings()[1], "pkg0");
+    EXPECT_EQ(Lumo_reset, 0);
+    deinit_sw_installed_table();
+}
+
 // ---- the collector's side ----
 
 TEST(BbLists, DriverListFromModuleListings)

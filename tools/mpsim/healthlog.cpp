@@ -9,7 +9,8 @@
 //   dhx disabled sw|hw|none  the log's disable switches
 //   dhx cleared              set the "cleared" status bit until it is read
 //   dhx invalidate           forget every feeder handle (replies code 5)
-//   dhx fail OP CODE [N]     the next N requests of OP answer CODE
+//   dhx fail OP CODE [N [K]] after K more requests of OP (default 0), the
+//                            next N (default 1) answer CODE
 //   dhx short OP LEN [N]     the next N replies to OP are LEN bytes long
 //   dhx mute OP [N]          the next N requests of OP get no reply
 //   dhx reset SECONDS        forget class and handles, then a device reset
@@ -99,7 +100,7 @@ struct Feeder {
 };
 
 struct Plan {
-    int fail_code = 0, fail_left = 0;
+    int fail_code = 0, fail_left = 0, fail_skip = 0;
     std::size_t short_len = 0;
     int short_left = 0;
     int mute_left = 0;
@@ -240,7 +241,9 @@ public:
         Plan &plan = plans_[op];
         bool mute = false;
         std::size_t reply_len = kPacket;
-        if (plan.fail_left > 0) {
+        if (plan.fail_left > 0 && plan.fail_skip > 0) {
+            --plan.fail_skip;
+        } else if (plan.fail_left > 0) {
             --plan.fail_left;
             rc = plan.fail_code;
         }
@@ -288,6 +291,7 @@ public:
         } else if (w.size() >= 4 && w[1] == "fail") {
             plans_[w[2]].fail_code = static_cast<int>(num(3, 0));
             plans_[w[2]].fail_left = static_cast<int>(num(4, 1));
+            plans_[w[2]].fail_skip = static_cast<int>(num(5, 0));
         } else if (w.size() >= 4 && w[1] == "short") {
             plans_[w[2]].short_len = static_cast<std::size_t>(num(3, 0));
             plans_[w[2]].short_left = static_cast<int>(num(4, 1));
