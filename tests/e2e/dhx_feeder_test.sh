@@ -21,9 +21,8 @@ printf '<vib>\n<name>kesta-agents</name><version>650.11</version><vendor>CME</ve
 
 touch "$KESTA_ROOT/tmp/dhx.text"
 e2e_spawn "$KESTA_BIN/logsink" "$KESTA_ROOT/dev/log" "$SYSLOG"
-# The MIB modules' part: take the other sources' data as they would when
-# polled, so the collector is not kept busy postponing them.
-e2e_spawn bash -c "while :; do rm -f $KESTA_ROOT/tmp/kesta{nic,fc,sas,ide,ent,fsys,vqxsw,hrsw,usb}.done; sleep 0.2; done"
+# Nobody polls the agent here, so the other sources' data stays untaken:
+# the static-data request must still be served.
 for _ in $(seq 50); do [ -S "$KESTA_ROOT/dev/log" ] && break; sleep 0.1; done
 
 start_mpsim() {  # [mpsim args...]
