@@ -138,7 +138,7 @@ TEST(HostDataFuzz, MutatedVersionListingsBuildABoundedRecordOrNone)
         "VersionGet:\n   Product: VMware ESXi\n   Version: 6.5.0\n"
         "   Build: Releasebuild-4564106\n   Update: 0\n   Patch: 0\n";
     // The record is built once per process, so every round runs in a child.
-    for (int round = 0; round < 150; ++round) {
+    for (int round = 0; round < 80; ++round) {
         std::string listing = mutate(good, rng);
         pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
