@@ -13,5 +13,5 @@ for kind in unknown short lying errcode unsolicited-bye; do
   e2e_wait_registered "$opens" || fail "no reconnect after a $kind packet: $(tail -5 "$E2E_AGENT_LOG")"
   kill -0 "$E2E_AGENT_PID" || fail "the agent died on a $kind packet"
 done
-e2e_snmpwalk 1.3.6.1.2.1.2.2.1.1 | grep -q 'INTEGER: 1' || fail "no answer after the bad packets"
+e2e_wait_answer 1.3.6.1.4.1.232.18.1.1 'INTEGER: 1' || fail "no answer after the bad packets"
 echo "1 passed, 0 failed"

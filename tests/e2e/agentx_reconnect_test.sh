@@ -6,15 +6,18 @@ source "$(dirname "$0")/lib.sh"
 e2e_begin default
 e2e_snmp_begin
 
+# The interface rows come once the collector has read the NICs; the whole
+# answer must come from the agent's interface table.
+e2e_wait_answer 1.3.6.1.2.1.2.2.1.2 'STRING: ' 90 || fail "the interface table is never served"
 out=$(snmpbulkget -v2c -c public -On -t 5 -r 1 -Cr40 "127.0.0.1:$E2E_SNMP_PORT" 1.3.6.1.2.1.2.2.1.2) \
   || fail "GETBULK failed"
-expect_eq "$(wc -l <<<"$out")" 40 "GETBULK rows"
+expect_eq "$(grep -c '^\.1\.3\.6\.1\.2\.1\.2\.2\.1\.' <<<"$out")" 40 "GETBULK rows of the interface table"
 [ "${#out}" -gt 484 ] || fail "GETBULK answer too small to show the limit (${#out} bytes)"
 
 # A processor reset: devices gone for a while, then back.
 e2e_mpsim_ctl reset 2 >/dev/null
 e2e_wait_registered 2 || fail "no re-registration after the reset: $(tail -5 "$E2E_AGENT_LOG")"
-e2e_snmpwalk 1.3.6.1.2.1.2.2.1.1 | grep -q 'INTEGER: 1' || fail "no answer after the reset"
+e2e_wait_answer 1.3.6.1.4.1.232.18.1.1 'INTEGER: 1' || fail "no answer after the reset"
 
 # snmpd stops: the processor closes the host's connection; while the
 # master is away the agent retries once per interval, not more.
@@ -31,6 +34,6 @@ grep -q 'already been registered' "$E2E_AGENT_LOG" && fail "a second reopen time
 
 e2e_snmpd_start
 e2e_wait_registered 3 || fail "no re-registration after snmpd restarted"
-e2e_snmpwalk 1.3.6.1.2.1.2.2.1.1 | grep -q 'INTEGER: 1' || fail "no answer after snmpd restarted"
+e2e_wait_answer 1.3.6.1.4.1.232.18.1.1 'INTEGER: 1' || fail "no answer after snmpd restarted"
 kill -0 "$E2E_AGENT_PID" || fail "the agent died"
 echo "1 passed, 0 failed"

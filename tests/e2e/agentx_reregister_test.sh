@@ -36,7 +36,7 @@ for _ in $(seq 50); do
   e2e_snmpwalk 1.3.6.1.2.1.2.2.1.1 2>/dev/null | grep -q 'INTEGER: 1' && break
   sleep 0.2
 done
-e2e_snmpwalk 1.3.6.1.2.1.2.2.1.1 | grep -q 'INTEGER: 1' || fail "no answer after the retry"
+e2e_wait_answer 1.3.6.1.4.1.232.18.1.1 'INTEGER: 1' || fail "no answer after the retry"
 
 # No second reopen timer was asked for, and none outlives the session.
 sleep 17
@@ -47,6 +47,6 @@ expect_eq "$(e2e_count "$E2E_AGENT_LOG" 'on the reopened session')" 2 "refusal l
 # One refused registration per try, nothing sent after it, and no piece of
 # a split subtree sent twice on the accepted session.
 expect_eq "$(e2e_count "$E2E_AGENT_LOG" 'registering pdu failed')" 2 "refused registrations"
-e2e_snmpwalk 1.3.6.1.2.1.2.2.1.1 | grep -q 'INTEGER: 1' || fail "no answer at the end"
+e2e_wait_answer 1.3.6.1.4.1.232.18.1.1 'INTEGER: 1' || fail "no answer at the end"
 kill -0 "$E2E_AGENT_PID" || fail "the agent died"
 echo "1 passed, 0 failed"

@@ -19,5 +19,5 @@ e2e_wait_registered 2 || fail "no re-registration: $(tail -5 "$E2E_AGENT_LOG")"
 # A reopen timer left over would try to reopen beside the open session.
 sleep 17
 grep -q 'attempted to be re-opened' "$E2E_AGENT_LOG" && fail "a reopen timer outlived the reconnect"
-e2e_snmpwalk 1.3.6.1.2.1.2.2.1.1 | grep -q 'INTEGER: 1' || fail "no answer after the reconnect"
+e2e_wait_answer 1.3.6.1.4.1.232.18.1.1 'INTEGER: 1' || fail "no answer after the reconnect"
 echo "1 passed, 0 failed"

@@ -151,6 +151,19 @@ e2e_wait_registered() {  # [count] session opens seen by the processor
   return 1
 }
 
+# The processor sees the Open answered before the agent's registrations
+# are through; a walk right after it may still find the subtree empty.
+# The AgentX scenarios ask for the NIC MIB's revision (a constant 1), which
+# needs no collected data.
+e2e_wait_answer() {  # oid pattern [seconds]: a walk of oid shows pattern
+  local oid=$1 pat=$2 end=$((SECONDS + ${3:-30}))
+  while [ "$SECONDS" -lt "$end" ]; do
+    e2e_snmpwalk "$oid" 2>/dev/null | grep -qE -- "$pat" && return 0
+    sleep 0.5
+  done
+  return 1
+}
+
 e2e_mpsim_ctl() { "$KESTA_BIN/mpsim" --ctl="$E2E_DIR/mpsim.ctl" "$@"; }
 e2e_snmpget() { snmpget -v2c -c public -On -t 5 -r 1 "127.0.0.1:$E2E_SNMP_PORT" "$@"; }
 e2e_snmpwalk() { snmpwalk -v2c -c public -On -t 5 -r 1 "127.0.0.1:$E2E_SNMP_PORT" "$@"; }
