@@ -86,7 +86,8 @@ TEST(CollectorFuzz, MutatedEsxtopSamplesKeepTheUsageFileShape)
         host.read("/fixture/cmd/esxtop/" + std::string(kEsxtopKey) + ".out");
     ASSERT_FALSE(sample.empty());
     std::mt19937 rng(60000);
-    for (int round = 0; round < 150; ++round) {
+    // Every round runs the fixture commands, so the count stays small.
+    for (int round = 0; round < 60; ++round) {
         std::string input = mutate(sample, rng);
         host.answer("esxtop", kEsxtopKey, input);
         fs::remove(host.at(bbUsageFile));
