@@ -22,7 +22,9 @@ wait_trap() {  # pattern
   return 1
 }
 
-for _ in $(seq 300); do [ "$(rows $PHYS.1)" = 6 ] && break; sleep 0.1; done
+# A table loaded before the collector's first NIC files keeps that empty
+# load for its cache time (60 s, not sped up): wait past it.
+for _ in $(seq 900); do [ "$(rows $PHYS.1)" = 6 ] && break; sleep 0.1; done
 expect_eq "$(rows $PHYS.1)" 6 "physical adapter rows"
 
 # The NIC MIB.
