@@ -151,7 +151,8 @@ void BB_GET_DRIVER_DATA()
                 continue;
             }
             std::string n = first_word(line, kNameMax);
-            if (!n.empty())
+            // The listing's column rule under its header is no module.
+            if (!n.empty() && n.find_first_not_of('-') != std::string::npos)
                 names.push_back(n);
         }
     }

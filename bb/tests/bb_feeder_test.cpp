@@ -330,8 +330,9 @@ TEST(BbLists, DriverListFromModuleListings)
     BB_GET_DRIVER_DATA();
     PCI_deInit();
     std::string got = h.read(bbDriver_file);
+    // Header and column rule skipped: ntg3, none and the odd name remain.
     EXPECT_EQ(got,
-              "4\r\n"
+              "3\r\n"
               "ntg3 |  /usr/lib/vmware/vmkmod/ntg3 | 2017-01-02 03:04:05.000000007 +0000 |  "
               "4.1.3.0-1vmw.650.1.26.5969303 | VMware | 0000:02:00:00 0000:02:00:01 0000:02:00:02 "
               "0000:02:00:03\r\n"
