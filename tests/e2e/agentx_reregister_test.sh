@@ -10,6 +10,9 @@ e2e_begin default
 e2e_snmp_begin
 
 dev=$(awk '/session-open/ {d=$2} END {sub("dev=","",d); print d}' "$E2E_PACKETS")
+# Hold the master's answers only once the agent pings, so the answer held
+# is the ping's and not a late module's registration.
+e2e_wait_log "$E2E_PACKETS" "agentx dev=$dev host type=13 " 40 || fail "the agent never pinged"
 # The master keeps the old connection 20 s after the host left it.
 e2e_mpsim_ctl agentx linger 20 >/dev/null
 e2e_mpsim_ctl agentx hold 1 >/dev/null
