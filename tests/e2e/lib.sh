@@ -155,8 +155,10 @@ e2e_wait_registered() {  # [count] session opens seen by the processor
 # are through; a walk right after it may still find the subtree empty.
 # The AgentX scenarios ask for the NIC MIB's revision (a constant 1), which
 # needs no collected data.
+# The default covers a refused re-registration: the agent then tries again
+# one 15 s reopen interval later, and a loaded machine may need two.
 e2e_wait_answer() {  # oid pattern [seconds]: a walk of oid shows pattern
-  local oid=$1 pat=$2 end=$((SECONDS + ${3:-30}))
+  local oid=$1 pat=$2 end=$((SECONDS + ${3:-75}))
   while [ "$SECONDS" -lt "$end" ]; do
     e2e_snmpwalk "$oid" 2>/dev/null | grep -qE -- "$pat" && return 0
     sleep 0.5
