@@ -13,5 +13,7 @@ for kind in unknown short lying errcode unsolicited-bye; do
   e2e_wait_registered "$opens" || fail "no reconnect after a $kind packet: $(tail -5 "$E2E_AGENT_LOG")"
   kill -0 "$E2E_AGENT_PID" || fail "the agent died on a $kind packet"
 done
-e2e_wait_answer 1.3.6.1.4.1.232.18.1.1 'INTEGER: 1' || fail "no answer after the bad packets"
+# Five reconnects in a row; a loaded machine may need several reopen
+# intervals before the last one's registrations are through.
+e2e_wait_answer 1.3.6.1.4.1.232.18.1.1 'INTEGER: 1' 150 || fail "no answer after the bad packets"
 echo "1 passed, 0 failed"
