@@ -22,6 +22,26 @@ CmpiCpp::CmpiObjectPath hostedCopy(CmpiCpp::CmpiObjectPath const &path)
     return copy;
 }
 
+// Hands every visible object of the request's class and namespace to
+// `deliver` and counts them; both enumerations walk the same set.
+template <class Deliver>
+int deliverMatching(std::vector<CmpiManagedInstance *> const &instances,
+                    CmpiCpp::CmpiObjectPath const &path, Logger &logger, Deliver deliver)
+{
+    int count = 0;
+    for (CmpiManagedInstance *object : instances) {
+        if (!object->visible() || !(path.getClassName() == object->getClassName()))
+            continue;
+        CmpiCpp::CmpiObjectPath own = object->getPath();
+        if (!(path.getNameSpace() == own.getNameSpace()))
+            continue;
+        logger.info("deliver: %s", own.str().c_str());
+        deliver(object, own);
+        ++count;
+    }
+    return count;
+}
+
 enum class Walk { Associators, References };
 
 // The far ends of one association object for a request path; nothing for
@@ -168,16 +188,10 @@ int CmpiManagedInstanceCollection::enumInstanceNames(CmpiCpp::CmpiObjectPathResu
     {
         AutoMutex lock(&mutex_);
         try {
-            for (CmpiManagedInstance *object : instances_) {
-                if (!object->visible() || !(path.getClassName() == object->getClassName()))
-                    continue;
-                CmpiCpp::CmpiObjectPath own = object->getPath();
-                if (!(path.getNameSpace() == own.getNameSpace()))
-                    continue;
-                logger_.info("deliver: %s", own.str().c_str());
-                result.deliver(own);
-                ++count;
-            }
+            count = deliverMatching(instances_, path, logger_,
+                                    [&](CmpiManagedInstance *, CmpiCpp::CmpiObjectPath const &own) {
+                                        result.deliver(own);
+                                    });
         } catch (...) {
             logger_.error("enumInstanceNames() exception");
             throw;
@@ -199,16 +213,10 @@ int CmpiManagedInstanceCollection::enumInstances(CmpiCpp::CmpiInstanceResult &re
     {
         AutoMutex lock(&mutex_);
         try {
-            for (CmpiManagedInstance *object : instances_) {
-                if (!object->visible() || !(path.getClassName() == object->getClassName()))
-                    continue;
-                CmpiCpp::CmpiObjectPath own = object->getPath();
-                if (!(path.getNameSpace() == own.getNameSpace()))
-                    continue;
-                logger_.info("deliver: %s", own.str().c_str());
-                result.deliver(object->getInstance());
-                ++count;
-            }
+            count = deliverMatching(instances_, path, logger_,
+                                    [&](CmpiManagedInstance *object, CmpiCpp::CmpiObjectPath const &) {
+                                        result.deliver(object->getInstance());
+                                    });
         } catch (...) {
             logger_.error("enumInstances() exception:");
             throw;
