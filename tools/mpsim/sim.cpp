@@ -138,13 +138,27 @@ void Sim::accept_client(Device &d)
     if (c < 0)
         return;
     // Exclusive: stop listening while this client holds the device, so a
-    // second opener is refused. A connection that raced in before the
-    // listener closed is turned away.
-    for (int extra; (extra = ::accept4(d.listen_fd, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;)
-        ::close(extra);
-    close_listener(d);
+    // second opener is refused.
     d.client_fd = c;
     log_line("open dev=" + std::to_string(d.n));
+    // A connection that raced in before the listener closed has already
+    // been told its open succeeded, which a real device never does. Serve it
+    // as the next free device, where the real opener would have landed, or
+    // turn it away when none is free.
+    for (int extra; (extra = ::accept4(d.listen_fd, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
+        Device *spare = nullptr;
+        for (auto it = devs_.rbegin(); it != devs_.rend() && spare == nullptr; ++it)
+            if (&*it != &d && it->client_fd < 0 && it->listen_fd >= 0)
+                spare = &*it;
+        if (spare == nullptr) {
+            ::close(extra);
+            continue;
+        }
+        close_listener(*spare);
+        spare->client_fd = extra;
+        log_line("open dev=" + std::to_string(spare->n));
+    }
+    close_listener(d);
 }
 
 void Sim::drop_client(Device &d)
