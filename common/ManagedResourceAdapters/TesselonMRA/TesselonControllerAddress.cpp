@@ -3,7 +3,8 @@
 #include <cstring>
 
 TesselonControllerAddress::TesselonControllerAddress()
-    : _lunaddress{}, _device_node{}, _slot(TESSELON_ADDRESS_NOT_SET), _type(TESSELON_ADDRESS_NOT_SET)
+    : _lunaddress{}, _device_node{}, _slot(TESSELON_ADDRESS_NOT_SET),
+      _type(TESSELON_ADDRESS_NOT_SET)
 {
 }
 
@@ -19,7 +20,8 @@ TesselonControllerAddress::TesselonControllerAddress(const TesselonControllerAdd
     std::memcpy(_device_node, other._device_node, sizeof _device_node);
 }
 
-TesselonControllerAddress &TesselonControllerAddress::operator=(const TesselonControllerAddress &other)
+TesselonControllerAddress &
+TesselonControllerAddress::operator=(const TesselonControllerAddress &other)
 {
     if (this != &other) {
         _logger = other._logger;

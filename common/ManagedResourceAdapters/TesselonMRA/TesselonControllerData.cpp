@@ -60,8 +60,7 @@ const char *const cacheStateTexts[] = {
     "power source",
 };
 static_assert(sizeof cacheStateTexts / sizeof cacheStateTexts[0] == 35);
-const char *const encryptionStatusTexts[] = {"UnKnown", "Other", "Not Enabled",
-                                             "Enabled Local Key",
+const char *const encryptionStatusTexts[] = {"UnKnown", "Other", "Not Enabled", "Enabled Local Key",
                                              "Enable Remote Key Manager Mode"};
 const char *const selfTestStatusTexts[] = {"UnKnown", "Other", "Pass", "Failed"};
 const char *const cspNvramStatusTexts[] = {"UnKnown", "OK", "Other", "Detective Failed"};
@@ -74,41 +73,41 @@ const char *const illegalEncryptionState = "illegal encryption state value";
 // Cache operational status of each cache state; any state past the table
 // counts as Other.
 const cacheOperationalStatusEnum cacheOperationalStatusOfState[] = {
-    CACHE_OPSTATUS_OTHER,    // 0
-    CACHE_OPSTATUS_OK,       // 1
-    CACHE_OPSTATUS_DEGRADED, // 2
-    CACHE_OPSTATUS_OK,       // 3
-    CACHE_OPSTATUS_OK,       // 4
-    CACHE_OPSTATUS_OK,       // 5
-    CACHE_OPSTATUS_ERROR,    // 6
-    CACHE_OPSTATUS_OK,       // 7
-    CACHE_OPSTATUS_DEGRADED, // 8
-    CACHE_OPSTATUS_OK,       // 9
-    CACHE_OPSTATUS_ERROR,    // 10
-    CACHE_OPSTATUS_DEGRADED, // 11
-    CACHE_OPSTATUS_ERROR,    // 12
-    CACHE_OPSTATUS_OTHER,    // 13
-    CACHE_OPSTATUS_DEGRADED, // 14
-    CACHE_OPSTATUS_OK,       // 15
-    CACHE_OPSTATUS_DEGRADED, // 16
-    CACHE_OPSTATUS_ERROR,    // 17
-    CACHE_OPSTATUS_ERROR,    // 18
-    CACHE_OPSTATUS_ERROR,    // 19
-    CACHE_OPSTATUS_ERROR,    // 20
-    CACHE_OPSTATUS_OK,       // 21
-    CACHE_OPSTATUS_OK,       // 22
-    CACHE_OPSTATUS_DEGRADED, // 23
-    CACHE_OPSTATUS_OK,       // 24
-    CACHE_OPSTATUS_ERROR,    // 25
-    CACHE_OPSTATUS_ERROR,    // 26
-    CACHE_OPSTATUS_DEGRADED, // 27
-    CACHE_OPSTATUS_DEGRADED, // 28
-    CACHE_OPSTATUS_ERROR,    // 29
-    CACHE_OPSTATUS_ERROR,    // 30
-    CACHE_OPSTATUS_DEGRADED, // 31
-    CACHE_OPSTATUS_DEGRADED, // 32
-    CACHE_OPSTATUS_ERROR,    // 33
-    CACHE_OPSTATUS_ERROR,    // 34
+    CACHE_OPSTATUS_OTHER,     // 0
+    CACHE_OPSTATUS_OK,        // 1
+    CACHE_OPSTATUS_DEGRADED,  // 2
+    CACHE_OPSTATUS_OK,        // 3
+    CACHE_OPSTATUS_OK,        // 4
+    CACHE_OPSTATUS_OK,        // 5
+    CACHE_OPSTATUS_ERROR,     // 6
+    CACHE_OPSTATUS_OK,        // 7
+    CACHE_OPSTATUS_DEGRADED,  // 8
+    CACHE_OPSTATUS_OK,        // 9
+    CACHE_OPSTATUS_ERROR,     // 10
+    CACHE_OPSTATUS_DEGRADED,  // 11
+    CACHE_OPSTATUS_ERROR,     // 12
+    CACHE_OPSTATUS_OTHER,     // 13
+    CACHE_OPSTATUS_DEGRADED,  // 14
+    CACHE_OPSTATUS_OK,        // 15
+    CACHE_OPSTATUS_DEGRADED,  // 16
+    CACHE_OPSTATUS_ERROR,     // 17
+    CACHE_OPSTATUS_ERROR,     // 18
+    CACHE_OPSTATUS_ERROR,     // 19
+    CACHE_OPSTATUS_ERROR,     // 20
+    CACHE_OPSTATUS_OK,        // 21
+    CACHE_OPSTATUS_OK,        // 22
+    CACHE_OPSTATUS_DEGRADED,  // 23
+    CACHE_OPSTATUS_OK,        // 24
+    CACHE_OPSTATUS_ERROR,     // 25
+    CACHE_OPSTATUS_ERROR,     // 26
+    CACHE_OPSTATUS_DEGRADED,  // 27
+    CACHE_OPSTATUS_DEGRADED,  // 28
+    CACHE_OPSTATUS_ERROR,     // 29
+    CACHE_OPSTATUS_ERROR,     // 30
+    CACHE_OPSTATUS_DEGRADED,  // 31
+    CACHE_OPSTATUS_DEGRADED,  // 32
+    CACHE_OPSTATUS_ERROR,     // 33
+    CACHE_OPSTATUS_ERROR,     // 34
 };
 static_assert(sizeof cacheOperationalStatusOfState / sizeof cacheOperationalStatusOfState[0] == 35);
 
@@ -129,10 +128,8 @@ bool cacheStateFailsController(cacheStateEnum state)
     case CACHE_STATE_DISABLED_UNSUPPORTED_BATTERIES:
     case CACHE_STATE_DISABLED_INCOMPATIBLE_MODULE:
     case CACHE_STATE_DISABLED_MODULE_NOT_SUPPORTED:
-    case CACHE_STATE_DISABLED_BACKUP_POWER_CABLE_ERROR:
-        return true;
-    default:
-        return false;
+    case CACHE_STATE_DISABLED_BACKUP_POWER_CABLE_ERROR: return true;
+    default: return false;
     }
 }
 
@@ -146,10 +143,8 @@ bool cacheStateDegradesController(cacheStateEnum state)
     case CACHE_STATE_DISABLED_RDX_VOLUMES_FOUND:
     case CACHE_STATE_DISABLED_BATTERIES_HOT_REMOVED:
     case CACHE_STATE_DISABLED_NOT_ENOUGH_BATTERIES:
-    case CACHE_STATE_DISABLED_UNSAVED_CACHE:
-        return true;
-    default:
-        return false;
+    case CACHE_STATE_DISABLED_UNSAVED_CACHE: return true;
+    default: return false;
     }
 }
 
@@ -176,7 +171,8 @@ TesselonControllerData::TesselonControllerData(Logger &logger)
 }
 
 TesselonControllerData::TesselonControllerData(const TesselonControllerData &other) = default;
-TesselonControllerData &TesselonControllerData::operator=(const TesselonControllerData &other) = default;
+TesselonControllerData &
+TesselonControllerData::operator=(const TesselonControllerData &other) = default;
 
 TesselonControllerData::~TesselonControllerData()
 {
@@ -243,7 +239,8 @@ void TesselonControllerData::_initialize()
     _sanitizeEraseSupported = false;
 }
 
-void TesselonControllerData::setInstanceID(unsigned long instance, TesselonControllerAddress address)
+void TesselonControllerData::setInstanceID(unsigned long instance,
+                                           TesselonControllerAddress address)
 {
     _instanceID = static_cast<int32_t>(instance);
     _controllerAddress = address;
@@ -285,27 +282,27 @@ int TesselonControllerData::getControllerSerialNumber(std::string &out) const
 }
 
 // The plain accessors: a getter copies its field out, a setter stores it.
-#define ZK_ACCESSORS(Name, Type, field)                                                        \
-    int TesselonControllerData::get##Name(Type &out) const                                     \
-    {                                                                                          \
-        out = field;                                                                           \
-        return 0;                                                                              \
-    }                                                                                          \
-    int TesselonControllerData::set##Name(const Type &value)                                   \
-    {                                                                                          \
-        field = value;                                                                         \
-        return 0;                                                                              \
+#define ZK_ACCESSORS(Name, Type, field)                                                            \
+    int TesselonControllerData::get##Name(Type &out) const                                         \
+    {                                                                                              \
+        out = field;                                                                               \
+        return 0;                                                                                  \
+    }                                                                                              \
+    int TesselonControllerData::set##Name(const Type &value)                                       \
+    {                                                                                              \
+        field = value;                                                                             \
+        return 0;                                                                                  \
     }
-#define ZK_VALUE_ACCESSORS(Name, Type, field)                                                  \
-    int TesselonControllerData::get##Name(Type &out) const                                     \
-    {                                                                                          \
-        out = field;                                                                           \
-        return 0;                                                                              \
-    }                                                                                          \
-    int TesselonControllerData::set##Name(Type value)                                          \
-    {                                                                                          \
-        field = value;                                                                         \
-        return 0;                                                                              \
+#define ZK_VALUE_ACCESSORS(Name, Type, field)                                                      \
+    int TesselonControllerData::get##Name(Type &out) const                                         \
+    {                                                                                              \
+        out = field;                                                                               \
+        return 0;                                                                                  \
+    }                                                                                              \
+    int TesselonControllerData::set##Name(Type value)                                              \
+    {                                                                                              \
+        field = value;                                                                             \
+        return 0;                                                                                  \
     }
 
 ZK_ACCESSORS(ControllerType, controllerTypeEnum, _controllerType)
@@ -466,7 +463,8 @@ int TesselonControllerData::setSanitizeEraseSupported(bool value)
 
 void TesselonControllerData::deriveCacheOperationalStatus()
 {
-    constexpr int32_t states = sizeof cacheOperationalStatusOfState / sizeof cacheOperationalStatusOfState[0];
+    constexpr int32_t states =
+        sizeof cacheOperationalStatusOfState / sizeof cacheOperationalStatusOfState[0];
     _cacheOperationalStatus = _cacheState >= 0 && _cacheState < states
                                   ? cacheOperationalStatusOfState[_cacheState]
                                   : CACHE_OPSTATUS_OTHER;
@@ -474,12 +472,14 @@ void TesselonControllerData::deriveCacheOperationalStatus()
 
 void TesselonControllerData::deriveControllerOperationalStatus()
 {
-    if (_cacheStatus == CACHE_STATUS_PERMANENTLY_DISABLED || cacheStateFailsController(_cacheState) ||
-        _batteryStatus == BATTERY_FAILED || _encryptionSelfTestStatus == ENCRYPT_SELF_TEST_FAILED ||
+    if (_cacheStatus == CACHE_STATUS_PERMANENTLY_DISABLED ||
+        cacheStateFailsController(_cacheState) || _batteryStatus == BATTERY_FAILED ||
+        _encryptionSelfTestStatus == ENCRYPT_SELF_TEST_FAILED ||
         _encryptionCSPNvramStatus == ENCRYPT_CSP_NVRAM_DETECTIVE_FAILED)
         _controllerOperationalStatus = CONTROLLER_OPSTATUS_ERROR;
     else if (_cacheStatus == CACHE_STATUS_TEMPORARILY_DISABLED ||
-             cacheStateDegradesController(_cacheState) || _batteryStatus == BATTERY_NOT_FULLY_CHARGED)
+             cacheStateDegradesController(_cacheState) ||
+             _batteryStatus == BATTERY_NOT_FULLY_CHARGED)
         _controllerOperationalStatus = CONTROLLER_OPSTATUS_DEGRADED;
     else
         _controllerOperationalStatus = CONTROLLER_OPSTATUS_OK;
@@ -564,7 +564,8 @@ const char *TesselonControllerData::controllerTypeToStr(const controllerTypeEnum
     return tableText(controllerTypeTexts, value, "illegal controllerType value");
 }
 
-const char *TesselonControllerData::operationalStatusToStr(const controllerOperationalStatusEnum &value)
+const char *
+TesselonControllerData::operationalStatusToStr(const controllerOperationalStatusEnum &value)
 {
     return tableText(operationalStatusTexts, value, "illegal operational status value");
 }
@@ -574,7 +575,8 @@ const char *TesselonControllerData::controllerStatusToStr(const controllerStatus
     return tableText(controllerStatusTexts, value, "illegal controller status value");
 }
 
-const char *TesselonControllerData::cacheBackupPowerSourceToStr(const cacheBackupPowerSourceEnum &value)
+const char *
+TesselonControllerData::cacheBackupPowerSourceToStr(const cacheBackupPowerSourceEnum &value)
 {
     return tableText(backupPowerSourceTexts, value, "illegal cache backup power source value");
 }
@@ -629,17 +631,20 @@ const char *TesselonControllerData::EncryptionStatusToStr(const EncryptionStatus
     return tableText(encryptionStatusTexts, value, illegalEncryptionState);
 }
 
-const char *TesselonControllerData::EncryptionSelfTestStatusToStr(const EncryptSelfTestStatusEnum &value)
+const char *
+TesselonControllerData::EncryptionSelfTestStatusToStr(const EncryptSelfTestStatusEnum &value)
 {
     return tableText(selfTestStatusTexts, value, illegalEncryptionState);
 }
 
-const char *TesselonControllerData::EncryptionCSPNvramStatusToStr(const EncryptCSPNvramStatusEnum &value)
+const char *
+TesselonControllerData::EncryptionCSPNvramStatusToStr(const EncryptCSPNvramStatusEnum &value)
 {
     return tableText(cspNvramStatusTexts, value, illegalEncryptionState);
 }
 
-const char *TesselonControllerData::EncryptCntlrPwdSetStatusToStr(const EncryptCntlrPwdSetStatusEnum &value)
+const char *
+TesselonControllerData::EncryptCntlrPwdSetStatusToStr(const EncryptCntlrPwdSetStatusEnum &value)
 {
     return tableText(trueFalseTexts, value, illegalEncryptionState);
 }
@@ -661,17 +666,20 @@ const char *TesselonControllerData::EncryptFWLockStatusToStr(const EncryptFWLock
     return tableText(trueFalseTexts, value, illegalEncryptionState);
 }
 
-const char *TesselonControllerData::UnencryptLDCreationPolicyToStr(const UnencryptLDCreationPolicyEnum &value)
+const char *
+TesselonControllerData::UnencryptLDCreationPolicyToStr(const UnencryptLDCreationPolicyEnum &value)
 {
     return tableText(trueFalseTexts, value, illegalEncryptionState);
 }
 
-const char *TesselonControllerData::EncryptLDCreationPolicyToStr(const EncryptLDCreationPolicyEnum &value)
+const char *
+TesselonControllerData::EncryptLDCreationPolicyToStr(const EncryptLDCreationPolicyEnum &value)
 {
     return tableText(trueFalseTexts, value, illegalEncryptionState);
 }
 
-const char *TesselonControllerData::cacheOperationalStatusToStr(const cacheOperationalStatusEnum &value)
+const char *
+TesselonControllerData::cacheOperationalStatusToStr(const cacheOperationalStatusEnum &value)
 {
     return tableText(cacheOperationalStatusTexts, value, "illegal cache state value");
 }

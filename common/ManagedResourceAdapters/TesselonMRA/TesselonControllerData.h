@@ -205,9 +205,10 @@ public:
     static const char *EncryptionSelfTestStatusToStr(const EncryptSelfTestStatusEnum &value);
     static const char *EncryptionCSPNvramStatusToStr(const EncryptCSPNvramStatusEnum &value);
     static const char *EncryptCntlrPwdSetStatusToStr(const EncryptCntlrPwdSetStatusEnum &value);
-    static const char *EncryptCryptoOfficerPwdSetStatusToStr(
-        const EncryptCryptoOfficerPwdSetStatusEnum &value);
-    static const char *EncryptedCntlrPwdAvailStatusToStr(const EncryptedCntlrPwdAvailStatusEnum &value);
+    static const char *
+    EncryptCryptoOfficerPwdSetStatusToStr(const EncryptCryptoOfficerPwdSetStatusEnum &value);
+    static const char *
+    EncryptedCntlrPwdAvailStatusToStr(const EncryptedCntlrPwdAvailStatusEnum &value);
     static const char *EncryptFWLockStatusToStr(const EncryptFWLockStatusEnum &value);
     static const char *UnencryptLDCreationPolicyToStr(const UnencryptLDCreationPolicyEnum &value);
     static const char *EncryptLDCreationPolicyToStr(const EncryptLDCreationPolicyEnum &value);

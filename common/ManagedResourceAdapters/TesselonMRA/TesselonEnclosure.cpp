@@ -16,7 +16,8 @@ const char *const tempSensorTexts[] = {"Not Detected", "OK", "Warning", "Critica
 const char *const duplexTexts[] = {"None", "Duplex Top", "Duplex Bottom"};
 const char *const backplaneTexts[] = {"Other", "Ultra2", "Ultra3", "Ultra320", "SAS1", "SAS2"};
 
-bool samePaths(const std::vector<TesselonPhysicalPath> &a, const std::vector<TesselonPhysicalPath> &b)
+bool samePaths(const std::vector<TesselonPhysicalPath> &a,
+               const std::vector<TesselonPhysicalPath> &b)
 {
     if (a.size() != b.size())
         return false;
@@ -100,20 +101,75 @@ void TesselonEnclosure::_copyFrom(const TesselonEnclosure &other)
     setLastAllPhysicalPaths(other.getLastAllPhysicalPaths());
 }
 
-void TesselonEnclosure::setEnclosureBoxNumber(unsigned int number) { _enclosureBoxNumber = number; }
-void TesselonEnclosure::setBoxNumber(unsigned int number) { _boxNumber = number; }
-void TesselonEnclosure::setZKPorts(const std::vector<std::string> &ports) { _ZKPorts = ports; }
-void TesselonEnclosure::setPaths(const std::vector<TesselonPhysicalPath> &paths) { _paths = paths; }
-void TesselonEnclosure::setFWVersion(const std::string &version) { _FWVersion = version; }
-void TesselonEnclosure::setManufacturer(const std::string &manufacturer) { _manufacturer = manufacturer; }
-void TesselonEnclosure::setModel(const std::string &model) { _model = model; }
-void TesselonEnclosure::setSerialNumber(const std::string &serialNumber) { _serialNumber = serialNumber; }
-void TesselonEnclosure::setFanStatus(EnclosureFanStatusTypeEnum status) { _fanStatus = status; }
-void TesselonEnclosure::setPowerSupplyStatus(EnclosurePowerSupplyStatusTypeEnum status) { _powerSupplyStatus = status; }
-void TesselonEnclosure::setTempSensorStatus(EnclosureTempSensorStatusTypeEnum status) { _tempSensorStatus = status; }
-void TesselonEnclosure::setDriveBays(unsigned int bays) { _driveBays = bays; }
-void TesselonEnclosure::setDuplexLocation(CageDuplexLocationTypeEnum location) { _duplexLocation = location; }
-void TesselonEnclosure::setBackplaneSpeed(CageBackPlaneSpeedTypeEnum speed) { _backplaneSpeed = speed; }
+void TesselonEnclosure::setEnclosureBoxNumber(unsigned int number)
+{
+    _enclosureBoxNumber = number;
+}
+
+void TesselonEnclosure::setBoxNumber(unsigned int number)
+{
+    _boxNumber = number;
+}
+
+void TesselonEnclosure::setZKPorts(const std::vector<std::string> &ports)
+{
+    _ZKPorts = ports;
+}
+
+void TesselonEnclosure::setPaths(const std::vector<TesselonPhysicalPath> &paths)
+{
+    _paths = paths;
+}
+
+void TesselonEnclosure::setFWVersion(const std::string &version)
+{
+    _FWVersion = version;
+}
+
+void TesselonEnclosure::setManufacturer(const std::string &manufacturer)
+{
+    _manufacturer = manufacturer;
+}
+
+void TesselonEnclosure::setModel(const std::string &model)
+{
+    _model = model;
+}
+
+void TesselonEnclosure::setSerialNumber(const std::string &serialNumber)
+{
+    _serialNumber = serialNumber;
+}
+
+void TesselonEnclosure::setFanStatus(EnclosureFanStatusTypeEnum status)
+{
+    _fanStatus = status;
+}
+
+void TesselonEnclosure::setPowerSupplyStatus(EnclosurePowerSupplyStatusTypeEnum status)
+{
+    _powerSupplyStatus = status;
+}
+
+void TesselonEnclosure::setTempSensorStatus(EnclosureTempSensorStatusTypeEnum status)
+{
+    _tempSensorStatus = status;
+}
+
+void TesselonEnclosure::setDriveBays(unsigned int bays)
+{
+    _driveBays = bays;
+}
+
+void TesselonEnclosure::setDuplexLocation(CageDuplexLocationTypeEnum location)
+{
+    _duplexLocation = location;
+}
+
+void TesselonEnclosure::setBackplaneSpeed(CageBackPlaneSpeedTypeEnum speed)
+{
+    _backplaneSpeed = speed;
+}
 
 EnclosureStatusTypeEnum TesselonEnclosure::getOverallStatus() const
 {
@@ -137,7 +193,8 @@ void TesselonEnclosure::setLastAllPhysicalPaths(const std::vector<TesselonPhysic
     _lastPhysicalPaths = paths;
 }
 
-unsigned int TesselonEnclosure::compare(const std::vector<TesselonEnclosure> &last, unsigned int &index) const
+unsigned int TesselonEnclosure::compare(const std::vector<TesselonEnclosure> &last,
+                                        unsigned int &index) const
 {
     const int found = findEnclosureInVector(_enclosureBoxNumber, last);
     if (found < 0)
@@ -193,12 +250,14 @@ const char *TesselonEnclosure::FanStatusToStr(const EnclosureFanStatusTypeEnum &
     return tableText(fanTexts, int64_t{status} - FAN_NOT_DETECTED, "Unknown");
 }
 
-const char *TesselonEnclosure::PowerSupplyStatusToStr(const EnclosurePowerSupplyStatusTypeEnum &status)
+const char *
+TesselonEnclosure::PowerSupplyStatusToStr(const EnclosurePowerSupplyStatusTypeEnum &status)
 {
     return tableText(powerSupplyTexts, int64_t{status} - POWER_SUPPLY_NOT_DETECTED, "Unknown");
 }
 
-const char *TesselonEnclosure::TempSensorStatusToStr(const EnclosureTempSensorStatusTypeEnum &status)
+const char *
+TesselonEnclosure::TempSensorStatusToStr(const EnclosureTempSensorStatusTypeEnum &status)
 {
     return tableText(tempSensorTexts, int64_t{status} - TEMP_SENSOR_NOT_DETECTED, "Unknown");
 }
@@ -213,7 +272,8 @@ const char *TesselonEnclosure::BackplaneSpeedToStr(const CageBackPlaneSpeedTypeE
     return tableText(backplaneTexts, speed, "Unknown");
 }
 
-int findEnclosureInVector(unsigned int enclosureBoxNumber, const std::vector<TesselonEnclosure> &enclosures)
+int findEnclosureInVector(unsigned int enclosureBoxNumber,
+                          const std::vector<TesselonEnclosure> &enclosures)
 {
     for (size_t i = 0; i < enclosures.size(); ++i) {
         if (enclosures[i].getEnclosureBoxNumber() == enclosureBoxNumber)
@@ -233,8 +293,9 @@ std::vector<TesselonEnclosure> findNewZKEnclosures(const std::vector<TesselonEnc
     return found;
 }
 
-std::vector<TesselonEnclosure> findRemovedZKEnclosures(const std::vector<TesselonEnclosure> &last,
-                                                       const std::vector<TesselonEnclosure> &current)
+std::vector<TesselonEnclosure>
+findRemovedZKEnclosures(const std::vector<TesselonEnclosure> &last,
+                        const std::vector<TesselonEnclosure> &current)
 {
     std::vector<TesselonEnclosure> found;
     for (const TesselonEnclosure &enclosure : last) {

@@ -157,7 +157,9 @@ private:
 std::vector<TesselonEnclosure> findNewZKEnclosures(const std::vector<TesselonEnclosure> &last,
                                                    const std::vector<TesselonEnclosure> &current);
 // The last enclosures that `current` lacks, in order.
-std::vector<TesselonEnclosure> findRemovedZKEnclosures(const std::vector<TesselonEnclosure> &last,
-                                                       const std::vector<TesselonEnclosure> &current);
+std::vector<TesselonEnclosure>
+findRemovedZKEnclosures(const std::vector<TesselonEnclosure> &last,
+                        const std::vector<TesselonEnclosure> &current);
 // Index of the first enclosure with the enclosure box number, -1 if none.
-int findEnclosureInVector(unsigned int enclosureBoxNumber, const std::vector<TesselonEnclosure> &enclosures);
+int findEnclosureInVector(unsigned int enclosureBoxNumber,
+                          const std::vector<TesselonEnclosure> &enclosures);

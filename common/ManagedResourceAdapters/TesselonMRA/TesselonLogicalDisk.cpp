@@ -41,18 +41,15 @@ const char *const extendedStatusTexts[] = {
 static_assert(sizeof extendedStatusTexts / sizeof extendedStatusTexts[0] == 0x8018 - 0x8000 + 1);
 constexpr int32_t EXTENDED_STATUS_BASE = 0x8000;
 
-const char *const toleranceTexts[] = {"Unknown", "RAID 0",     "RAID 1",      "RAID 1 + 0", "RAID 4",
-                                      "RAID 5",  "RAID 5 + 1", "RAID 6",      "RAID 50",    "RAID 60",
-                                      "RAID 1 TRV", "RAID 10 TRV", "RAID RAM", "No RAID"};
+const char *const toleranceTexts[] = {
+    "Unknown", "RAID 0",  "RAID 1",  "RAID 1 + 0", "RAID 4",      "RAID 5",   "RAID 5 + 1",
+    "RAID 6",  "RAID 50", "RAID 60", "RAID 1 TRV", "RAID 10 TRV", "RAID RAM", "No RAID"};
 const char *const volumeTypeTexts[] = {"Unknown", "Other", "Data LUN", "Cache LUN"};
-const char *const volCacheStateTexts[] = {"Unknown",
-                                          "Other",
-                                          "Fully Functional",
-                                          "Limited",
-                                          "Cache LUN Offline",
-                                          "Primary LUN Offline",
-                                          "Not Configured",
-                                          "Cache Data Flushed From DDRStill Being Configured"};
+const char *const volCacheStateTexts[] = {
+    "Unknown",           "Other",
+    "Fully Functional",  "Limited",
+    "Cache LUN Offline", "Primary LUN Offline",
+    "Not Configured",    "Cache Data Flushed From DDRStill Being Configured"};
 const char *const acceleratorTexts[] = {"Unknown", "Enabled", "Disabled"};
 const char *const multiPathTexts[] = {"Unknown", "Not supported", "Not configured", "Redundant",
                                       "Non-redundant"};
@@ -75,7 +72,8 @@ std::vector<TesselonPhysicalDisk> disksWithIDs(const std::vector<uint32_t> &ids,
 }
 
 // The entry of `to` at the position of the first `id` in `from`, -1 if none.
-int parallelEntry(const std::vector<uint32_t> &from, const std::vector<uint32_t> &to, unsigned int id)
+int parallelEntry(const std::vector<uint32_t> &from, const std::vector<uint32_t> &to,
+                  unsigned int id)
 {
     auto at = std::find(from.begin(), from.end(), id);
     if (at == from.end())
@@ -189,30 +187,125 @@ void TesselonLogicalDisk::_copyFrom(const TesselonLogicalDisk &other)
     _driveToParityGroupTuples.swap(tuples);
 }
 
-void TesselonLogicalDisk::setBlockSize(uint32_t blockSize) { _blockSize = blockSize; }
-void TesselonLogicalDisk::setTotalBlocks(uint64_t totalBlocks) { _totalBlocks = totalBlocks; }
-void TesselonLogicalDisk::setDriveLabel(std::string label) { _driveLabel = std::move(label); }
-void TesselonLogicalDisk::setSerialNumber(std::string serialNumber) { _serialNumber = std::move(serialNumber); }
-void TesselonLogicalDisk::setOSName(std::string name) { _OSName = std::move(name); }
-void TesselonLogicalDisk::setLogicalVolumeNumber(uint32_t number) { _logicalVolumeNumber = number; }
-void TesselonLogicalDisk::setStripeSize(uint64_t stripeSize) { _stripeSize = stripeSize; }
-void TesselonLogicalDisk::setPercentComplete(int percent) { _percentComplete = percent; }
-void TesselonLogicalDisk::setDeleteable(bool deleteable) { _deleteable = deleteable; }
-void TesselonLogicalDisk::setRelatedLUN(unsigned short lun) { _relatedLUN = lun; }
-void TesselonLogicalDisk::setLogicalVolumeType(TesselonLogicalDiskVolumeTypeEnum type) { _logicalVolumeType = type; }
-void TesselonLogicalDisk::setCacheVolumeCacheState(TesselonLogicalDiskVolCacheStateEnum state) { _cacheVolumeCacheState = state; }
-void TesselonLogicalDisk::setTolerance(TesselonLogicalToleranceEnum tolerance) { _tolerance = tolerance; }
-void TesselonLogicalDisk::setStatus(TesselonLogicalDiskStatusEnum status) { _status = status; }
-void TesselonLogicalDisk::setConsumedPhysicalBytes(uint64_t bytes) { _consumedPhysicalBytes = bytes; }
-void TesselonLogicalDisk::setAcceleratorStatus(TesselonAcceleratorStatusEnum status) { _acceleratorStatus = status; }
-void TesselonLogicalDisk::setAtLeastOneSpareAvailable(bool available) { _atLeastOneSpareAvailable = available; }
-void TesselonLogicalDisk::setMultiPathAccess(TesselonLogicalDriveMultiPathAccess access) { _multiPathAccess = access; }
-void TesselonLogicalDisk::setEncryptionStatus(const EncryptionLDStatusEnum &status) { _encryptionStatus = status; }
-void TesselonLogicalDisk::setRapidParityPercentComplete(float percent) { _rapidParityPercentComplete = percent; }
-void TesselonLogicalDisk::setSSDVelothStatus(TesselonLogicalSSDVelothStatusEnum status) { _SSDVelothStatus = status; }
-void TesselonLogicalDisk::setDataDiskIDs(const std::vector<uint32_t> &ids) { _dataDiskIDs = ids; }
-void TesselonLogicalDisk::setSpareDiskIDs(const std::vector<uint32_t> &ids) { _spareDiskIDs = ids; }
-void TesselonLogicalDisk::setReplacedDiskIDs(const std::vector<uint32_t> &ids) { _replacedDiskIDs = ids; }
+void TesselonLogicalDisk::setBlockSize(uint32_t blockSize)
+{
+    _blockSize = blockSize;
+}
+
+void TesselonLogicalDisk::setTotalBlocks(uint64_t totalBlocks)
+{
+    _totalBlocks = totalBlocks;
+}
+
+void TesselonLogicalDisk::setDriveLabel(std::string label)
+{
+    _driveLabel = std::move(label);
+}
+
+void TesselonLogicalDisk::setSerialNumber(std::string serialNumber)
+{
+    _serialNumber = std::move(serialNumber);
+}
+
+void TesselonLogicalDisk::setOSName(std::string name)
+{
+    _OSName = std::move(name);
+}
+
+void TesselonLogicalDisk::setLogicalVolumeNumber(uint32_t number)
+{
+    _logicalVolumeNumber = number;
+}
+
+void TesselonLogicalDisk::setStripeSize(uint64_t stripeSize)
+{
+    _stripeSize = stripeSize;
+}
+
+void TesselonLogicalDisk::setPercentComplete(int percent)
+{
+    _percentComplete = percent;
+}
+
+void TesselonLogicalDisk::setDeleteable(bool deleteable)
+{
+    _deleteable = deleteable;
+}
+
+void TesselonLogicalDisk::setRelatedLUN(unsigned short lun)
+{
+    _relatedLUN = lun;
+}
+
+void TesselonLogicalDisk::setLogicalVolumeType(TesselonLogicalDiskVolumeTypeEnum type)
+{
+    _logicalVolumeType = type;
+}
+
+void TesselonLogicalDisk::setCacheVolumeCacheState(TesselonLogicalDiskVolCacheStateEnum state)
+{
+    _cacheVolumeCacheState = state;
+}
+
+void TesselonLogicalDisk::setTolerance(TesselonLogicalToleranceEnum tolerance)
+{
+    _tolerance = tolerance;
+}
+
+void TesselonLogicalDisk::setStatus(TesselonLogicalDiskStatusEnum status)
+{
+    _status = status;
+}
+
+void TesselonLogicalDisk::setConsumedPhysicalBytes(uint64_t bytes)
+{
+    _consumedPhysicalBytes = bytes;
+}
+
+void TesselonLogicalDisk::setAcceleratorStatus(TesselonAcceleratorStatusEnum status)
+{
+    _acceleratorStatus = status;
+}
+
+void TesselonLogicalDisk::setAtLeastOneSpareAvailable(bool available)
+{
+    _atLeastOneSpareAvailable = available;
+}
+
+void TesselonLogicalDisk::setMultiPathAccess(TesselonLogicalDriveMultiPathAccess access)
+{
+    _multiPathAccess = access;
+}
+
+void TesselonLogicalDisk::setEncryptionStatus(const EncryptionLDStatusEnum &status)
+{
+    _encryptionStatus = status;
+}
+
+void TesselonLogicalDisk::setRapidParityPercentComplete(float percent)
+{
+    _rapidParityPercentComplete = percent;
+}
+
+void TesselonLogicalDisk::setSSDVelothStatus(TesselonLogicalSSDVelothStatusEnum status)
+{
+    _SSDVelothStatus = status;
+}
+
+void TesselonLogicalDisk::setDataDiskIDs(const std::vector<uint32_t> &ids)
+{
+    _dataDiskIDs = ids;
+}
+
+void TesselonLogicalDisk::setSpareDiskIDs(const std::vector<uint32_t> &ids)
+{
+    _spareDiskIDs = ids;
+}
+
+void TesselonLogicalDisk::setReplacedDiskIDs(const std::vector<uint32_t> &ids)
+{
+    _replacedDiskIDs = ids;
+}
 
 void TesselonLogicalDisk::getEncryptionStatus(EncryptionLDStatusEnum &out) const
 {
@@ -238,20 +331,20 @@ void TesselonLogicalDisk::setBMICDriveToParityGroupTuples(
     _driveToParityGroupTuples = tuples;
 }
 
-std::vector<TesselonPhysicalDisk> TesselonLogicalDisk::logicalToDatas(
-    const std::vector<TesselonPhysicalDisk> &disks) const
+std::vector<TesselonPhysicalDisk>
+TesselonLogicalDisk::logicalToDatas(const std::vector<TesselonPhysicalDisk> &disks) const
 {
     return disksWithIDs(_dataDiskIDs, disks);
 }
 
-std::vector<TesselonPhysicalDisk> TesselonLogicalDisk::logicalToSpares(
-    const std::vector<TesselonPhysicalDisk> &disks) const
+std::vector<TesselonPhysicalDisk>
+TesselonLogicalDisk::logicalToSpares(const std::vector<TesselonPhysicalDisk> &disks) const
 {
     return disksWithIDs(_spareDiskIDs, disks);
 }
 
-std::vector<TesselonPhysicalDisk> TesselonLogicalDisk::logicalToAllPhysicals(
-    const std::vector<TesselonPhysicalDisk> &disks) const
+std::vector<TesselonPhysicalDisk>
+TesselonLogicalDisk::logicalToAllPhysicals(const std::vector<TesselonPhysicalDisk> &disks) const
 {
     std::vector<TesselonPhysicalDisk> all = logicalToDatas(disks);
     std::vector<TesselonPhysicalDisk> spares = logicalToSpares(disks);
@@ -320,7 +413,8 @@ unsigned int TesselonLogicalDisk::compare(const std::vector<TesselonLogicalDisk>
     return LD_NOT_FOUND;
 }
 
-bool TesselonLogicalDisk::_logicalZKdiskInVector(const std::vector<TesselonLogicalDisk> &disks) const
+bool TesselonLogicalDisk::_logicalZKdiskInVector(
+    const std::vector<TesselonLogicalDisk> &disks) const
 {
     return findLogicalDiskInVector(_serialNumber, disks) != -1;
 }
@@ -329,7 +423,8 @@ const char *TesselonLogicalDisk::statusToStr(const TesselonLogicalDiskStatusEnum
 {
     if (status < EXTENDED_STATUS_BASE)
         return tableText(statusTexts, status, "illegal value");
-    const char *text = tableText(extendedStatusTexts, int64_t{status} - EXTENDED_STATUS_BASE, nullptr);
+    const char *text =
+        tableText(extendedStatusTexts, int64_t{status} - EXTENDED_STATUS_BASE, nullptr);
     return text ? text : "illegal value";
 }
 
@@ -343,7 +438,8 @@ std::string TesselonLogicalDisk::logicalVolumeTypeToStr(TesselonLogicalDiskVolum
     return tableText(volumeTypeTexts, type, "illegal Logical Volume Type value");
 }
 
-std::string TesselonLogicalDisk::cacheVolumeCacheStateToStr(TesselonLogicalDiskVolCacheStateEnum state)
+std::string
+TesselonLogicalDisk::cacheVolumeCacheStateToStr(TesselonLogicalDiskVolCacheStateEnum state)
 {
     return tableText(volCacheStateTexts, state, "illegal Cache Volume Cache State value");
 }
@@ -363,13 +459,15 @@ const char *TesselonLogicalDisk::EncryptionStatusToStr(const EncryptionLDStatusE
     return tableText(ldEncryptionTexts, status, "illegal encryption state value");
 }
 
-const char *TesselonLogicalDisk::SSDVelothStatusToStr(const TesselonLogicalSSDVelothStatusEnum &status)
+const char *
+TesselonLogicalDisk::SSDVelothStatusToStr(const TesselonLogicalSSDVelothStatusEnum &status)
 {
     return tableText(velothTexts, status, "illegal SSD Veloth status value");
 }
 
-std::vector<TesselonLogicalDisk> findNewZKLogicalDisks(const std::vector<TesselonLogicalDisk> &last,
-                                                       const std::vector<TesselonLogicalDisk> &current)
+std::vector<TesselonLogicalDisk>
+findNewZKLogicalDisks(const std::vector<TesselonLogicalDisk> &last,
+                      const std::vector<TesselonLogicalDisk> &current)
 {
     std::vector<TesselonLogicalDisk> found;
     for (const TesselonLogicalDisk &disk : current) {
@@ -379,8 +477,9 @@ std::vector<TesselonLogicalDisk> findNewZKLogicalDisks(const std::vector<Tesselo
     return found;
 }
 
-std::vector<TesselonLogicalDisk> findRemovedZKLogicalDisks(const std::vector<TesselonLogicalDisk> &last,
-                                                           const std::vector<TesselonLogicalDisk> &current)
+std::vector<TesselonLogicalDisk>
+findRemovedZKLogicalDisks(const std::vector<TesselonLogicalDisk> &last,
+                          const std::vector<TesselonLogicalDisk> &current)
 {
     std::vector<TesselonLogicalDisk> found;
     for (const TesselonLogicalDisk &disk : last) {

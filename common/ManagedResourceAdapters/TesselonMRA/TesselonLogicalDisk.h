@@ -159,7 +159,10 @@ public:
     void setRelatedLUN(unsigned short lun);
     TesselonLogicalDiskVolumeTypeEnum getLogicalVolumeType() const { return _logicalVolumeType; }
     void setLogicalVolumeType(TesselonLogicalDiskVolumeTypeEnum type);
-    TesselonLogicalDiskVolCacheStateEnum getCacheVolumeCacheState() const { return _cacheVolumeCacheState; }
+    TesselonLogicalDiskVolCacheStateEnum getCacheVolumeCacheState() const
+    {
+        return _cacheVolumeCacheState;
+    }
     void setCacheVolumeCacheState(TesselonLogicalDiskVolCacheStateEnum state);
     TesselonLogicalToleranceEnum getTolerance() const { return _tolerance; }
     void setTolerance(TesselonLogicalToleranceEnum tolerance);
@@ -192,13 +195,17 @@ public:
     // The last-seen physical drives of the volume, under its lock.
     std::vector<TesselonPhysicalDisk> getLastAllPhysicalDisks() const;
     void setLastAllPhysicalDisks(const std::vector<TesselonPhysicalDisk> &disks);
-    void setBMICDriveToParityGroupTuples(const std::vector<BMIC_drive_to_parity_group_tuple> &tuples);
+    void
+    setBMICDriveToParityGroupTuples(const std::vector<BMIC_drive_to_parity_group_tuple> &tuples);
 
     // Copies of the drives of `disks` that hold the volume's data, in the
     // order of the volume's drive numbers; its spares; both, data first.
-    std::vector<TesselonPhysicalDisk> logicalToDatas(const std::vector<TesselonPhysicalDisk> &disks) const;
-    std::vector<TesselonPhysicalDisk> logicalToSpares(const std::vector<TesselonPhysicalDisk> &disks) const;
-    std::vector<TesselonPhysicalDisk> logicalToAllPhysicals(const std::vector<TesselonPhysicalDisk> &disks) const;
+    std::vector<TesselonPhysicalDisk>
+    logicalToDatas(const std::vector<TesselonPhysicalDisk> &disks) const;
+    std::vector<TesselonPhysicalDisk>
+    logicalToSpares(const std::vector<TesselonPhysicalDisk> &disks) const;
+    std::vector<TesselonPhysicalDisk>
+    logicalToAllPhysicals(const std::vector<TesselonPhysicalDisk> &disks) const;
     // The drive the spare `id` replaced, -1 when `id` is no spare of the
     // volume or replaced nothing.
     int getReplacedDiskID(unsigned int id) const;
@@ -206,8 +213,9 @@ public:
     int getSpareDiskID(unsigned int id) const;
     // Each parity group id once, in order of first appearance.
     std::vector<unsigned short> getParityGroupIDs() const;
-    std::vector<TesselonPhysicalDisk> getPhysicalDisksInParityGroup(
-        unsigned short group, const std::vector<TesselonPhysicalDisk> &disks) const;
+    std::vector<TesselonPhysicalDisk>
+    getPhysicalDisksInParityGroup(unsigned short group,
+                                  const std::vector<TesselonPhysicalDisk> &disks) const;
 
     // Change mask of this (current) volume against the last-seen ones;
     // `index` receives the position of the match and is left alone when
@@ -260,10 +268,13 @@ private:
 };
 
 // Copies of the current volumes that `last` lacks, in order.
-std::vector<TesselonLogicalDisk> findNewZKLogicalDisks(const std::vector<TesselonLogicalDisk> &last,
-                                                       const std::vector<TesselonLogicalDisk> &current);
+std::vector<TesselonLogicalDisk>
+findNewZKLogicalDisks(const std::vector<TesselonLogicalDisk> &last,
+                      const std::vector<TesselonLogicalDisk> &current);
 // The last volumes that `current` lacks, in order.
-std::vector<TesselonLogicalDisk> findRemovedZKLogicalDisks(const std::vector<TesselonLogicalDisk> &last,
-                                                           const std::vector<TesselonLogicalDisk> &current);
+std::vector<TesselonLogicalDisk>
+findRemovedZKLogicalDisks(const std::vector<TesselonLogicalDisk> &last,
+                          const std::vector<TesselonLogicalDisk> &current);
 // Index of the first volume with the serial number, -1 if none.
-int findLogicalDiskInVector(std::string serialNumber, const std::vector<TesselonLogicalDisk> &disks);
+int findLogicalDiskInVector(std::string serialNumber,
+                            const std::vector<TesselonLogicalDisk> &disks);

@@ -84,8 +84,8 @@ const char *const lastFailureReasonTexts[] = {
 static_assert(sizeof lastFailureReasonTexts / sizeof lastFailureReasonTexts[0] == 67);
 
 const char *const diskConfigTexts[] = {"Unknown", "Unconfigured", "Data", "Spare", "Non RAID"};
-const char *const diskInterfaceTexts[] = {"Unknown",  "Parallel",    "SATA",
-                                          "SAS",      "SATALogical", "SASLogical"};
+const char *const diskInterfaceTexts[] = {"Unknown", "Parallel",    "SATA",
+                                          "SAS",     "SATALogical", "SASLogical"};
 const char *const diskPlacementTexts[] = {"Unknown", "Internal", "External"};
 const char *const pdEncryptionTexts[] = {"Unknown", "Other", "Encrypted", "Not Encrypted"};
 const char *const ssdWearTexts[] = {"Unknown",
@@ -237,38 +237,165 @@ void TesselonPhysicalDisk::_copyFrom(const TesselonPhysicalDisk &other)
     _overWriteEraseSupported = other._overWriteEraseSupported;
 }
 
-void TesselonPhysicalDisk::setId(int id) { _id = id; }
-void TesselonPhysicalDisk::setBox(int box) { _box = box; }
-void TesselonPhysicalDisk::setEnclosureBoxNumber(int enclosureBoxNumber) { _enclosureBoxNumber = enclosureBoxNumber; }
-void TesselonPhysicalDisk::setBay(int bay) { _bay = bay; }
-void TesselonPhysicalDisk::setPort(std::string port) { _port = std::move(port); }
-void TesselonPhysicalDisk::setPaths(const std::vector<TesselonPhysicalPath> &paths) { _paths = paths; }
-void TesselonPhysicalDisk::setSerialNumber(std::string serialNumber) { _serialNumber = std::move(serialNumber); }
-void TesselonPhysicalDisk::setTotalPowerOnHours(uint64_t hours) { _totalPowerOnHours = hours; }
-void TesselonPhysicalDisk::setStatus(TesselonPhysicalDiskStatusEnum status) { _status = status; }
-void TesselonPhysicalDisk::setLastFailureReason(TesselonPhysicalDiskLastFailureReasonEnum reason) { _lastFailureReason = reason; }
-void TesselonPhysicalDisk::setConfiguration(TesselonPhysicalDiskConfigEnum configuration) { _configuration = configuration; }
-void TesselonPhysicalDisk::setHasMNPData(bool hasMNPData) { _hasMNPData = hasMNPData; }
-void TesselonPhysicalDisk::setIsHotSwappable(bool isHotSwappable) { _isHotSwappable = isHotSwappable; }
-void TesselonPhysicalDisk::setInterface(TesselonPhysicalDiskInterfaceEnum interface) { _interface = interface; }
-void TesselonPhysicalDisk::setPlacement(TesselonPhysicalDiskPlacementEnum placement) { _placement = placement; }
-void TesselonPhysicalDisk::setDriveRotationalSpeed(uint32_t speed) { _driveRotationalSpeed = speed; }
-void TesselonPhysicalDisk::setNegotiatedWidth(TesselonPhysicalDiskNegotiatedDataWidthEnum width) { _negotiatedWidth = width; }
-void TesselonPhysicalDisk::setNegotiatedSpeed(uint64_t speed) { _negotiatedSpeed = speed; }
-void TesselonPhysicalDisk::setBlockSize(uint32_t blockSize) { _blockSize = blockSize; }
-void TesselonPhysicalDisk::setTotalBlocks(uint64_t totalBlocks) { _totalBlocks = totalBlocks; }
-void TesselonPhysicalDisk::setRemainingBlocks(uint64_t remainingBlocks) { _remainingBlocks = remainingBlocks; }
-void TesselonPhysicalDisk::setDiskStatistics(const TesselonDiskStats &statistics) { _diskStatistics = statistics; }
-void TesselonPhysicalDisk::setModel(std::string model) { _model = std::move(model); }
-void TesselonPhysicalDisk::setFirmWareRevision(std::string revision) { _firmWareRevision = std::move(revision); }
-void TesselonPhysicalDisk::setManufacturer(std::string manufacturer) { _manufacturer = std::move(manufacturer); }
-void TesselonPhysicalDisk::setIsActiveSpare(bool isActiveSpare) { _isActiveSpare = isActiveSpare; }
-void TesselonPhysicalDisk::setPercentEnduranceUsed(int rawHundredths) { _percentEnduranceUsed = rawHundredths; }
-void TesselonPhysicalDisk::setCadrelAppFWRev(int revision) { _cadrelAppFWRev = revision; }
-void TesselonPhysicalDisk::setCadrelBootLoaderFWRev(int revision) { _cadrelBootLoaderFWRev = revision; }
-void TesselonPhysicalDisk::setSupportsGasGauge(bool supportsGasGauge) { _supportsGasGauge = supportsGasGauge; }
-void TesselonPhysicalDisk::setCadrelAuthStatus(TesselonPhysicalDiskAuthStatusEnum status) { _cadrelAuthStatus = status; }
-void TesselonPhysicalDisk::setEncryptionStatus(const EncryptionPDStatusEnum &status) { _encryptionStatus = status; }
+void TesselonPhysicalDisk::setId(int id)
+{
+    _id = id;
+}
+
+void TesselonPhysicalDisk::setBox(int box)
+{
+    _box = box;
+}
+
+void TesselonPhysicalDisk::setEnclosureBoxNumber(int enclosureBoxNumber)
+{
+    _enclosureBoxNumber = enclosureBoxNumber;
+}
+
+void TesselonPhysicalDisk::setBay(int bay)
+{
+    _bay = bay;
+}
+
+void TesselonPhysicalDisk::setPort(std::string port)
+{
+    _port = std::move(port);
+}
+
+void TesselonPhysicalDisk::setPaths(const std::vector<TesselonPhysicalPath> &paths)
+{
+    _paths = paths;
+}
+
+void TesselonPhysicalDisk::setSerialNumber(std::string serialNumber)
+{
+    _serialNumber = std::move(serialNumber);
+}
+
+void TesselonPhysicalDisk::setTotalPowerOnHours(uint64_t hours)
+{
+    _totalPowerOnHours = hours;
+}
+
+void TesselonPhysicalDisk::setStatus(TesselonPhysicalDiskStatusEnum status)
+{
+    _status = status;
+}
+
+void TesselonPhysicalDisk::setLastFailureReason(TesselonPhysicalDiskLastFailureReasonEnum reason)
+{
+    _lastFailureReason = reason;
+}
+
+void TesselonPhysicalDisk::setConfiguration(TesselonPhysicalDiskConfigEnum configuration)
+{
+    _configuration = configuration;
+}
+
+void TesselonPhysicalDisk::setHasMNPData(bool hasMNPData)
+{
+    _hasMNPData = hasMNPData;
+}
+
+void TesselonPhysicalDisk::setIsHotSwappable(bool isHotSwappable)
+{
+    _isHotSwappable = isHotSwappable;
+}
+
+void TesselonPhysicalDisk::setInterface(TesselonPhysicalDiskInterfaceEnum interface)
+{
+    _interface = interface;
+}
+
+void TesselonPhysicalDisk::setPlacement(TesselonPhysicalDiskPlacementEnum placement)
+{
+    _placement = placement;
+}
+
+void TesselonPhysicalDisk::setDriveRotationalSpeed(uint32_t speed)
+{
+    _driveRotationalSpeed = speed;
+}
+
+void TesselonPhysicalDisk::setNegotiatedWidth(TesselonPhysicalDiskNegotiatedDataWidthEnum width)
+{
+    _negotiatedWidth = width;
+}
+
+void TesselonPhysicalDisk::setNegotiatedSpeed(uint64_t speed)
+{
+    _negotiatedSpeed = speed;
+}
+
+void TesselonPhysicalDisk::setBlockSize(uint32_t blockSize)
+{
+    _blockSize = blockSize;
+}
+
+void TesselonPhysicalDisk::setTotalBlocks(uint64_t totalBlocks)
+{
+    _totalBlocks = totalBlocks;
+}
+
+void TesselonPhysicalDisk::setRemainingBlocks(uint64_t remainingBlocks)
+{
+    _remainingBlocks = remainingBlocks;
+}
+
+void TesselonPhysicalDisk::setDiskStatistics(const TesselonDiskStats &statistics)
+{
+    _diskStatistics = statistics;
+}
+
+void TesselonPhysicalDisk::setModel(std::string model)
+{
+    _model = std::move(model);
+}
+
+void TesselonPhysicalDisk::setFirmWareRevision(std::string revision)
+{
+    _firmWareRevision = std::move(revision);
+}
+
+void TesselonPhysicalDisk::setManufacturer(std::string manufacturer)
+{
+    _manufacturer = std::move(manufacturer);
+}
+
+void TesselonPhysicalDisk::setIsActiveSpare(bool isActiveSpare)
+{
+    _isActiveSpare = isActiveSpare;
+}
+
+void TesselonPhysicalDisk::setPercentEnduranceUsed(int rawHundredths)
+{
+    _percentEnduranceUsed = rawHundredths;
+}
+
+void TesselonPhysicalDisk::setCadrelAppFWRev(int revision)
+{
+    _cadrelAppFWRev = revision;
+}
+
+void TesselonPhysicalDisk::setCadrelBootLoaderFWRev(int revision)
+{
+    _cadrelBootLoaderFWRev = revision;
+}
+
+void TesselonPhysicalDisk::setSupportsGasGauge(bool supportsGasGauge)
+{
+    _supportsGasGauge = supportsGasGauge;
+}
+
+void TesselonPhysicalDisk::setCadrelAuthStatus(TesselonPhysicalDiskAuthStatusEnum status)
+{
+    _cadrelAuthStatus = status;
+}
+
+void TesselonPhysicalDisk::setEncryptionStatus(const EncryptionPDStatusEnum &status)
+{
+    _encryptionStatus = status;
+}
 
 void TesselonPhysicalDisk::getEncryptionStatus(EncryptionPDStatusEnum &out) const
 {
@@ -409,22 +536,26 @@ const char *TesselonPhysicalDisk::diskStatusToStr(const TesselonPhysicalDiskStat
     }
 }
 
-const char *TesselonPhysicalDisk::SSDWearStatusToStr(const TesselonPhysicalDiskSSDWearStatusEnum &status)
+const char *
+TesselonPhysicalDisk::SSDWearStatusToStr(const TesselonPhysicalDiskSSDWearStatusEnum &status)
 {
     return tableText(ssdWearTexts, status, "Unknown");
 }
 
-const char *TesselonPhysicalDisk::diskConfigToStr(const TesselonPhysicalDiskConfigEnum &configuration)
+const char *
+TesselonPhysicalDisk::diskConfigToStr(const TesselonPhysicalDiskConfigEnum &configuration)
 {
     return tableText(diskConfigTexts, configuration, "illegal config  value");
 }
 
-const char *TesselonPhysicalDisk::diskInterfaceToStr(const TesselonPhysicalDiskInterfaceEnum &interface)
+const char *
+TesselonPhysicalDisk::diskInterfaceToStr(const TesselonPhysicalDiskInterfaceEnum &interface)
 {
     return tableText(diskInterfaceTexts, interface, "illegal interface value");
 }
 
-const char *TesselonPhysicalDisk::diskPlacementToStr(const TesselonPhysicalDiskPlacementEnum &placement)
+const char *
+TesselonPhysicalDisk::diskPlacementToStr(const TesselonPhysicalDiskPlacementEnum &placement)
 {
     return tableText(diskPlacementTexts, placement, "illegal placement value");
 }
@@ -460,19 +591,21 @@ int findPhysicalDiskInVector(std::string serialNumber, int enclosureBoxNumber, i
 {
     for (size_t i = 0; i < disks.size(); ++i) {
         const TesselonPhysicalDisk &disk = disks[i];
-        const bool match = serialNumber.empty()
-                               ? disk.getEnclosureBoxNumber() == enclosureBoxNumber && disk.getBay() == bay
-                               : disk.getSerialNumber() == serialNumber;
+        const bool match =
+            serialNumber.empty()
+                ? disk.getEnclosureBoxNumber() == enclosureBoxNumber && disk.getBay() == bay
+                : disk.getSerialNumber() == serialNumber;
         if (match)
             return static_cast<int>(i);
     }
     return -1;
 }
 
-bool physicalZKdiskInVector(const TesselonPhysicalDisk &disk, const std::vector<TesselonPhysicalDisk> &disks)
+bool physicalZKdiskInVector(const TesselonPhysicalDisk &disk,
+                            const std::vector<TesselonPhysicalDisk> &disks)
 {
-    return findPhysicalDiskInVector(disk.getSerialNumber(), disk.getEnclosureBoxNumber(), disk.getBay(),
-                                    disks) != -1;
+    return findPhysicalDiskInVector(disk.getSerialNumber(), disk.getEnclosureBoxNumber(),
+                                    disk.getBay(), disks) != -1;
 }
 
 void findNewZKPhysicalDisks(const std::vector<TesselonPhysicalDisk> &last,

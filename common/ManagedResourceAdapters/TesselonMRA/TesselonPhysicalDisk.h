@@ -136,7 +136,10 @@ public:
     void setTotalPowerOnHours(uint64_t hours);
     TesselonPhysicalDiskStatusEnum getStatus() const { return _status; }
     void setStatus(TesselonPhysicalDiskStatusEnum status);
-    TesselonPhysicalDiskLastFailureReasonEnum getLastFailureReason() const { return _lastFailureReason; }
+    TesselonPhysicalDiskLastFailureReasonEnum getLastFailureReason() const
+    {
+        return _lastFailureReason;
+    }
     void setLastFailureReason(TesselonPhysicalDiskLastFailureReasonEnum reason);
     TesselonPhysicalDiskConfigEnum getConfiguration() const { return _configuration; }
     void setConfiguration(TesselonPhysicalDiskConfigEnum configuration);
@@ -150,7 +153,10 @@ public:
     void setPlacement(TesselonPhysicalDiskPlacementEnum placement);
     uint32_t getDriveRotationalSpeed() const { return _driveRotationalSpeed; }
     void setDriveRotationalSpeed(uint32_t speed);
-    TesselonPhysicalDiskNegotiatedDataWidthEnum getNegotiatedWidth() const { return _negotiatedWidth; }
+    TesselonPhysicalDiskNegotiatedDataWidthEnum getNegotiatedWidth() const
+    {
+        return _negotiatedWidth;
+    }
     void setNegotiatedWidth(TesselonPhysicalDiskNegotiatedDataWidthEnum width);
     uint64_t getNegotiatedSpeed() const { return _negotiatedSpeed; }
     void setNegotiatedSpeed(uint64_t speed);
@@ -216,7 +222,8 @@ public:
     // A code outside the controller's table gives "Unrecognized(0x..)",
     // built in a buffer of the calling thread that stays valid until that
     // thread's next call.
-    static const char *diskLastFailureReasonToStr(const TesselonPhysicalDiskLastFailureReasonEnum &reason);
+    static const char *
+    diskLastFailureReasonToStr(const TesselonPhysicalDiskLastFailureReasonEnum &reason);
 
 private:
     void _initialize();
@@ -265,7 +272,8 @@ private:
 
 // Whether findPhysicalDiskInVector finds `disk` by its serial number, or by
 // enclosure box and bay when it has none.
-bool physicalZKdiskInVector(const TesselonPhysicalDisk &disk, const std::vector<TesselonPhysicalDisk> &disks);
+bool physicalZKdiskInVector(const TesselonPhysicalDisk &disk,
+                            const std::vector<TesselonPhysicalDisk> &disks);
 // Empty `out`, then append the current drives `last` lacks, in order.
 void findNewZKPhysicalDisks(const std::vector<TesselonPhysicalDisk> &last,
                             const std::vector<TesselonPhysicalDisk> &current,

@@ -4,7 +4,9 @@
 
 #include <utility>
 
-TesselonPhysicalPath::TesselonPhysicalPath() : _status(PATH_STATUS_UNKNOWN), _boxNumber(0) {}
+TesselonPhysicalPath::TesselonPhysicalPath() : _status(PATH_STATUS_UNKNOWN), _boxNumber(0)
+{
+}
 
 TesselonPhysicalPath::TesselonPhysicalPath(Logger &logger) : TesselonPhysicalPath()
 {

@@ -104,7 +104,8 @@ bool ZKZCUArrayInVector(const TesselonZCUArray &array, const std::vector<Tesselo
     return findZCUArrayInVector(array.getArrayID(), arrays) != -1;
 }
 
-void findNewZKZCUArrays(const std::vector<TesselonZCUArray> &last, const std::vector<TesselonZCUArray> &current,
+void findNewZKZCUArrays(const std::vector<TesselonZCUArray> &last,
+                        const std::vector<TesselonZCUArray> &current,
                         std::vector<TesselonZCUArray> &out)
 {
     std::vector<TesselonZCUArray> found;
@@ -116,7 +117,8 @@ void findNewZKZCUArrays(const std::vector<TesselonZCUArray> &last, const std::ve
 }
 
 void findRemovedZKZCUArrays(const std::vector<TesselonZCUArray> &last,
-                            const std::vector<TesselonZCUArray> &current, std::vector<TesselonZCUArray> &out)
+                            const std::vector<TesselonZCUArray> &current,
+                            std::vector<TesselonZCUArray> &out)
 {
     std::vector<TesselonZCUArray> found;
     for (const TesselonZCUArray &array : last) {

@@ -47,10 +47,12 @@ private:
 // Whether some array of `arrays` has the identifier of `array`.
 bool ZKZCUArrayInVector(const TesselonZCUArray &array, const std::vector<TesselonZCUArray> &arrays);
 // Empty `out`, then append the current arrays `last` lacks, in order.
-void findNewZKZCUArrays(const std::vector<TesselonZCUArray> &last, const std::vector<TesselonZCUArray> &current,
+void findNewZKZCUArrays(const std::vector<TesselonZCUArray> &last,
+                        const std::vector<TesselonZCUArray> &current,
                         std::vector<TesselonZCUArray> &out);
 // Empty `out`, then append the last arrays `current` lacks, in order.
 void findRemovedZKZCUArrays(const std::vector<TesselonZCUArray> &last,
-                            const std::vector<TesselonZCUArray> &current, std::vector<TesselonZCUArray> &out);
+                            const std::vector<TesselonZCUArray> &current,
+                            std::vector<TesselonZCUArray> &out);
 // Index of the first array with the identifier, -1 if none.
 int findZCUArrayInVector(std::string arrayID, const std::vector<TesselonZCUArray> &arrays);
