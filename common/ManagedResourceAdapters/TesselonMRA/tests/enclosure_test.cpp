@@ -9,15 +9,7 @@
 
 namespace {
 
-TesselonPhysicalPath path(const char *port, unsigned int box,
-                          TesselonPhysicalPathStatusEnum status = PATH_STATUS_ACTIVE)
-{
-    TesselonPhysicalPath p;
-    p.setPort(port);
-    p.setBoxNumber(box);
-    p.setStatus(status);
-    return p;
-}
+using mra_test::path;
 
 TesselonEnclosure enclosure(unsigned int enclosureBox, const char *serial,
                             std::vector<std::string> ports = {"1E"})
@@ -81,13 +73,7 @@ TEST(Enclosure, OverallStatus)
 
 TEST(Enclosure, CompareAgainstTheLastEnclosures)
 {
-    using Change = std::function<void(TesselonEnclosure &)>;
-    struct Case {
-        const char *what;
-        Change change;
-        unsigned int bits;
-    };
-    const Case cases[] = {
+    const std::vector<mra_test::MaskCase<TesselonEnclosure>> cases = {
         {"unchanged", [](TesselonEnclosure &) {}, 0},
         {"fan degraded", [](TesselonEnclosure &e) { e.setFanStatus(FAN_DEGRADED); }, 0x6},
         {"power supply non redundant",
@@ -121,16 +107,7 @@ TEST(Enclosure, CompareAgainstTheLastEnclosures)
     };
     std::vector<TesselonEnclosure> last = {enclosure(0, "CAGE0"), enclosure(2, "CAGE2")};
     last[1].setPaths({path("1E", 3)});
-    for (const Case &c : cases) {
-        TesselonEnclosure current = last[1];
-        c.change(current);
-        unsigned int index = 42;
-        EXPECT_EQ(current.compare(last, index), c.bits) << c.what;
-        EXPECT_EQ(index, c.bits == 0x1 ? 42u : 1u) << c.what;
-    }
-    unsigned int index = 42;
-    EXPECT_EQ(last[0].compare({}, index), 0x1u);
-    EXPECT_EQ(index, 42u);
+    mra_test::expectMasks(last, cases);
 }
 
 TEST(Enclosure, PresenceByEnclosureIdentity)

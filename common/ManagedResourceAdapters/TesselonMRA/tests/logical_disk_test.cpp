@@ -62,13 +62,7 @@ TEST(LogicalDisk, DefaultVolume)
 
 TEST(LogicalDisk, CompareAgainstTheLastVolumes)
 {
-    using Change = std::function<void(TesselonLogicalDisk &)>;
-    struct Case {
-        const char *what;
-        Change change;
-        unsigned int bits;
-    };
-    const Case cases[] = {
+    const std::vector<mra_test::MaskCase<TesselonLogicalDisk>> cases = {
         {"unchanged", [](TesselonLogicalDisk &) {}, 0},
         {"size", [](TesselonLogicalDisk &v) { v.setTotalBlocks(4096); }, 0x2},
         {"label", [](TesselonLogicalDisk &v) { v.setDriveLabel("Logs"); }, 0x4},
@@ -92,16 +86,7 @@ TEST(LogicalDisk, CompareAgainstTheLastVolumes)
          0x1},
     };
     const std::vector<TesselonLogicalDisk> last = {volume("beef"), volume("600508b1001c")};
-    for (const Case &c : cases) {
-        TesselonLogicalDisk current = last[1];
-        c.change(current);
-        unsigned int index = 42;
-        EXPECT_EQ(current.compare(last, index), c.bits) << c.what;
-        EXPECT_EQ(index, c.bits == 0x1 ? 42u : 1u) << c.what;
-    }
-    unsigned int index = 42;
-    EXPECT_EQ(last[0].compare({}, index), 0x1u);
-    EXPECT_EQ(index, 42u);
+    mra_test::expectMasks(last, cases);
 }
 
 TEST(LogicalDisk, DataAndSpareDisksKeepTheVolumesOrder)

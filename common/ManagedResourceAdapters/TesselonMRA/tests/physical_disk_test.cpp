@@ -9,15 +9,7 @@
 
 namespace {
 
-TesselonPhysicalPath path(const char *port, unsigned int box,
-                          TesselonPhysicalPathStatusEnum status = PATH_STATUS_ACTIVE)
-{
-    TesselonPhysicalPath p;
-    p.setPort(port);
-    p.setBoxNumber(box);
-    p.setStatus(status);
-    return p;
-}
+using mra_test::path;
 
 TesselonPhysicalDisk disk(int id, const char *serial, int enclosureBox, int bay,
                           std::vector<TesselonPhysicalPath> paths = {path("1I", 0)})
@@ -61,13 +53,7 @@ TEST(PhysicalDisk, DefaultDisk)
 
 TEST(PhysicalDisk, CompareAgainstTheLastDisks)
 {
-    using Change = std::function<void(TesselonPhysicalDisk &)>;
-    struct Case {
-        const char *what;
-        Change change;
-        unsigned int bits;
-    };
-    const Case cases[] = {
+    const std::vector<mra_test::MaskCase<TesselonPhysicalDisk>> cases = {
         {"unchanged", [](TesselonPhysicalDisk &) {}, 0},
         {"box", [](TesselonPhysicalDisk &d) { d.setBox(1); }, 0x2},
         {"bay", [](TesselonPhysicalDisk &d) { d.setBay(4); }, 0x4},
@@ -106,17 +92,7 @@ TEST(PhysicalDisk, CompareAgainstTheLastDisks)
     };
     const std::vector<TesselonPhysicalDisk> last = {disk(1, "OTHER", 0, 1),
                                                     disk(3, "ZK0001", 0, 3)};
-    for (const Case &c : cases) {
-        TesselonPhysicalDisk current = last[1];
-        c.change(current);
-        unsigned int index = 77;
-        EXPECT_EQ(current.compare(last, index), c.bits) << c.what;
-        EXPECT_EQ(index, c.bits == 0x1 ? 77u : 1u) << c.what;
-    }
-
-    unsigned int index = 77;
-    EXPECT_EQ(last[1].compare({}, index), 0x1u);
-    EXPECT_EQ(index, 77u);
+    mra_test::expectMasks(last, cases);
 }
 
 TEST(PhysicalDisk, CompareMatchesDisksWithoutSerialByLocation)

@@ -13,6 +13,8 @@
 
 namespace {
 
+using mra_test::path;
+
 constexpr int ROUNDS = 2000;
 
 TEST(RecordsThreads, EachThreadReadsItsOwnUnrecognizedText)
@@ -33,14 +35,6 @@ TEST(RecordsThreads, EachThreadReadsItsOwnUnrecognizedText)
     a.join();
     b.join();
     EXPECT_EQ(wrong.load(), 0);
-}
-
-TesselonPhysicalPath path(const char *port, unsigned int box)
-{
-    TesselonPhysicalPath p;
-    p.setPort(port);
-    p.setBoxNumber(box);
-    return p;
 }
 
 // One writer alternates between two path lists while a reader and a copier
