@@ -187,6 +187,7 @@ int system_is_supported()
     if (::access(rooted.c_str(), F_OK) != 0) {
         kesta::CommandOptions o;
         o.stdout_file = file;
+        o.discard_stderr = true;
         int rc = kesta::run_command({"/sbin/localcli", "hardware", "pci", "list"}, o).status;
         DEBUGMSGTL(("kesta2", "system_is_supported(): return from localcli hardware pci list command is [%d]\n", rc));
     }

@@ -230,12 +230,14 @@ void build_probe_paths()
     ESXi60U02 = buf;
 }
 
-// Output of a host command (standard error discarded). A command that fails
-// leaves what it printed, possibly nothing, as a shell redirect would.
+// Output of a host command; its standard error goes to /dev/null, so
+// command noise never reaches the agent's own error output. A command that
+// fails leaves what it printed, possibly nothing, as a shell redirect would.
 std::string command_output(const std::vector<std::string> &argv)
 {
     kesta::CommandOptions opts;
     opts.timeout_ms = 120000;
+    opts.discard_stderr = true;
     return kesta::run_command(argv, opts).out;
 }
 
@@ -542,6 +544,7 @@ void read_usb_log()
             kesta::CommandOptions opts;
             opts.timeout_ms = 120000;
             opts.max_output = 128 * 512;
+            opts.discard_stderr = true;
             auto r = kesta::run_command({"dd", "if=" + dev, "bs=512", "count=128"}, opts);
             write_or_log(usbfile3, r.out);
         } else {
