@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "common_utilities.h"
 #include "fixture_host.h"
@@ -18,6 +19,10 @@
 namespace {
 
 using kesta::testing::FixtureHost;
+
+// The main loop's NIC turn and the module release answer a status.
+static_assert(std::is_same_v<decltype(check_nic_link_status()), int>);
+static_assert(std::is_same_v<decltype(deinit_vqxNic()), int>);
 
 uint32_t quad(int a, int b, int c, int d)
 {
