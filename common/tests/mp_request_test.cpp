@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -159,6 +160,57 @@ TEST(MpRequest, ReadCopiesOnlyWhatIsAsked)
         ::usleep(1000);
     EXPECT_EQ(n, static_cast<int>(sizeof(pkt_8032)));  // the packet's length
     EXPECT_EQ(out[8], 0xAA);                            // nothing past len
+    closeMP(fd);
+}
+
+// A reply wait pauses 1 ms first, then ever longer up to 100 ms, and never
+// more than its bound in all: against a processor that never answers, the
+// health log's 2-second wait reads 27 times, where polling every
+// millisecond read 2001 times.
+TEST(ReplyBackoff, PausesGrowToTheirCeilingAndAddUpToTheBound)
+{
+    struct Case {
+        int bound_ms;
+        std::vector<int> pauses;
+    } cases[] = {
+        {0, {}},
+        {-5, {}},
+        {1, {1}},
+        {10, {1, 2, 4, 3}},
+        {300, {1, 2, 4, 8, 16, 32, 64, 100, 73}},
+    };
+    for (const Case &c : cases) {
+        kesta::ReplyBackoff b(c.bound_ms);
+        std::vector<int> got;
+        for (int p; (p = b.next()) != 0;)
+            got.push_back(p);
+        EXPECT_EQ(got, c.pauses) << c.bound_ms;
+    }
+
+    kesta::ReplyBackoff health_log(2000);
+    int reads = 1, total = 0;
+    for (int p; (p = health_log.next()) != 0; ++reads) {
+        EXPECT_LE(p, 100);
+        total += p;
+    }
+    EXPECT_EQ(total, 2000);
+    EXPECT_EQ(reads, 27);
+}
+
+TEST(MpRequest, LateReplyIsStillTakenAndAMissingOneEndsTheWait)
+{
+    FixtureHost host("");
+    MpsimProcess sim;
+    int fd = openMP();
+    ASSERT_GE(fd, 0);
+    pkt_hdr req{8, 0xDEAD, MP_CMD_IPV4_SETTINGS, 0};
+    ASSERT_EQ(kesta::channel_write(fd, &req, sizeof req), 8);
+    unsigned char out[kesta::kChannelReadSize];
+    EXPECT_EQ(qvlumo_read_wait(fd, out, sizeof out, 1000), static_cast<int>(sizeof(pkt_8032)));
+    // Nothing more is pending: the wait ends after its bound, reporting EAGAIN.
+    errno = 0;
+    EXPECT_EQ(qvlumo_read_wait(fd, out, sizeof out, 20), -1);
+    EXPECT_EQ(errno, EAGAIN);
     closeMP(fd);
 }
 
