@@ -2,8 +2,8 @@
 // requests read one a line from standard input and prints their answers
 // in a sorted text form.
 //
-//   cimhost [--class Child:Parent]... [--load LIB:PROVIDER:Class,Class]...
-//   requests:  enum-names PATH | enum PATH | get PATH
+//   cimhost [--class Child[:Parent[:Key,Key]]]... [--load LIB:PROVIDER:Class,Class]...
+//   requests:  enum-names PATH | enum PATH | get PATH | query PATH LANGUAGE QUERY...
 //              associators PATH [ASSOC [RESULT]] | associator-names PATH [ASSOC [RESULT]]
 //              references PATH [RESULT] | reference-names PATH [RESULT]
 //              invoke PATH METHOD [Name=type:value]... | deliveries | upcalls
@@ -77,6 +77,11 @@ int run(cimhost::Server &server, std::string const &line)
         print(server.enumInstances(path));
     } else if (w[0] == "get") {
         print(server.getInstance(path));
+    } else if (w[0] == "query" && w.size() >= 4) {
+        std::string query;
+        for (size_t i = 3; i < w.size(); ++i)
+            query += (i > 3 ? " " : "") + w[i];
+        print(server.execQuery(path, query.c_str(), w[2].c_str()));
     } else if (w[0] == "associators") {
         print(server.associators(path, opt(w, 2), opt(w, 3), nullptr, nullptr, nullptr));
     } else if (w[0] == "associator-names") {
@@ -113,10 +118,11 @@ int main(int argc, char **argv)
         if (a == "--class" && i + 1 < argc) {
             auto parts = split(argv[++i], ':');
             if (parts.empty() || parts[0].empty()) {
-                std::cerr << "cimhost: --class Child[:Parent]\n";
+                std::cerr << "cimhost: --class Child[:Parent[:Key,Key]]\n";
                 return 2;
             }
-            server.addClass(parts[0], parts.size() > 1 ? parts[1] : "");
+            server.addClass(parts[0], parts.size() > 1 ? parts[1] : "",
+                            parts.size() > 2 ? split(parts[2], ',') : std::vector<std::string>{});
         } else if (a == "--load" && i + 1 < argc) {
             auto parts = split(argv[++i], ':');
             if (parts.size() < 3) {
