@@ -87,8 +87,30 @@ enumInstances root/qvq:QV_IPProtocolEndpoint
 error: unknown request bogus"
 check "requests" "$want" "$out"
 
+# An instance given on the command line answers the provider's upcalls for
+# its class, with the properties given after it.
+out=$(printf '%s\n' "associators $a NRX_TestLink NRX_ComputerSystem" |
+  "$bin" --class NRX_TestThing:CIM_ManagedElement --class NRX_TestLink:CIM_Dependency \
+    --class NRX_ComputerSystem:CIM_ComputerSystem \
+    --load "$plugin:NRXTestCli:NRX_TestThing,NRX_TestLink" \
+    --canned "root/qvq:NRX_ComputerSystem.CreationClassName=\"NRX_ComputerSystem\",Name=\"$host\"" \
+    --property 'Caption=string:Test server 7' \
+    --property 'Booted=datetime:20240301013000.000250+060' \
+    --property 'Up=datetime:00000002030405.000006:000' \
+    --property 'Cores=uint16:12')
+want="> associators $a NRX_TestLink NRX_ComputerSystem
+instance root/qvq:NRX_ComputerSystem.CreationClassName=\"NRX_ComputerSystem\",Name=\"$host\"
+  Booted [datetime] = 20240301003000.000250+000
+  Caption [string] = \"Test server 7\"
+  Cores [uint16] = 12
+  Up [datetime] = 00000002030405.000006:000
+status 0"
+check "canned" "$want" "$out"
+
 # Bad options end the tool with status 2 and a message, never a crash.
-for args in "--class ''" "--load nothing" "--load /no/such/lib.so:P:C" "--frob"; do
+for args in "--class ''" "--load nothing" "--load /no/such/lib.so:P:C" "--frob" \
+  "--property Name=string:x" "--canned nopath" "--canned root/qvq:C --property Name" \
+  "--canned root/qvq:C --property When=datetime:2024"; do
   set +e
   msg=$(eval "\"$bin\" $args" </dev/null 2>&1)
   rc=$?
