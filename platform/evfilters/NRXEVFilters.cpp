@@ -1,8 +1,10 @@
 #include "NRXEVFilters.h"
 
 #include "mra_fixture.h"
+#include "standin_text.h"
 
-#include <charconv>
+#include <climits>
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -23,10 +25,10 @@ bool setting(char const *key, int fallback, int &out)
     auto it = values.find(key);
     if (it == values.end())
         return true;
-    std::string const &v = it->second;
-    int n = 0;
-    auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-    out = ec == std::errc() && p == v.data() + v.size() && !v.empty() ? n : -1;
+    std::int64_t n = 0;
+    out = standin_text::parse_i64(it->second, n) && n >= INT_MIN && n <= INT_MAX
+              ? static_cast<int>(n)
+              : -1;
     return true;
 }
 

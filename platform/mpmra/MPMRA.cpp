@@ -1,10 +1,10 @@
 #include "MPMRA.h"
 
-#include "kesta_paths.h"
 #include "mra_fixture.h"
+#include "standin_text.h"
 
-#include <charconv>
-#include <fstream>
+#include <climits>
+#include <cstdint>
 #include <map>
 
 namespace {
@@ -18,10 +18,10 @@ int setting(std::map<std::string, std::string> const &values, char const *key, i
     auto it = values.find(key);
     if (it == values.end())
         return fallback;
-    int n = 0;
-    std::string const &v = it->second;
-    auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-    return ec == std::errc() && p == v.data() + v.size() && !v.empty() ? n : fallback;
+    std::int64_t n = 0;
+    if (!standin_text::parse_i64(it->second, n) || n < INT_MIN || n > INT_MAX)
+        return fallback;
+    return static_cast<int>(n);
 }
 
 class FixtureMP : public MPMRA {
@@ -30,8 +30,7 @@ public:
 
     int setHostName(std::string const &hostName) override
     {
-        std::ofstream out(kesta::path(hostNamePath), std::ios::trunc);
-        out << hostName << "\n";
+        standin_text::write_file(hostNamePath, hostName + "\n");
         return setting(values_, "HostNameResult", 0);
     }
 

@@ -1,10 +1,9 @@
 #include "ComputerSystemMRA.h"
 
-#include "kesta_paths.h"
 #include "mra_fixture.h"
+#include "standin_text.h"
 
-#include <charconv>
-#include <fstream>
+#include <climits>
 #include <sstream>
 
 namespace {
@@ -18,14 +17,14 @@ bool failing(std::map<std::string, std::string> const &values)
     return fail != values.end() && fail->second == "1";
 }
 
+// A whole decimal or hexadecimal number within [lo, hi].
 template <class Int>
-bool number(std::string const &text, Int &out)
+bool number(std::string const &text, Int &out, long long lo, long long hi)
 {
-    Int n = 0;
-    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-    if (ec != std::errc() || p != text.data() + text.size() || text.empty())
+    std::int64_t n = 0;
+    if (!standin_text::parse_i64(text, n) || n < lo || n > hi)
         return false;
-    out = n;
+    out = static_cast<Int>(n);
     return true;
 }
 
@@ -68,7 +67,7 @@ bool ledField(std::string const &word, int &out)
         out = -1;
         return true;
     }
-    return number(word, out) && out >= 0;
+    return number(word, out, 0, INT_MAX);
 }
 
 class FixtureLeds : public ComputerSystemLedMRA {
@@ -138,7 +137,7 @@ int ComputerSystemMRADataObject::getOSType(operatingSystemEnum &out) const
 {
     std::string v;
     int n = 0;
-    if (text("OSType", v) || !number(v, n))
+    if (text("OSType", v) || !number(v, n, INT_MIN, INT_MAX))
         return 1;
     out = static_cast<operatingSystemEnum>(n);
     return 0;
@@ -148,7 +147,7 @@ int ComputerSystemMRADataObject::getLastBootUpTime(long &out) const
 {
     std::string v;
     long n = 0;
-    if (text("LastBootUpTime", v) || !number(v, n))
+    if (text("LastBootUpTime", v) || !number(v, n, LONG_MIN, LONG_MAX))
         return 1;
     out = n;
     return 0;
@@ -158,7 +157,7 @@ int ComputerSystemMRADataObject::getShutdownCause(shutdownCauseEnum &out) const
 {
     std::string v;
     int n = 0;
-    if (text("ShutdownCause", v) || !number(v, n))
+    if (text("ShutdownCause", v) || !number(v, n, INT_MIN, INT_MAX))
         return 1;
     out = static_cast<shutdownCauseEnum>(n);
     return 0;
@@ -173,7 +172,7 @@ int ComputerSystemMRADataObject::getPostErrorCodes(std::vector<unsigned char> &o
     std::istringstream in(v);
     for (std::string item; std::getline(in, item, ',');) {
         unsigned char code = 0;
-        if (!number(item, code))
+        if (!number(item, code, 0, UCHAR_MAX))
             return 1;
         codes.push_back(code);
     }
@@ -275,18 +274,15 @@ ComputerSystemLedMRA::~ComputerSystemLedMRA() = default;
 
 ComputerSystemLedMRA *computerSystemLedMRAFactory(Logger &)
 {
-    std::ifstream in(kesta::path(ledFixturePath));
-    if (!in)
+    std::vector<standin_text::Line> lines;
+    if (!standin_text::read_lines(ledFixturePath, lines))
         return nullptr;
     std::vector<LedRecord> records;
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream words(line);
-        std::string type, state, extra;
+    for (auto const &line : lines) {
+        std::vector<std::string> w = standin_text::words(line.text);
         LedRecord r{};
-        if (!(words >> type >> state) || (words >> extra) || type[0] == '#' ||
-            !ledField(type, r.type) || !ledField(state, r.state))
-            continue;
-        records.push_back(r);
+        if (w.size() == 2 && ledField(w[0], r.type) && ledField(w[1], r.state))
+            records.push_back(r);
     }
     return new FixtureLeds(std::move(records));
 }
