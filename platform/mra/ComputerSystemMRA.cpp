@@ -98,11 +98,14 @@ ComputerSystemMRADataObject::ComputerSystemMRADataObject(Logger &logger) : logge
 
 int ComputerSystemMRADataObject::text(char const *key, std::string &out) const
 {
-    auto it = values_.find(key);
-    if (it == values_.end())
-        return 1;
-    out = it->second;
-    return 0;
+    for (auto const *source : {&learnt_, &values_}) {
+        auto it = source->find(key);
+        if (it != source->end()) {
+            out = it->second;
+            return 0;
+        }
+    }
+    return 1;
 }
 
 int ComputerSystemMRADataObject::flag(char const *key, bool &out) const
@@ -197,12 +200,12 @@ int ComputerSystemMRADataObject::getCPLDFirmwareVersion(std::vector<std::string>
 
 void ComputerSystemMRADataObject::setLastBootUpTime(long seconds)
 {
-    values_["LastBootUpTime"] = std::to_string(seconds);
+    learnt_["LastBootUpTime"] = std::to_string(seconds);
 }
 
 void ComputerSystemMRADataObject::setHostOSCaption(std::string const &caption)
 {
-    values_["HostOSCaption"] = caption;
+    learnt_["HostOSCaption"] = caption;
 }
 
 #define KESTA_MRA_TEXT(fn, key) \

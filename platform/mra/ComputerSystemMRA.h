@@ -88,7 +88,8 @@ public:
     // The CPLD version texts, and whether they include the backplane's.
     int getCPLDFirmwareVersion(std::vector<std::string> &versions, bool &backplane) const;
 
-    // What the provider learnt from the hypervisor itself.
+    // What the provider learnt from the hypervisor itself; the data
+    // source does not overwrite these.
     void setLastBootUpTime(long seconds);
     void setHostOSCaption(std::string const &caption);
 
@@ -102,7 +103,8 @@ private:
     int list(char const *key, std::vector<std::string> &out) const;
 
     Logger logger_;
-    std::map<std::string, std::string> values_;
+    std::map<std::string, std::string> values_;   // from the data source
+    std::map<std::string, std::string> learnt_;   // from the setters
 };
 
 class ComputerSystemMRA {
