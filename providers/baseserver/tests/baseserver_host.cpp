@@ -124,7 +124,7 @@ void BaseServerHost::hypervisor(std::string const &id, std::string const &elemen
     hypervisors_.push_back({id, elementName, lastStartTime});
 }
 
-bool BaseServerHost::load(std::string const &name)
+void *BaseServerHost::freshCopy()
 {
     server_.reset();
     copy_ = fixture.at("/plugins/" + std::to_string(++copies) + "/libNRXBaseServerProvider.so");
@@ -145,6 +145,12 @@ bool BaseServerHost::load(std::string const &name)
         server_->addCannedInstance(inst);
         inst->ft->release(inst);
     }
+    return dlopen(copy_.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+bool BaseServerHost::load(std::string const &name)
+{
+    freshCopy();
     return server_->load(copy_, name,
                          {"NRX_ComputerSystem", "NRX_OperatingSystem", "NRX_RunningOS",
                           "NRX_InstalledOS", "NRX_AutoStartBaseServer"});

@@ -66,6 +66,8 @@ public:
     // A fresh copy of the plug-in in a new test CIM server, its four
     // factories asked under `name`; false when it serves nothing then.
     bool load(std::string const &name = "NRXBaseServer");
+    // Only the copy and the server: the plug-in is loaded, nothing asked.
+    void *freshCopy();
     cimhost::Server &server() { return *server_; }
     // One of the loaded copy's exported functions.
     void *symbol(char const *name);
