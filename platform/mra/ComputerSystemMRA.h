@@ -15,14 +15,16 @@
 #include <string>
 #include <vector>
 
-enum operatingSystemEnum {
+// The enumerations have a fixed underlying type: a source may deliver a
+// number none of their names stands for.
+enum operatingSystemEnum : int {
     OS_UNKNOWN = 0,
     OS_VMWARE_ESXI = 1,
     OS_VMWARE_ESX = 2,
 };
 
 // Why the server went down last time.
-enum shutdownCauseEnum {
+enum shutdownCauseEnum : int {
     SHUTDOWN_CAUSE_NONE = 0,
     SHUTDOWN_CAUSE_ASR_REBOOT = 1,
     SHUTDOWN_CAUSE_THERMAL = 2,
@@ -30,7 +32,7 @@ enum shutdownCauseEnum {
     SHUTDOWN_CAUSE_VRM_FAILURE = 4,
 };
 
-enum computerSystemLedTypeEnum {
+enum computerSystemLedTypeEnum : int {
     CS_LED_TYPE_UNKNOWN = 0,
     CS_LED_TYPE_UID = 1,
     CS_LED_TYPE_HEALTH = 2,
@@ -38,7 +40,7 @@ enum computerSystemLedTypeEnum {
     CS_LED_TYPE_LOCATOR = 4,
 };
 
-enum computerSystemLedStateEnum {
+enum computerSystemLedStateEnum : int {
     CS_LED_STATE_UNKNOWN = 0,
     CS_LED_STATE_ON = 1,
     CS_LED_STATE_OFF = 2,

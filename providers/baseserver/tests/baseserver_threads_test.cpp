@@ -46,7 +46,8 @@ TEST(BaseServerRegistryThreads, ConcurrentFirstCallsBuildOneProvider)
     }
     for (auto &w : workers)
         w.join();
-    dlclose(plugin);
+    // The copy stays loaded: the provider it made lives as long as the
+    // process, held by the plug-in's registry.
 
     CMPIInstanceMI *firstInstance = instances[0];
     CMPIMethodMI *firstMethod = methods[2];
