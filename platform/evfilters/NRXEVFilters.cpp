@@ -1,10 +1,8 @@
 #include "NRXEVFilters.h"
 
 #include "mra_fixture.h"
-#include "standin_text.h"
 
 #include <climits>
-#include <cstdint>
 #include <map>
 #include <string>
 
@@ -21,14 +19,9 @@ bool setting(char const *key, int fallback, int &out)
     std::map<std::string, std::string> values;
     if (!nrx_standin::readKeyValues(settingsPath, values))
         return false;
-    out = fallback;
-    auto it = values.find(key);
-    if (it == values.end())
-        return true;
-    std::int64_t n = 0;
-    out = standin_text::parse_i64(it->second, n) && n >= INT_MIN && n <= INT_MAX
-              ? static_cast<int>(n)
-              : -1;
+    long long n = 0;
+    int rc = nrx_standin::numberValue(values, key, INT_MIN, INT_MAX, n);
+    out = rc == 0 ? static_cast<int>(n) : rc == 1 ? fallback : -1;
     return true;
 }
 

@@ -4,7 +4,6 @@
 #include "standin_text.h"
 
 #include <climits>
-#include <cstdint>
 #include <map>
 
 namespace {
@@ -15,13 +14,9 @@ char const *const hostNamePath = "/var/lib/nrx-standin/mpmra-hostname.txt";
 // A numeric setting; `fallback` when it is missing or not a number.
 int setting(std::map<std::string, std::string> const &values, char const *key, int fallback)
 {
-    auto it = values.find(key);
-    if (it == values.end())
-        return fallback;
-    std::int64_t n = 0;
-    if (!standin_text::parse_i64(it->second, n) || n < INT_MIN || n > INT_MAX)
-        return fallback;
-    return static_cast<int>(n);
+    long long n = 0;
+    return nrx_standin::numberValue(values, key, INT_MIN, INT_MAX, n) == 0 ? static_cast<int>(n)
+                                                                            : fallback;
 }
 
 class FixtureMP : public MPMRA {

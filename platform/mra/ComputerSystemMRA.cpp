@@ -17,12 +17,11 @@ bool failing(std::map<std::string, std::string> const &values)
     return fail != values.end() && fail->second == "1";
 }
 
-// A whole decimal or hexadecimal number within [lo, hi].
 template <class Int>
 bool number(std::string const &text, Int &out, long long lo, long long hi)
 {
-    std::int64_t n = 0;
-    if (!standin_text::parse_i64(text, n) || n < lo || n > hi)
+    long long n = 0;
+    if (!nrx_standin::parseNumber(text, lo, hi, n))
         return false;
     out = static_cast<Int>(n);
     return true;
@@ -108,6 +107,13 @@ int ComputerSystemMRADataObject::text(char const *key, std::string &out) const
     return 1;
 }
 
+template <class T>
+int ComputerSystemMRADataObject::whole(char const *key, T &out, long long lo, long long hi) const
+{
+    std::string v;
+    return text(key, v) || !number(v, out, lo, hi) ? 1 : 0;
+}
+
 int ComputerSystemMRADataObject::flag(char const *key, bool &out) const
 {
     std::string v;
@@ -138,32 +144,17 @@ int ComputerSystemMRADataObject::list(char const *key, std::vector<std::string> 
 
 int ComputerSystemMRADataObject::getOSType(operatingSystemEnum &out) const
 {
-    std::string v;
-    int n = 0;
-    if (text("OSType", v) || !number(v, n, INT_MIN, INT_MAX))
-        return 1;
-    out = static_cast<operatingSystemEnum>(n);
-    return 0;
+    return whole("OSType", out, INT_MIN, INT_MAX);
 }
 
 int ComputerSystemMRADataObject::getLastBootUpTime(long &out) const
 {
-    std::string v;
-    long n = 0;
-    if (text("LastBootUpTime", v) || !number(v, n, LONG_MIN, LONG_MAX))
-        return 1;
-    out = n;
-    return 0;
+    return whole("LastBootUpTime", out, LONG_MIN, LONG_MAX);
 }
 
 int ComputerSystemMRADataObject::getShutdownCause(shutdownCauseEnum &out) const
 {
-    std::string v;
-    int n = 0;
-    if (text("ShutdownCause", v) || !number(v, n, INT_MIN, INT_MAX))
-        return 1;
-    out = static_cast<shutdownCauseEnum>(n);
-    return 0;
+    return whole("ShutdownCause", out, INT_MIN, INT_MAX);
 }
 
 int ComputerSystemMRADataObject::getPostErrorCodes(std::vector<unsigned char> &out) const

@@ -102,6 +102,8 @@ public:
 private:
     int text(char const *key, std::string &out) const;
     int flag(char const *key, bool &out) const;
+    template <class T>
+    int whole(char const *key, T &out, long long lo, long long hi) const;
     int list(char const *key, std::vector<std::string> &out) const;
 
     Logger logger_;

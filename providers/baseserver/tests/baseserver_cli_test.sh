@@ -10,14 +10,7 @@ trap 'rm -rf "$root"' EXIT
 export KESTA_ROOT=$root
 mkdir -p "$root/tmp" "$root/var/lib/nrx-standin"
 host=$(hostname)
-failed=0
-check() {  # name, wanted, got
-  if [ "$2" != "$3" ]; then
-    echo "$1:"
-    diff <(echo "$2") <(echo "$3") || true
-    failed=$((failed + 1))
-  fi
-}
+. "$KESTA_SRC/tools/cimhost/tests/cli_lib.sh"
 
 cs="//$host/root/qvq:NRX_ComputerSystem.CreationClassName=\"NRX_ComputerSystem\",Name=\"$host\""
 os="//$host/root/qvq:NRX_OperatingSystem.CreationClassName=\"NRX_OperatingSystem\",CSCreationClassName=\"NRX_ComputerSystem\",CSName=\"$host\",Name=\"TestVisor\""
@@ -128,8 +121,4 @@ status 0
 status 0"
 check "no data" "$want" "$out"
 
-if [ "$failed" != 0 ]; then
-  echo "0 passed, $failed failed"
-  exit 1
-fi
-echo "1 passed, 0 failed"
+finish

@@ -32,6 +32,29 @@ struct PathHolder {
 
 }  // namespace
 
+std::string const fullData =
+    "HostOSName=TestVisor\n"
+    "HostOSDescription=Test hypervisor\n"
+    "HostOSVersion=7.0.3\n"
+    "OtherTypeDescription=bare metal\n"
+    "OSType=1\n"
+    "PrimaryOwnerName=Ops Team\n"
+    "PrimaryOwnerContact=ops@example.test\n"
+    "PrimaryOwnerPager=555-0100\n"
+    "SecondaryOwnerName=Night Shift\n"
+    "SecondaryOwnerContact=night@example.test\n"
+    "SecondaryOwnerPager=555-0199\n"
+    "CanSystemBeReset=1\n"
+    "IsStormkite=0\n"
+    "SystemUUID=31323334-0000-1111-2222-333344445555\n"
+    "SystemMACAddress=02:00:00:00:00:01\n"
+    "SystemProductName=Kestrel DL9 Gen3\n"
+    "SystemSerialNumber=KSN0042\n"
+    "SystemCorrelatableId=corr-7\n"
+    "SystemProductID=777000-B21\n"
+    "IncludedInSolution=1\n"
+    "SolutionName=Rack One\n";
+
 std::string host() { return NRX::NRXUtil::getHostName(); }
 
 std::string csPathText()

@@ -15,6 +15,10 @@
 
 namespace bstest {
 
+// Computer-system data with every value the computer system and the
+// operating system show.
+extern std::string const fullData;
+
 std::string host();
 // The computer system's path text as the test server prints it.
 std::string csPathText();

@@ -16,36 +16,13 @@ namespace {
 
 using bstest::BaseServerHost;
 using bstest::csPathText;
+using bstest::fullData;
 using bstest::host;
 using bstest::osPathText;
 using bstest::Properties;
 
 std::string const provider = "NRXBaseServer";
 std::string const versionLine = "NRX Providers Version:03.12.00\n";
-
-// A server whose data library knows everything the computer system shows.
-std::string const fullData =
-    "HostOSName=TestVisor\n"
-    "HostOSDescription=Test hypervisor\n"
-    "HostOSVersion=7.0.3\n"
-    "OtherTypeDescription=bare metal\n"
-    "OSType=1\n"
-    "PrimaryOwnerName=Ops Team\n"
-    "PrimaryOwnerContact=ops@example.test\n"
-    "PrimaryOwnerPager=555-0100\n"
-    "SecondaryOwnerName=Night Shift\n"
-    "SecondaryOwnerContact=night@example.test\n"
-    "SecondaryOwnerPager=555-0199\n"
-    "CanSystemBeReset=1\n"
-    "IsStormkite=0\n"
-    "SystemUUID=31323334-0000-1111-2222-333344445555\n"
-    "SystemMACAddress=02:00:00:00:00:01\n"
-    "SystemProductName=Kestrel DL9 Gen3\n"
-    "SystemSerialNumber=KSN0042\n"
-    "SystemCorrelatableId=corr-7\n"
-    "SystemProductID=777000-B21\n"
-    "IncludedInSolution=1\n"
-    "SolutionName=Rack One\n";
 
 template <class Fn>
 Fn exported(BaseServerHost &h, char const *name)
@@ -103,17 +80,16 @@ TEST(BaseServerEntryPoints, AnotherProviderNameGetsNothingAndLogsNothing)
     EXPECT_FALSE(h.load("NRXTesselon"));
     CMPIBroker const *mb = h.server().broker();
     CMPIContext *ctx = h.server().newContext();
-    EXPECT_EQ(exported<InstanceFactory>(h, "_Generic_Create_InstanceMI")(mb, ctx, "NRXTesselon",
-                                                                          nullptr),
+    char const *other = "NRXTesselon";
+    EXPECT_EQ(exported<InstanceFactory>(h, "_Generic_Create_InstanceMI")(mb, ctx, other, nullptr),
               nullptr);
-    EXPECT_EQ(exported<AssociationFactory>(h, "_Generic_Create_AssociationMI")(
-                  mb, ctx, "NRXTesselon", nullptr),
+    EXPECT_EQ(exported<AssociationFactory>(h, "_Generic_Create_AssociationMI")(mb, ctx, other,
+                                                                               nullptr),
               nullptr);
-    EXPECT_EQ(exported<MethodFactory>(h, "_Generic_Create_MethodMI")(mb, ctx, "NRXTesselon",
-                                                                      nullptr),
+    EXPECT_EQ(exported<MethodFactory>(h, "_Generic_Create_MethodMI")(mb, ctx, other, nullptr),
               nullptr);
-    EXPECT_EQ(exported<IndicationFactory>(h, "_Generic_Create_IndicationMI")(
-                  mb, ctx, "NRXTesselon", nullptr),
+    EXPECT_EQ(exported<IndicationFactory>(h, "_Generic_Create_IndicationMI")(mb, ctx, other,
+                                                                             nullptr),
               nullptr);
     ctx->ft->release(ctx);
     EXPECT_EQ(h.log.size(), 0u);

@@ -14,16 +14,10 @@ namespace {
 
 using bstest::BaseServerHost;
 using bstest::csPathText;
+using bstest::fullData;
 using bstest::host;
 using bstest::osPathText;
 using bstest::Properties;
-
-std::string const osData =
-    "HostOSName=TestVisor\n"
-    "HostOSDescription=Test hypervisor\n"
-    "HostOSVersion=7.0.3\n"
-    "OtherTypeDescription=bare metal\n"
-    "OSType=1\n";
 
 std::string quoted(std::string const &text) { return "\"" + text + "\""; }
 
@@ -44,7 +38,7 @@ void expectLocalTimeNow(Properties &p)
 TEST(BaseServerOperatingSystem, CaptionAndBootTimeFromTheHypervisor)
 {
     BaseServerHost h;
-    h.data(osData + "HostOSCaption=Data caption\nLastBootUpTime=1700000000\n");
+    h.data(fullData + "HostOSCaption=Data caption\nLastBootUpTime=1700000000\n");
     h.hypervisor("alt", "TestVisor 6.7.0 (Alt Boot Bank)", "20200101000000.000000+000");
     h.hypervisor("main", "TestVisor 7.0.3 build-1000", "20240301013000.000000+060");
     ASSERT_TRUE(h.load());
@@ -138,7 +132,7 @@ TEST(BaseServerOperatingSystem, WithoutUsableHypervisorDataTheLibraryValuesStay)
     for (auto const &c : cases) {
         SCOPED_TRACE(c.name);
         BaseServerHost h;
-        h.data(osData + "HostOSCaption=Data caption\nLastBootUpTime=1700000000\n");
+        h.data(fullData + "HostOSCaption=Data caption\nLastBootUpTime=1700000000\n");
         for (auto const &hv : c.hypervisors)
             h.hypervisor(hv[0], hv[1], hv[2]);
         ASSERT_TRUE(h.load());
@@ -179,7 +173,7 @@ std::string installedOS()
 TEST(BaseServerOperatingSystem, BothAssociationsJoinItToTheComputerSystem)
 {
     BaseServerHost h;
-    h.data(osData);
+    h.data(fullData);
     ASSERT_TRUE(h.load());
     std::vector<std::string> const os{"path " + osPathText("TestVisor")};
     std::vector<std::string> const cs{"path " + csPathText()};

@@ -12,14 +12,7 @@ host=$(hostname)
 a="//$host/root/qvq:NRX_TestThing.CreationClassName=\"NRX_TestThing\",Name=\"a\""
 b="//$host/root/qvq:NRX_TestThing.CreationClassName=\"NRX_TestThing\",Name=\"b\""
 cs="//$host/root/qvq:NRX_ComputerSystem.CreationClassName=\"NRX_ComputerSystem\",Name=\"$host\""
-failed=0
-check() {  # name, wanted, got
-  if [ "$2" != "$3" ]; then
-    echo "$1:"
-    diff <(echo "$2") <(echo "$3") || true
-    failed=$((failed + 1))
-  fi
-}
+. "$(dirname "$0")/cli_lib.sh"
 
 out=$(printf '%s\n' \
   'enum-names root/qvq:NRX_TestThing' \
@@ -121,8 +114,4 @@ for args in "--class ''" "--load nothing" "--load /no/such/lib.so:P:C" "--frob" 
   fi
 done
 
-if [ "$failed" != 0 ]; then
-  echo "0 passed, $failed failed"
-  exit 1
-fi
-echo "1 passed, 0 failed"
+finish
