@@ -11,8 +11,8 @@ std::string const className = "NRX_InstalledOS";
 
 }  // namespace
 
-NRX_InstalledOS::NRX_InstalledOS(Logger &logger, std::string const &nameSpace, NRX_OperatingSystem *os,
-                             NRX_ComputerSystem *cs)
+NRX_InstalledOS::NRX_InstalledOS(Logger &logger, std::string const &nameSpace,
+                                 NRX_OperatingSystem *os, NRX_ComputerSystem *cs)
     : BaseServerAssociation(logger, nameSpace, className, AssociationEnd("PartComponent", os),
                             AssociationEnd("GroupComponent", cs))
 {

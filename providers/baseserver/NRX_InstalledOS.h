@@ -1,5 +1,5 @@
-// The association that says this operating system is installed on the server: the operating system as
-// PartComponent, the computer system as GroupComponent.
+// The association that says the hypervisor is installed on the server: the operating
+// system as PartComponent, the computer system as GroupComponent.
 #pragma once
 
 #include "BaseServerObject.h"
@@ -13,7 +13,7 @@ class NRX_InstalledOS : public BaseServerAssociation {
 public:
     // Both ends are owned by the collection.
     NRX_InstalledOS(Logger &logger, std::string const &nameSpace, NRX_OperatingSystem *os,
-                  NRX_ComputerSystem *cs);
+                    NRX_ComputerSystem *cs);
 };
 
 }  // namespace NRX

@@ -11,8 +11,8 @@ std::string const className = "NRX_RunningOS";
 
 }  // namespace
 
-NRX_RunningOS::NRX_RunningOS(Logger &logger, std::string const &nameSpace, NRX_OperatingSystem *os,
-                             NRX_ComputerSystem *cs)
+NRX_RunningOS::NRX_RunningOS(Logger &logger, std::string const &nameSpace,
+                             NRX_OperatingSystem *os, NRX_ComputerSystem *cs)
     : BaseServerAssociation(logger, nameSpace, className, AssociationEnd("Antecedent", os),
                             AssociationEnd("Dependent", cs))
 {

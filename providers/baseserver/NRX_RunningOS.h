@@ -1,5 +1,5 @@
-// The association that says this operating system runs on the server: the operating system as
-// Antecedent, the computer system as Dependent.
+// The association that says the hypervisor runs on the server: the operating
+// system as Antecedent, the computer system as Dependent.
 #pragma once
 
 #include "BaseServerObject.h"

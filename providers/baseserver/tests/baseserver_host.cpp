@@ -59,7 +59,8 @@ std::string host() { return NRX::NRXUtil::getHostName(); }
 
 std::string csPathText()
 {
-    return "//" + host() + "/root/qvq:NRX_ComputerSystem.CreationClassName=\"NRX_ComputerSystem\",Name=\"" +
+    return "//" + host() +
+           "/root/qvq:NRX_ComputerSystem.CreationClassName=\"NRX_ComputerSystem\",Name=\"" +
            host() + "\"";
 }
 

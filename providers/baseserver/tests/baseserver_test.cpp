@@ -30,14 +30,6 @@ Fn exported(BaseServerHost &h, char const *name)
     return reinterpret_cast<Fn>(h.symbol(name));
 }
 
-using InstanceFactory = CMPIInstanceMI *(*)(CMPIBroker const *, CMPIContext const *,
-                                            char const *, CMPIStatus *);
-using MethodFactory = CMPIMethodMI *(*)(CMPIBroker const *, CMPIContext const *, char const *,
-                                        CMPIStatus *);
-using AssociationFactory = CMPIAssociationMI *(*)(CMPIBroker const *, CMPIContext const *,
-                                                  char const *, CMPIStatus *);
-using IndicationFactory = CMPIIndicationMI *(*)(CMPIBroker const *, CMPIContext const *,
-                                                char const *, CMPIStatus *);
 
 // The provider's own lines from its first "cxtor()" to the version line.
 std::vector<std::string> constructorLines(BaseServerHost &h)
@@ -56,8 +48,8 @@ TEST(BaseServerEntryPoints, EveryExportAndCaseOfTheNameReachOneProvider)
 {
     BaseServerHost h;
     ASSERT_TRUE(h.load("NRXBaseServer"));  // asks all four factories
-    auto instanceMI = exported<InstanceFactory>(h, "_Generic_Create_InstanceMI");
-    auto methodMI = exported<MethodFactory>(h, "_Generic_Create_MethodMI");
+    auto instanceMI = exported<CMPIGenericInstanceMIFactory>(h, "_Generic_Create_InstanceMI");
+    auto methodMI = exported<CMPIGenericMethodMIFactory>(h, "_Generic_Create_MethodMI");
     ASSERT_NE(instanceMI, nullptr);
     ASSERT_NE(methodMI, nullptr);
     CMPIContext *ctx = h.server().newContext();
@@ -81,15 +73,17 @@ TEST(BaseServerEntryPoints, AnotherProviderNameGetsNothingAndLogsNothing)
     CMPIBroker const *mb = h.server().broker();
     CMPIContext *ctx = h.server().newContext();
     char const *other = "NRXTesselon";
-    EXPECT_EQ(exported<InstanceFactory>(h, "_Generic_Create_InstanceMI")(mb, ctx, other, nullptr),
+    EXPECT_EQ(exported<CMPIGenericInstanceMIFactory>(h, "_Generic_Create_InstanceMI")(
+                  mb, ctx, other, nullptr),
               nullptr);
-    EXPECT_EQ(exported<AssociationFactory>(h, "_Generic_Create_AssociationMI")(mb, ctx, other,
-                                                                               nullptr),
+    EXPECT_EQ(exported<CMPIGenericAssociationMIFactory>(h, "_Generic_Create_AssociationMI")(
+                  mb, ctx, other, nullptr),
               nullptr);
-    EXPECT_EQ(exported<MethodFactory>(h, "_Generic_Create_MethodMI")(mb, ctx, other, nullptr),
+    EXPECT_EQ(exported<CMPIGenericMethodMIFactory>(h, "_Generic_Create_MethodMI")(
+                  mb, ctx, other, nullptr),
               nullptr);
-    EXPECT_EQ(exported<IndicationFactory>(h, "_Generic_Create_IndicationMI")(mb, ctx, other,
-                                                                             nullptr),
+    EXPECT_EQ(exported<CMPIGenericIndicationMIFactory>(h, "_Generic_Create_IndicationMI")(
+                  mb, ctx, other, nullptr),
               nullptr);
     ctx->ft->release(ctx);
     EXPECT_EQ(h.log.size(), 0u);

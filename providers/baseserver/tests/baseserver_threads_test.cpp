@@ -11,19 +11,16 @@
 
 namespace {
 
-using InstanceFactory = CMPIInstanceMI *(*)(CMPIBroker const *, CMPIContext const *,
-                                            char const *, CMPIStatus *);
-using MethodFactory = CMPIMethodMI *(*)(CMPIBroker const *, CMPIContext const *, char const *,
-                                        CMPIStatus *);
 
 TEST(BaseServerRegistryThreads, ConcurrentFirstCallsBuildOneProvider)
 {
     bstest::BaseServerHost h;
     void *plugin = h.freshCopy();
     ASSERT_NE(plugin, nullptr);
-    auto instanceMI =
-        reinterpret_cast<InstanceFactory>(dlsym(plugin, "_Generic_Create_InstanceMI"));
-    auto methodMI = reinterpret_cast<MethodFactory>(dlsym(plugin, "_Generic_Create_MethodMI"));
+    auto instanceMI = reinterpret_cast<CMPIGenericInstanceMIFactory>(
+        dlsym(plugin, "_Generic_Create_InstanceMI"));
+    auto methodMI =
+        reinterpret_cast<CMPIGenericMethodMIFactory>(dlsym(plugin, "_Generic_Create_MethodMI"));
     ASSERT_NE(instanceMI, nullptr);
     ASSERT_NE(methodMI, nullptr);
 

@@ -71,7 +71,8 @@ TEST(BaseServerComputerSystem, MissingValuesAndThePlatform)
         std::vector<char const *> absent;  // and not these
     } const cases[] = {
         {"nothing known", "IsStormkite=0\n",
-         {{"OtherIdentifyingInfo", "string[] = {\"\",\"\",\":\",\"1\",\"\",\"\",\"x86-vmwarehost\"}"},
+         {{"OtherIdentifyingInfo",
+           "string[] = {\"\",\"\",\":\",\"1\",\"\",\"\",\"x86-vmwarehost\"}"},
           {"Dedicated", "uint16[] = {0}"}},
          {"Model", "SerialNumber", "IdentifyingNumber", "ResetCapability", "PartitionNumber",
           "IncludedInSolution", "SolutionName", "PrimaryOwnerName", "SecondaryOwnerPager",
