@@ -106,8 +106,6 @@ int run(cimhost::Server &server, std::string const &line)
     return rc;
 }
 
-}  // namespace
-
 // Instances given on the command line, handed to the server once complete.
 struct Canned {
     std::vector<CMPIInstance *> instances;
@@ -120,6 +118,8 @@ struct Canned {
             i->ft->release(i);
     }
 };
+
+}  // namespace
 
 int main(int argc, char **argv)
 {
