@@ -2,6 +2,7 @@
 // library reaches them: discovery, the device node opened through the path
 // helper, the native driver's handle. Values are the scenario's, checked at
 // the reply offsets the readers use.
+#include "NRXPhysloc.h"
 #include "qvbmic.h"
 #include "zksim.h"
 
@@ -331,6 +332,19 @@ TEST_F(DefaultScenario, EveryReplyOfTheNativeController)
     EXPECT_STREQ(name, "nqvzk");
     EXPECT_STREQ(version, "4.0.2-1");
     vmk_MgmtUserDestroy(h);
+}
+
+TEST_F(DefaultScenario, TheFirstControllerSitsInSlotThree)
+{
+    open_node();
+    bmic_pci_info_t pci{};
+    ASSERT_EQ(bmic_get_pci_info(fdA_, &pci), 0);
+    physloc_t l = NRX::NRXPhysloc::getPhyslocFromPCITuple(static_cast<int>(pci.segment), pci.bus, pci.device,
+                                                          pci.function);
+    EXPECT_EQ(l.bytes[0] & 0x0F, 5);
+    EXPECT_EQ(l.bytes[2], 3);
+    l = NRX::NRXPhysloc::getPhyslocFromPCITuple(0, 0x0b, 0, 1);
+    EXPECT_EQ(std::memcmp(l.bytes, BMC_physloc_NULL.bytes, 8), 0);
 }
 
 TEST_F(DefaultScenario, MissingItemsAnswerAsAControllerWould)
