@@ -98,11 +98,14 @@ void half_answer(void *reply, std::size_t size, const void *source)
 enum class Absent { Status1, ZeroReply };
 
 using Source = std::function<const void *(const Controller &)>;
+using ItemOf = std::function<int(const Controller &)>;
 
 // A command whose reply is a copy of a scenario record; `item` -1 for the
-// controller itself.
+// controller itself. `itemOf`, when given, names the item of the key
+// instead (a drive argument that carries the controller's offset).
 int reply_command(const char *command, std::uint32_t opcode, const Transport &t, int item, const Source &source,
-                  Absent absent, void *reply, std::size_t size, tesselon_error_info_t *error)
+                  Absent absent, void *reply, std::size_t size, tesselon_error_info_t *error,
+                  const ItemOf &itemOf = nullptr)
 {
     if (reply == nullptr || error == nullptr)
         return -1;
@@ -110,6 +113,8 @@ int reply_command(const char *command, std::uint32_t opcode, const Transport &t,
     std::lock_guard<std::mutex> lock(sim.mutex);
     Target target = sim.resolve(t);
     const void *from = target.controller ? source(*target.controller) : nullptr;
+    if (target.controller && itemOf)
+        item = itemOf(*target.controller);
     Started s = start(sim, command, target, item, from != nullptr);
     if (!target.controller)
         return -1;
@@ -158,9 +163,46 @@ const zksim::PhysicalDrive *physical_with_offset(const Controller &c, int drive)
     return nullptr;
 }
 
+// The key item of such an argument: the drive's number, or the argument
+// when no drive answers to it.
+int drive_item(const Controller &c, int drive)
+{
+    const zksim::PhysicalDrive *d = physical_with_offset(c, drive);
+    return d ? d->number : drive;
+}
+
 int box_of(std::uint32_t word)
 {
     return (word & 0xFFFFFF00u) == kBoxArgument ? static_cast<int>(word & 0xFF) : -1;
+}
+
+// The start of a logical-drive call that hands out a buffer, under the
+// lock: its drive, fault and log line. `goOn` false: the call ends with
+// `result`.
+struct LogicalStart {
+    const zksim::LogicalDrive *ld = nullptr;
+    std::optional<Fault> fault;
+    bool goOn = false;
+    int result = -1;
+};
+
+LogicalStart start_logical(Sim &sim, const char *command, std::uint32_t opcode, const Transport &t, int number,
+                           tesselon_error_info_t *error)
+{
+    LogicalStart s;
+    Target target = sim.resolve(t);
+    s.ld = target.controller ? logical(*target.controller, number) : nullptr;
+    s.fault = start(sim, command, target, number, s.ld != nullptr).fault;
+    if (!target.controller)
+        return s;
+    *error = tesselon_error_info_t{};
+    error->command = opcode;
+    if (s.fault && s.fault->effect == Fault::Effect::Result) {
+        s.result = s.fault->value;
+        return s;
+    }
+    s.goOn = true;
+    return s;
 }
 
 int status_alloc(const Transport &t, int number, bmic_identify_logical_drive_status_t **reply,
@@ -172,15 +214,11 @@ int status_alloc(const Transport &t, int number, bmic_identify_logical_drive_sta
     *size = 0;
     Sim &sim = Sim::get();
     std::lock_guard<std::mutex> lock(sim.mutex);
-    Target target = sim.resolve(t);
-    const zksim::LogicalDrive *ld = target.controller ? logical(*target.controller, number) : nullptr;
-    std::optional<Fault> fault = start(sim, "identify_logical_drive_status", target, number, ld != nullptr).fault;
-    if (!target.controller)
-        return -1;
-    *error = tesselon_error_info_t{};
-    error->command = kLogicalDriveStatus;
-    if (fault && fault->effect == Fault::Effect::Result)
-        return fault->value;
+    LogicalStart s = start_logical(sim, "identify_logical_drive_status", kLogicalDriveStatus, t, number, error);
+    if (!s.goOn)
+        return s.result;
+    const zksim::LogicalDrive *ld = s.ld;
+    const std::optional<Fault> &fault = s.fault;
     std::size_t bytes = kStatusReplySize;
     if (fault && fault->effect == Fault::Effect::Short)
         bytes = static_cast<std::size_t>(fault->value);
@@ -212,15 +250,11 @@ int parity_groups(const Transport &t, int number, void **data, std::uint16_t *si
     *size = 0;
     Sim &sim = Sim::get();
     std::lock_guard<std::mutex> lock(sim.mutex);
-    Target target = sim.resolve(t);
-    const zksim::LogicalDrive *ld = target.controller ? logical(*target.controller, number) : nullptr;
-    std::optional<Fault> fault = start(sim, "parity_groups", target, number, ld != nullptr).fault;
-    if (!target.controller)
-        return -1;
-    *error = tesselon_error_info_t{};
-    error->command = kParityGroups;
-    if (fault && fault->effect == Fault::Effect::Result)
-        return fault->value;
+    LogicalStart s = start_logical(sim, "parity_groups", kParityGroups, t, number, error);
+    if (!s.goOn)
+        return s.result;
+    const zksim::LogicalDrive *ld = s.ld;
+    const std::optional<Fault> &fault = s.fault;
     if (fault && fault->effect == Fault::Effect::Status) {
         error->status = static_cast<std::uint32_t>(fault->value);
         return 0;
@@ -637,7 +671,7 @@ int bmic_identify_physical_device(int fd, const std::uint8_t *lun, int drive,
             const zksim::PhysicalDrive *d = physical_with_offset(c, drive);
             return d ? &d->identify : nullptr;
         },
-        Absent::Status1, reply, sizeof *reply, error);
+        Absent::Status1, reply, sizeof *reply, error, [drive](const Controller &c) { return drive_item(c, drive); });
 }
 
 int bmic_nqvzk_identify_physical_device(vmk_MgmtUserHandle handle, int slot, int drive,
@@ -649,7 +683,7 @@ int bmic_nqvzk_identify_physical_device(vmk_MgmtUserHandle handle, int slot, int
             const zksim::PhysicalDrive *d = physical_with_offset(c, drive);
             return d ? &d->identify : nullptr;
         },
-        Absent::Status1, reply, sizeof *reply, error);
+        Absent::Status1, reply, sizeof *reply, error, [drive](const Controller &c) { return drive_item(c, drive); });
 }
 
 int bmic_sense_monitor_and_performance_statistics(int fd, const std::uint8_t *lun, int drive, int page,

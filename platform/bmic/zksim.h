@@ -67,7 +67,9 @@
 //       parity_groups, logical_drive_os_name, identify_physical_device,
 //       sense_statistics, sense_bus_parameters, stop_blinking); transport
 //       "node" or "handle <n>"; key as for faults ("A", "A:3", or "?" when
-//       no controller answers); "absent" when the item does not exist
+//       no controller answers; identify_physical_device names the drive
+//       number without the controller's offset); "absent" when the item does
+//       not exist
 //   blink <transport> <key> set <drives> duration <n>[ fault <effect>]
 //   identify_driver_info word <n> <key> / identify_driver_info handle <n> <key>
 //   discover <legacy|swraid|native> <count>[ fault <effect>]

@@ -74,16 +74,25 @@ bool check(const std::string &text, zksim::Scenario &out, std::string &error)
     return out.apply(text, error);
 }
 
+// A scenario file read and checked; 0, or the exit status after the reason.
+int load_checked(const std::string &file, std::string &text, zksim::Scenario &s)
+{
+    std::string error;
+    if (!read_file(file, text))
+        return fail("cannot read " + file);
+    if (!check(text, s, error))
+        return fail(file + ": " + error);
+    return 0;
+}
+
 int cmd_scenario(const std::vector<std::string> &a)
 {
     if (a.size() != 1)
         return usage();
-    std::string text, error;
-    if (!read_file(a[0], text))
-        return fail("cannot read " + a[0]);
+    std::string text;
     zksim::Scenario s;
-    if (!check(text, s, error))
-        return fail(a[0] + ": " + error);
+    if (int status = load_checked(a[0], text, s))
+        return status;
     if (!ensure_folder() || !standin_text::write_file(zksim::kScenarioFile, text))
         return fail("cannot write " + kesta::path(zksim::kScenarioFile));
     return 0;
@@ -93,12 +102,10 @@ int cmd_check(const std::vector<std::string> &a)
 {
     if (a.size() != 1)
         return usage();
-    std::string text, error;
-    if (!read_file(a[0], text))
-        return fail("cannot read " + a[0]);
+    std::string text;
     zksim::Scenario s;
-    if (!check(text, s, error))
-        return fail(a[0] + ": " + error);
+    if (int status = load_checked(a[0], text, s))
+        return status;
     std::printf("%zu controllers\n", s.controllers.size());
     return 0;
 }

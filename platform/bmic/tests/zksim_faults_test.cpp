@@ -214,6 +214,25 @@ TEST_F(Faults, DiscoveryNativeHandleAndPciFaults)
                                         "get_pci_info handle 1 N"}));
 }
 
+TEST_F(Faults, DrivesAreIdentifiedWithTheControllersOffset)
+{
+    zksim::Scenario s = two_controllers();
+    s.find("A")->identify.drive_number_offset = 0x80;
+    zksim::install(s);
+    zksim::add_fault("identify_physical_device", "A:1", "status=3", true);
+    EXPECT_EQ(identify_pd(0x81).status, 3u);  // the fault keyed by the drive number
+    EXPECT_EQ(identify_pd(0x81).status, 0u);
+    EXPECT_EQ(identify_pd(1).status, 1u);     // the number alone names no drive
+    tesselon_error_info_t err{};
+    bmic_monitor_performance_statistics_t stats{};
+    EXPECT_EQ(bmic_sense_monitor_and_performance_statistics(fd_, kLun, 1, 0, &stats, &err), 0);
+    EXPECT_EQ(err.status, 0u);  // statistics take the plain number
+    EXPECT_EQ(zksim::log(), (std::vector<std::string>{"identify_physical_device node A:1 fault status=3",
+                                                      "identify_physical_device node A:1",
+                                                      "identify_physical_device node A:1 absent",
+                                                      "sense_statistics node A:1"}));
+}
+
 TEST_F(Faults, FaultsFileAppliesToThisProcess)
 {
     host_.write(zksim::kFaultsFile, "fault 1 identify_controller A status=2 once\n");
