@@ -54,6 +54,10 @@ struct Broker {
     zksim::FaultSet faults;
     unsigned entries = 0;
     Counts counts;
+    // The entries file: written in count order, so that two readers entering
+    // at once never leave a smaller count behind.
+    std::mutex entriesFileMutex;
+    unsigned entriesWritten = 0;
 };
 
 Broker &broker()
@@ -132,11 +136,13 @@ Item marker(Item::Kind kind)
     return i;
 }
 
-void write_entries(unsigned count)
+void write_entries(Broker &b, unsigned count)
 {
-    if (!zksim::control_folder_exists())
+    std::lock_guard<std::mutex> lock(b.entriesFileMutex);
+    if (count <= b.entriesWritten || !zksim::control_folder_exists())
         return;
-    standin_text::write_file(zksim::kEntriesFile, std::to_string(count) + "\n");
+    if (standin_text::write_file(zksim::kEntriesFile, std::to_string(count) + "\n"))
+        b.entriesWritten = count;
 }
 
 void end_servers(Broker &b)
@@ -327,6 +333,8 @@ void reset()
     b.pendingStop = false;
     b.entries = 0;
     b.counts = Counts{};
+    std::lock_guard<std::mutex> fileLock(b.entriesFileMutex);
+    b.entriesWritten = 0;
 }
 
 }  // namespace zkbroker_standin
@@ -386,7 +394,7 @@ zk_eventbroker_event_t *zk_eventbroker_get_event(int handle, int timeout_seconds
         entered = ++b.entries;
         b.changed.notify_all();
     }
-    write_entries(entered);
+    write_entries(b, entered);
 
     double realSeconds = timeout_seconds > 0 ? double(timeout_seconds) / kesta::clock_scale() : 0.0;
     auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(realSeconds));
