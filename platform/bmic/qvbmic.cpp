@@ -176,6 +176,60 @@ int box_of(std::uint32_t word)
     return (word & 0xFFFFFF00u) == kBoxArgument ? static_cast<int>(word & 0xFF) : -1;
 }
 
+int inquiry(const Transport &t, int page, void *reply, int length, tesselon_error_info_t *error)
+{
+    if (reply == nullptr || page != 0 || length < 0 || length > static_cast<int>(sizeof(bmic_inquiry_t)))
+        return -1;
+    bmic_inquiry_t full{};
+    int r = reply_command(
+        "inquiry", kInquiry, t, -1, [](const Controller &c) -> const void * { return &c.inquiry; },
+        Absent::Status1, &full, sizeof full, error);
+    if (r == 0)
+        std::memcpy(reply, &full, static_cast<std::size_t>(length));
+    return r;
+}
+
+int identify_physical(const Transport &t, int drive, bmic_identify_physical_device_t *reply,
+                      tesselon_error_info_t *error)
+{
+    return reply_command(
+        "identify_physical_device", kIdentifyPhysical, t, drive,
+        [drive](const Controller &c) -> const void * {
+            const zksim::PhysicalDrive *d = physical_with_offset(c, drive);
+            return d ? &d->identify : nullptr;
+        },
+        Absent::Status1, reply, sizeof *reply, error, [drive](const Controller &c) { return drive_item(c, drive); });
+}
+
+int statistics(const Transport &t, int drive, int page, bmic_monitor_performance_statistics_t *reply,
+               tesselon_error_info_t *error)
+{
+    if (page != 0)
+        return -1;
+    return reply_command(
+        "sense_statistics", kStatistics, t, drive,
+        [drive](const Controller &c) -> const void * {
+            const zksim::PhysicalDrive *d = physical(c, drive);
+            return d ? &d->statistics : nullptr;
+        },
+        Absent::Status1, reply, sizeof *reply, error);
+}
+
+int bus_parameters(const Transport &t, std::uint32_t word, bmic_sense_bus_parameters_t *reply,
+                   tesselon_error_info_t *error)
+{
+    int box = box_of(word);
+    if (box < 0)
+        return -1;
+    return reply_command(
+        "sense_bus_parameters", kBusParameters, t, box,
+        [box](const Controller &c) -> const void * {
+            auto it = c.boxes.find(static_cast<std::uint32_t>(box));
+            return it == c.boxes.end() ? nullptr : &it->second.busParameters;
+        },
+        Absent::ZeroReply, reply, sizeof *reply, error);
+}
+
 // The start of a logical-drive call that hands out a buffer, under the
 // lock: its drive, fault and log line. `goOn` false: the call ends with
 // `result`.
@@ -492,29 +546,13 @@ ZKSIM_CONTROLLER_COMMAND(sense_erase_progress, "sense_erase_progress", kErasePro
 
 int bmic_inquiry(int fd, const std::uint8_t *lun, int page, void *reply, int length, tesselon_error_info_t *error)
 {
-    if (page != 0 || length < 0 || length > static_cast<int>(sizeof(bmic_inquiry_t)))
-        return -1;
-    bmic_inquiry_t full{};
-    int r = reply_command(
-        "inquiry", kInquiry, node(fd, lun), -1, [](const Controller &c) -> const void * { return &c.inquiry; },
-        Absent::Status1, &full, sizeof full, error);
-    if (r == 0 && reply)
-        std::memcpy(reply, &full, static_cast<std::size_t>(length));
-    return reply ? r : -1;
+    return inquiry(node(fd, lun), page, reply, length, error);
 }
 
 int bmic_nqvzk_inquiry(vmk_MgmtUserHandle handle, int slot, int page, void *reply, int length,
                        tesselon_error_info_t *error)
 {
-    if (page != 0 || length < 0 || length > static_cast<int>(sizeof(bmic_inquiry_t)))
-        return -1;
-    bmic_inquiry_t full{};
-    int r = reply_command(
-        "inquiry", kInquiry, native(handle, slot), -1,
-        [](const Controller &c) -> const void * { return &c.inquiry; }, Absent::Status1, &full, sizeof full, error);
-    if (r == 0 && reply)
-        std::memcpy(reply, &full, static_cast<std::size_t>(length));
-    return reply ? r : -1;
+    return inquiry(native(handle, slot), page, reply, length, error);
 }
 
 bmic_sense_erase_progress_t *bmic_sense_erase_progress_allocate(void)
@@ -665,55 +703,27 @@ int bmic_logical_drive_os_name(int fd, const char *, const std::uint8_t *lun, in
 int bmic_identify_physical_device(int fd, const std::uint8_t *lun, int drive,
                                   bmic_identify_physical_device_t *reply, tesselon_error_info_t *error)
 {
-    return reply_command(
-        "identify_physical_device", kIdentifyPhysical, node(fd, lun), drive,
-        [drive](const Controller &c) -> const void * {
-            const zksim::PhysicalDrive *d = physical_with_offset(c, drive);
-            return d ? &d->identify : nullptr;
-        },
-        Absent::Status1, reply, sizeof *reply, error, [drive](const Controller &c) { return drive_item(c, drive); });
+    return identify_physical(node(fd, lun), drive, reply, error);
 }
 
 int bmic_nqvzk_identify_physical_device(vmk_MgmtUserHandle handle, int slot, int drive,
                                         bmic_identify_physical_device_t *reply, tesselon_error_info_t *error)
 {
-    return reply_command(
-        "identify_physical_device", kIdentifyPhysical, native(handle, slot), drive,
-        [drive](const Controller &c) -> const void * {
-            const zksim::PhysicalDrive *d = physical_with_offset(c, drive);
-            return d ? &d->identify : nullptr;
-        },
-        Absent::Status1, reply, sizeof *reply, error, [drive](const Controller &c) { return drive_item(c, drive); });
+    return identify_physical(native(handle, slot), drive, reply, error);
 }
 
 int bmic_sense_monitor_and_performance_statistics(int fd, const std::uint8_t *lun, int drive, int page,
                                                   bmic_monitor_performance_statistics_t *reply,
                                                   tesselon_error_info_t *error)
 {
-    if (page != 0)
-        return -1;
-    return reply_command(
-        "sense_statistics", kStatistics, node(fd, lun), drive,
-        [drive](const Controller &c) -> const void * {
-            const zksim::PhysicalDrive *d = physical(c, drive);
-            return d ? &d->statistics : nullptr;
-        },
-        Absent::Status1, reply, sizeof *reply, error);
+    return statistics(node(fd, lun), drive, page, reply, error);
 }
 
 int bmic_nqvzk_sense_monitor_and_performance_statistics(vmk_MgmtUserHandle handle, int slot, int drive,
                                                         int page, bmic_monitor_performance_statistics_t *reply,
                                                         tesselon_error_info_t *error)
 {
-    if (page != 0)
-        return -1;
-    return reply_command(
-        "sense_statistics", kStatistics, native(handle, slot), drive,
-        [drive](const Controller &c) -> const void * {
-            const zksim::PhysicalDrive *d = physical(c, drive);
-            return d ? &d->statistics : nullptr;
-        },
-        Absent::Status1, reply, sizeof *reply, error);
+    return statistics(native(handle, slot), drive, page, reply, error);
 }
 
 int bmic_sense_bus_parameters_init_sas_box_index(std::uint32_t *word, int box)
@@ -727,31 +737,13 @@ int bmic_sense_bus_parameters_init_sas_box_index(std::uint32_t *word, int box)
 int bmic_sense_bus_parameters(int fd, const std::uint8_t *lun, std::uint32_t word,
                               bmic_sense_bus_parameters_t *reply, tesselon_error_info_t *error)
 {
-    int box = box_of(word);
-    if (box < 0)
-        return -1;
-    return reply_command(
-        "sense_bus_parameters", kBusParameters, node(fd, lun), box,
-        [box](const Controller &c) -> const void * {
-            auto it = c.boxes.find(static_cast<std::uint32_t>(box));
-            return it == c.boxes.end() ? nullptr : &it->second.busParameters;
-        },
-        Absent::ZeroReply, reply, sizeof *reply, error);
+    return bus_parameters(node(fd, lun), word, reply, error);
 }
 
 int bmic_nqvzk_sense_bus_parameters(vmk_MgmtUserHandle handle, int slot, std::uint32_t word,
                                     bmic_sense_bus_parameters_t *reply, tesselon_error_info_t *error)
 {
-    int box = box_of(word);
-    if (box < 0)
-        return -1;
-    return reply_command(
-        "sense_bus_parameters", kBusParameters, native(handle, slot), box,
-        [box](const Controller &c) -> const void * {
-            auto it = c.boxes.find(static_cast<std::uint32_t>(box));
-            return it == c.boxes.end() ? nullptr : &it->second.busParameters;
-        },
-        Absent::ZeroReply, reply, sizeof *reply, error);
+    return bus_parameters(native(handle, slot), word, reply, error);
 }
 
 // ---- drive LEDs ------------------------------------------------------------------------------
