@@ -73,18 +73,15 @@ void SendIdeTrap(int trapID, vqxIdeAtaDiskTable_entry *disk)
     using kesta::ColumnValue;
     const vqxIdeAtaDiskTable_entry &d = *disk;
     const std::initializer_list<oid> index = {d.vqxIdeAtaDiskControllerIndex, d.vqxIdeAtaDiskIndex};
-    auto text = [](const char *buf, std::size_t len, std::size_t cap) {
-        return ColumnValue::Octets(buf, std::min(len, cap));
-    };
     const struct {
         oid column;
         ColumnValue value;
     } columns[] = {
         {1, ColumnValue::Integer(static_cast<long>(d.vqxIdeAtaDiskControllerIndex))},
         {2, ColumnValue::Integer(static_cast<long>(d.vqxIdeAtaDiskIndex))},
-        {3, text(d.vqxIdeAtaDiskModel, d.vqxIdeAtaDiskModel_len, sizeof d.vqxIdeAtaDiskModel)},
-        {4, text(d.vqxIdeAtaDiskFwRev, d.vqxIdeAtaDiskFwRev_len, sizeof d.vqxIdeAtaDiskFwRev)},
-        {5, text(d.vqxIdeAtaDiskSerialNumber, d.vqxIdeAtaDiskSerialNumber_len, sizeof d.vqxIdeAtaDiskSerialNumber)},
+        {3, kesta::octets_column(d.vqxIdeAtaDiskModel, d.vqxIdeAtaDiskModel_len)},
+        {4, kesta::octets_column(d.vqxIdeAtaDiskFwRev, d.vqxIdeAtaDiskFwRev_len)},
+        {5, kesta::octets_column(d.vqxIdeAtaDiskSerialNumber, d.vqxIdeAtaDiskSerialNumber_len)},
         {6, ColumnValue::Integer(d.vqxIdeAtaDiskStatus)},
         {11, ColumnValue::Integer(d.vqxIdeAtaDiskChannel)},
         {12, ColumnValue::Integer(d.vqxIdeAtaDiskNumber)},

@@ -11,12 +11,6 @@ namespace {
 int _cache_load(netsnmp_cache *cache, void *vmagic);
 void _cache_free(netsnmp_cache *cache, void *magic);
 
-template <std::size_t N>
-kesta::ColumnValue Str(const char (&buf)[N], std::size_t len)
-{
-    return kesta::ColumnValue::Octets(buf, len < N ? len : N);
-}
-
 kesta::ColumnValue column(const void *row, unsigned col)
 {
     const auto &e = *static_cast<const vqxIdeAtaDiskTable_entry *>(row);
@@ -24,9 +18,9 @@ kesta::ColumnValue column(const void *row, unsigned col)
     switch (col) {
     case 1: return ColumnValue::Integer(static_cast<long>(e.vqxIdeAtaDiskControllerIndex));
     case 2: return ColumnValue::Integer(static_cast<long>(e.vqxIdeAtaDiskIndex));
-    case 3: return Str(e.vqxIdeAtaDiskModel, e.vqxIdeAtaDiskModel_len);
-    case 4: return Str(e.vqxIdeAtaDiskFwRev, e.vqxIdeAtaDiskFwRev_len);
-    case 5: return Str(e.vqxIdeAtaDiskSerialNumber, e.vqxIdeAtaDiskSerialNumber_len);
+    case 3: return kesta::octets_column(e.vqxIdeAtaDiskModel, e.vqxIdeAtaDiskModel_len);
+    case 4: return kesta::octets_column(e.vqxIdeAtaDiskFwRev, e.vqxIdeAtaDiskFwRev_len);
+    case 5: return kesta::octets_column(e.vqxIdeAtaDiskSerialNumber, e.vqxIdeAtaDiskSerialNumber_len);
     case 6: return ColumnValue::Integer(e.vqxIdeAtaDiskStatus);
     case 7: return ColumnValue::Integer(e.vqxIdeAtaDiskCondition);
     case 8: return ColumnValue::Integer(e.vqxIdeAtaDiskCapacity);
@@ -36,7 +30,7 @@ kesta::ColumnValue column(const void *row, unsigned col)
     case 12: return ColumnValue::Integer(e.vqxIdeAtaDiskNumber);
     case 13: return ColumnValue::Integer(e.vqxIdeAtaDiskLogicalDriveMember);
     case 14: return ColumnValue::Integer(e.vqxIdeAtaDiskIsSpare);
-    case 15: return Str(e.vqxIdeAtaDiskOsName, e.vqxIdeAtaDiskOsName_len);
+    case 15: return kesta::octets_column(e.vqxIdeAtaDiskOsName, e.vqxIdeAtaDiskOsName_len);
     case 16: return ColumnValue::Integer(e.vqxIdeAtaDiskType);
     case 17: return ColumnValue::Integer(e.vqxIdeAtaDiskSataVersion);
     case 18: return ColumnValue::Integer(e.vqxIdeAtaDiskMediaType);
@@ -59,26 +53,11 @@ const kesta::TableDesc kDesc = {
     .free_row = reinterpret_cast<netsnmp_container_obj_func *>(vqxIdeAtaDiskTable_freeEntry_cb),
     .cache_load = _cache_load, .cache_free = _cache_free, .load_after_register = true};
 
-int _cache_load(netsnmp_cache *cache, void *vmagic) { return kesta::table_cache_load(kDesc, cache, vmagic); }
-void _cache_free(netsnmp_cache *cache, void *magic) { kesta::table_cache_free(kDesc, cache, magic); }
+KESTA_TABLE_CACHE_FUNCTIONS()
 
 }  // namespace
 
-void init_vqxIdeAtaDiskTable(void)
-{
-    initialize_table_vqxIdeAtaDiskTable();
-}
-
-void initialize_table_vqxIdeAtaDiskTable(void)
-{
-    kesta::register_table(kDesc);
-}
-
-int vqxIdeAtaDiskTable_handler(netsnmp_mib_handler *handler, netsnmp_handler_registration *reginfo,
-                               netsnmp_agent_request_info *reqinfo, netsnmp_request_info *requests)
-{
-    return kesta::table_handler(handler, reginfo, reqinfo, requests);
-}
+KESTA_TABLE_FUNCTIONS(vqxIdeAtaDiskTable)
 
 vqxIdeAtaDiskTable_entry *vqxIdeAtaDiskTable_createEntry(netsnmp_container *, oid vqxIdeAtaDiskControllerIndex,
                                                          oid vqxIdeAtaDiskIndex)
@@ -90,23 +69,4 @@ vqxIdeAtaDiskTable_entry *vqxIdeAtaDiskTable_createEntry(netsnmp_container *, oi
     e->vqxIdeAtaDiskIndex = vqxIdeAtaDiskIndex;
     kesta::set_row_index(e->oid_index, &e->vqxIdeAtaDiskControllerIndex, 2);
     return e;
-}
-
-void vqxIdeAtaDiskTable_removeEntry(netsnmp_container *container, vqxIdeAtaDiskTable_entry *entry)
-{
-    if (entry == nullptr)
-        return;
-    if (container)
-        CONTAINER_REMOVE(container, entry);
-    vqxIdeAtaDiskTable_freeEntry(entry);
-}
-
-void vqxIdeAtaDiskTable_freeEntry(vqxIdeAtaDiskTable_entry *entry)
-{
-    std::free(entry);
-}
-
-void vqxIdeAtaDiskTable_freeEntry_cb(vqxIdeAtaDiskTable_entry *entry, void *)
-{
-    vqxIdeAtaDiskTable_freeEntry(entry);
 }

@@ -10,12 +10,6 @@ namespace {
 int _cache_load(netsnmp_cache *cache, void *vmagic);
 void _cache_free(netsnmp_cache *cache, void *magic);
 
-template <std::size_t N>
-kesta::ColumnValue Str(const char (&buf)[N], std::size_t len)
-{
-    return kesta::ColumnValue::Octets(buf, len < N ? len : N);
-}
-
 kesta::ColumnValue column(const void *row, unsigned col)
 {
     const auto &e = *static_cast<const vqxIdeControllerTable_entry *>(row);
@@ -23,14 +17,14 @@ kesta::ColumnValue column(const void *row, unsigned col)
     switch (col) {
     case 1: return ColumnValue::Integer(static_cast<long>(e.vqxIdeControllerIndex));
     case 2: return ColumnValue::Integer(e.vqxIdeControllerOverallCondition);
-    case 3: return Str(e.vqxIdeControllerModel, e.vqxIdeControllerModel_len);
-    case 4: return Str(e.vqxIdeControllerFwRev, e.vqxIdeControllerFwRev_len);
+    case 3: return kesta::octets_column(e.vqxIdeControllerModel, e.vqxIdeControllerModel_len);
+    case 4: return kesta::octets_column(e.vqxIdeControllerFwRev, e.vqxIdeControllerFwRev_len);
     case 5: return ColumnValue::Integer(e.vqxIdeControllerSlot);
     case 6: return ColumnValue::Integer(e.vqxIdeControllerStatus);
     case 7: return ColumnValue::Integer(e.vqxIdeControllerCondition);
-    case 8: return Str(e.vqxIdeControllerSerialNumber, e.vqxIdeControllerSerialNumber_len);
-    case 9: return Str(e.vqxIdeControllerHwLocation, e.vqxIdeControllerHwLocation_len);
-    case 10: return Str(e.vqxIdeControllerPciLocation, e.vqxIdeControllerPciLocation_len);
+    case 8: return kesta::octets_column(e.vqxIdeControllerSerialNumber, e.vqxIdeControllerSerialNumber_len);
+    case 9: return kesta::octets_column(e.vqxIdeControllerHwLocation, e.vqxIdeControllerHwLocation_len);
+    case 10: return kesta::octets_column(e.vqxIdeControllerPciLocation, e.vqxIdeControllerPciLocation_len);
     }
     return {};
 }
@@ -44,26 +38,11 @@ const kesta::TableDesc kDesc = {
     .free_row = reinterpret_cast<netsnmp_container_obj_func *>(vqxIdeControllerTable_freeEntry_cb),
     .cache_load = _cache_load, .cache_free = _cache_free};
 
-int _cache_load(netsnmp_cache *cache, void *vmagic) { return kesta::table_cache_load(kDesc, cache, vmagic); }
-void _cache_free(netsnmp_cache *cache, void *magic) { kesta::table_cache_free(kDesc, cache, magic); }
+KESTA_TABLE_CACHE_FUNCTIONS()
 
 }  // namespace
 
-void init_vqxIdeControllerTable(void)
-{
-    initialize_table_vqxIdeControllerTable();
-}
-
-void initialize_table_vqxIdeControllerTable(void)
-{
-    kesta::register_table(kDesc);
-}
-
-int vqxIdeControllerTable_handler(netsnmp_mib_handler *handler, netsnmp_handler_registration *reginfo,
-                                  netsnmp_agent_request_info *reqinfo, netsnmp_request_info *requests)
-{
-    return kesta::table_handler(handler, reginfo, reqinfo, requests);
-}
+KESTA_TABLE_FUNCTIONS(vqxIdeControllerTable)
 
 vqxIdeControllerTable_entry *vqxIdeControllerTable_createEntry(netsnmp_container *, oid vqxIdeControllerIndex)
 {
@@ -73,23 +52,4 @@ vqxIdeControllerTable_entry *vqxIdeControllerTable_createEntry(netsnmp_container
     e->vqxIdeControllerIndex = vqxIdeControllerIndex;
     kesta::set_row_index(e->oid_index, &e->vqxIdeControllerIndex, 1);
     return e;
-}
-
-void vqxIdeControllerTable_removeEntry(netsnmp_container *container, vqxIdeControllerTable_entry *entry)
-{
-    if (entry == nullptr)
-        return;
-    if (container)
-        CONTAINER_REMOVE(container, entry);
-    vqxIdeControllerTable_freeEntry(entry);
-}
-
-void vqxIdeControllerTable_freeEntry(vqxIdeControllerTable_entry *entry)
-{
-    std::free(entry);
-}
-
-void vqxIdeControllerTable_freeEntry_cb(vqxIdeControllerTable_entry *entry, void *)
-{
-    vqxIdeControllerTable_freeEntry(entry);
 }

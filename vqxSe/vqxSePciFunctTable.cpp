@@ -18,13 +18,8 @@ kesta::ColumnValue column(const void *row, unsigned col)
     case 1: return ColumnValue::Integer(static_cast<long>(e.vqxSePciFunctBusNumberIndex));
     case 2: return ColumnValue::Integer(static_cast<long>(e.vqxSePciFunctDeviceNumberIndex));
     case 3: return ColumnValue::Integer(static_cast<long>(e.vqxSePciFunctIndex));
-    case 4:
-        return ColumnValue::Octets(e.vqxSePciFunctClassCode,
-                                   std::min(e.vqxSePciFunctClassCode_len, sizeof e.vqxSePciFunctClassCode));
-    case 5:
-        return ColumnValue::Octets(e.vqxSePciFunctClassDescription,
-                                   std::min(e.vqxSePciFunctClassDescription_len,
-                                            sizeof e.vqxSePciFunctClassDescription));
+    case 4: return kesta::octets_column(e.vqxSePciFunctClassCode, e.vqxSePciFunctClassCode_len);
+    case 5: return kesta::octets_column(e.vqxSePciFunctClassDescription, e.vqxSePciFunctClassDescription_len);
     case 6: return ColumnValue::Integer(e.vqxSePciFunctDeviceID);
     case 7: return ColumnValue::Integer(e.vqxSePciFunctVendorID);
     case 8: return ColumnValue::Integer(e.vqxSePciFunctRevID);
@@ -44,27 +39,11 @@ const kesta::TableDesc kDesc = {
     .cache_load = _cache_load, .cache_free = _cache_free,
     .container_name = "PciFuncTable container"};
 
-int _cache_load(netsnmp_cache *cache, void *vmagic) { return kesta::table_cache_load(kDesc, cache, vmagic); }
-void _cache_free(netsnmp_cache *cache, void *magic) { kesta::table_cache_free(kDesc, cache, magic); }
+KESTA_TABLE_CACHE_FUNCTIONS()
 
 }  // namespace
 
-void init_vqxSePciFunctTable(void)
-{
-    initialize_table_vqxSePciFunctTable();
-}
-
-void initialize_table_vqxSePciFunctTable(void)
-{
-    DEBUGMSGTL(("vqxSePciFunctTable:init", "registering\n"));
-    kesta::register_table(kDesc);
-}
-
-int vqxSePciFunctTable_handler(netsnmp_mib_handler *handler, netsnmp_handler_registration *reginfo,
-                               netsnmp_agent_request_info *reqinfo, netsnmp_request_info *requests)
-{
-    return kesta::table_handler(handler, reginfo, reqinfo, requests);
-}
+KESTA_TABLE_FUNCTIONS(vqxSePciFunctTable)
 
 vqxSePciFunctTable_entry *vqxSePciFunctTable_createEntry(netsnmp_container *, oid bus, oid device, oid function)
 {
@@ -76,23 +55,4 @@ vqxSePciFunctTable_entry *vqxSePciFunctTable_createEntry(netsnmp_container *, oi
     e->vqxSePciFunctIndex = function;
     kesta::set_row_index(e->oid_index, &e->vqxSePciFunctBusNumberIndex, 3);
     return e;
-}
-
-void vqxSePciFunctTable_removeEntry(netsnmp_container *container, vqxSePciFunctTable_entry *entry)
-{
-    if (entry == nullptr)
-        return;
-    if (container)
-        CONTAINER_REMOVE(container, entry);
-    vqxSePciFunctTable_freeEntry(entry);
-}
-
-void vqxSePciFunctTable_freeEntry(vqxSePciFunctTable_entry *entry)
-{
-    std::free(entry);
-}
-
-void vqxSePciFunctTable_freeEntry_cb(vqxSePciFunctTable_entry *entry, void *)
-{
-    vqxSePciFunctTable_freeEntry(entry);
 }

@@ -19,12 +19,8 @@ kesta::ColumnValue column(const void *row, unsigned col)
     case 1: return ColumnValue::Integer(static_cast<long>(e.vqxSePciSlotBusNumberIndex));
     case 2: return ColumnValue::Integer(static_cast<long>(e.vqxSePciSlotDeviceNumberIndex));
     case 3: return ColumnValue::Integer(static_cast<long>(e.vqxSePciPhysSlot));
-    case 4:
-        return ColumnValue::Octets(e.vqxSePciSlotSubSystemID,
-                                   std::min(e.vqxSePciSlotSubSystemID_len, sizeof e.vqxSePciSlotSubSystemID));
-    case 5:
-        return ColumnValue::Octets(e.vqxSePciSlotBoardName,
-                                   std::min(e.vqxSePciSlotBoardName_len, sizeof e.vqxSePciSlotBoardName));
+    case 4: return kesta::octets_column(e.vqxSePciSlotSubSystemID, e.vqxSePciSlotSubSystemID_len);
+    case 5: return kesta::octets_column(e.vqxSePciSlotBoardName, e.vqxSePciSlotBoardName_len);
     case 6: return ColumnValue::Integer(e.vqxSePciSlotWidth);
     // Column 7 (the slot speed) is not served.
     case 8: return ColumnValue::Integer(e.vqxSePciSlotExtendedInfo);
@@ -49,27 +45,11 @@ const kesta::TableDesc kDesc = {
     .cache_load = _cache_load, .cache_free = _cache_free,
     .container_name = "PciSlotTable container"};
 
-int _cache_load(netsnmp_cache *cache, void *vmagic) { return kesta::table_cache_load(kDesc, cache, vmagic); }
-void _cache_free(netsnmp_cache *cache, void *magic) { kesta::table_cache_free(kDesc, cache, magic); }
+KESTA_TABLE_CACHE_FUNCTIONS()
 
 }  // namespace
 
-void init_vqxSePciSlotTable(void)
-{
-    initialize_table_vqxSePciSlotTable();
-}
-
-void initialize_table_vqxSePciSlotTable(void)
-{
-    DEBUGMSGTL(("vqxSePciSlotTable:init", "registering\n"));
-    kesta::register_table(kDesc);
-}
-
-int vqxSePciSlotTable_handler(netsnmp_mib_handler *handler, netsnmp_handler_registration *reginfo,
-                              netsnmp_agent_request_info *reqinfo, netsnmp_request_info *requests)
-{
-    return kesta::table_handler(handler, reginfo, reqinfo, requests);
-}
+KESTA_TABLE_FUNCTIONS(vqxSePciSlotTable)
 
 vqxSePciSlotTable_entry *vqxSePciSlotTable_createEntry(netsnmp_container *, oid bus, oid device, oid function,
                                                        oid physSlot)
@@ -83,23 +63,4 @@ vqxSePciSlotTable_entry *vqxSePciSlotTable_createEntry(netsnmp_container *, oid 
     e->vqxSePciPhysSlot = physSlot;
     kesta::set_row_index(e->oid_index, &e->vqxSePciSlotBusNumberIndex, 4);
     return e;
-}
-
-void vqxSePciSlotTable_removeEntry(netsnmp_container *container, vqxSePciSlotTable_entry *entry)
-{
-    if (entry == nullptr)
-        return;
-    if (container)
-        CONTAINER_REMOVE(container, entry);
-    vqxSePciSlotTable_freeEntry(entry);
-}
-
-void vqxSePciSlotTable_freeEntry(vqxSePciSlotTable_entry *entry)
-{
-    std::free(entry);
-}
-
-void vqxSePciSlotTable_freeEntry_cb(vqxSePciSlotTable_entry *entry, void *)
-{
-    vqxSePciSlotTable_freeEntry(entry);
 }

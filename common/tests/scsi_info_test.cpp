@@ -48,6 +48,14 @@ std::string file_name(const char *cdb)
     return n;
 }
 
+struct IntCase {
+    const char *what;
+    const char *cdb;
+    const char *reply;
+    int (*op)(int fd);
+    int want;
+};
+
 struct Disk : ::testing::Test {
     FixtureHost host{""};
     int fd = -1;
@@ -61,6 +69,15 @@ struct Disk : ::testing::Test {
         if (fd < 0)
             fd = scsi_passthru().open_node(kDisk, O_RDWR | O_NONBLOCK);
         return fd;
+    }
+    template <std::size_t N>
+    void run(const IntCase (&cases)[N])
+    {
+        for (const IntCase &c : cases) {
+            SCOPED_TRACE(c.what);
+            reply(c.cdb, c.reply);
+            EXPECT_EQ(c.op(open_disk()), c.want);
+        }
     }
     void TearDown() override
     {
@@ -82,14 +99,6 @@ int sct_temperature(int fd)
     return s ? s.get()[200] : -99;
 }
 int sct_data_read(int fd) { return own(get_sata_sct_data(fd)) ? 1 : 0; }
-
-struct IntCase {
-    const char *what;
-    const char *cdb;
-    const char *reply;
-    int (*op)(int fd);
-    int want;
-};
 
 TEST_F(Disk, ValuesDecodedFromReplies)
 {
@@ -133,11 +142,7 @@ TEST_F(Disk, ValuesDecodedFromReplies)
         {"page 15h 7199 minutes", kLog15, "data 15 00 00 0c 00 00 03 08 00 00 1c 1f", get_sas_pwron, 119},
         {"page 15h of another page", kLog15, "data 16 00 00 0c 00 00 03 08 00 00 1c 1f", get_sas_pwron, -1},
     };
-    for (const IntCase &c : cases) {
-        SCOPED_TRACE(c.what);
-        reply(c.cdb, c.reply);
-        EXPECT_EQ(c.op(open_disk()), c.want);
-    }
+    run(cases);
 }
 
 // The device writes more than it reports: only dxfer_len - resid bytes count.
@@ -154,11 +159,7 @@ TEST_F(Disk, ShortTransfersAreNeverReadPast)
         {"page 15h of 11 bytes", kLog15, "data 15 00 00 0c 00 00 03 08 00 00 1c 1f\nresid 21", get_sas_pwron, -1},
         {"a negative residue counts as nothing missing", kPage5, "at 8 2d\nresid -1", current_of_page5, 45},
     };
-    for (const IntCase &c : cases) {
-        SCOPED_TRACE(c.what);
-        reply(c.cdb, c.reply);
-        EXPECT_EQ(c.op(open_disk()), c.want);
-    }
+    run(cases);
 }
 
 TEST_F(Disk, FailedCallsGiveEachOperationsInvalidValue)
@@ -171,11 +172,7 @@ TEST_F(Disk, FailedCallsGiveEachOperationsInvalidValue)
         {"page 11h", kLog11, "fail EIO", get_sas_ssd_wear, -1},
         {"page 15h", kLog15, "fail EIO", get_sas_pwron, -1},
     };
-    for (const IntCase &c : cases) {
-        SCOPED_TRACE(c.what);
-        reply(c.cdb, c.reply);
-        EXPECT_EQ(c.op(open_disk()), c.want);
-    }
+    run(cases);
     // No reply for a command block at all is a failed call too.
     int fd = open_disk();
     EXPECT_EQ(get_sata_temp(fd), nullptr);

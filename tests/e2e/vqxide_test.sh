@@ -22,23 +22,11 @@ wait_for() {  # command pattern
   done
   return 1
 }
-# Every "OID|value" line of stdin against one walk of the subtree, the
-# value as snmpwalk prints it.
-check_walk() {  # label
-  local walk oid want got
-  walk=$(e2e_snmpwalk $IDE 2>/dev/null)
-  while IFS='|' read -r oid want; do
-    [ -n "$oid" ] || continue
-    got=$(awk -v o=".$oid" '$1 == o { sub(/^[^=]*= /, ""); print; exit }' <<<"$walk")
-    expect_eq "$got" "$want" "$1 $oid"
-  done
-}
-
 # The disks come once the collector has made its first SATA disk file.
 wait_for "rows $DISK.1" '^2$' || fail "no disk rows: $(e2e_snmpwalk $IDE)"
 expect_eq "$(rows $CTL.1)" 1 "controller rows"
 
-check_walk "served" <<EOF
+e2e_expect_walk "served" "$(e2e_snmpwalk $IDE 2>/dev/null)" <<EOF
 $IDE.1.1.0|INTEGER: 1
 $IDE.1.2.0|INTEGER: 9
 $IDE.1.3.0|INTEGER: 2
@@ -112,7 +100,7 @@ for vb in '232\.11\.2\.11\.1\.0 = INTEGER: 16' "14\.2\.4\.1\.1\.3\.1\.1 = STRING
 done
 expect_eq "$(grep -c '232\.0\.14004' "$E2E_TRAPS")" 1 "one trap, for the one disk that changed"
 wait_for "get $IDE.1.3.0" '^4$' || fail "the MIB condition did not follow the dead disk"
-check_walk "after the dead path" <<EOF
+e2e_expect_walk "after the dead path" "$(e2e_snmpwalk $IDE 2>/dev/null)" <<EOF
 $DISK.6.1.1|INTEGER: 4
 $DISK.7.1.1|INTEGER: 4
 $DISK.6.1.2|INTEGER: 2

@@ -13,14 +13,6 @@ FUNC=$SE.2.1
 e2e_wait_answer $SLOT.1 INTEGER || fail "no slot rows"
 walk=$(e2e_snmpwalk $SE 2>/dev/null)
 instances() { grep -oE "^\.$1\.[0-9.]+ " <<<"$walk" | sed "s/^\.$1\.//; s/ \$//" | tr '\n' ' '; }
-check_walk() {  # label; stdin: "OID|value" lines, the value as snmpwalk prints it
-  local oid want got
-  while IFS='|' read -r oid want; do
-    [ -n "$oid" ] || continue
-    got=$(awk -v o=".$oid" '$1 == o { sub(/^[^=]*= /, ""); print; exit }' <<<"$walk")
-    expect_eq "$got" "$want" "$1 $oid"
-  done
-}
 
 # Function 0 of each device (bus, device, function, physical slot), then the
 # three empty slots (bus 0xFF, device/function 0xFF).
@@ -30,7 +22,7 @@ expect_eq "$(instances $FUNC.1)" \
   "0.29.0 0.31.2 1.0.0 1.0.1 1.0.2 2.0.0 2.0.1 2.0.2 2.0.3 3.0.0 4.0.0 4.0.1 5.0.0 " "function rows"
 expect_eq "$(instances $SLOT.7)" "" "the slot speed is not served"
 
-check_walk "slot" <<EOF
+e2e_expect_walk "slot" "$walk" <<EOF
 $SLOT.1.4.0.0.1|INTEGER: 4
 $SLOT.2.4.0.0.1|INTEGER: 0
 $SLOT.3.4.0.0.1|INTEGER: 1
@@ -67,7 +59,7 @@ $SLOT.6.255.31.7.5|INTEGER: 11
 $SLOT.9.255.31.7.5|INTEGER: 6
 EOF
 
-check_walk "function" <<EOF
+e2e_expect_walk "function" "$walk" <<EOF
 $FUNC.4.0.29.0|Hex-STRING: 20 03 0C 
 $FUNC.5.0.29.0|STRING: "USB Controller"
 $FUNC.6.0.29.0|INTEGER: 36134
@@ -92,7 +84,7 @@ EOF
 for inst in 4.0.0.1 255.31.7.4 0.29.0.0; do
   for col in 4 5 9; do
     got=$(e2e_snmpget $SLOT.$col.$inst 2>/dev/null | sed 's/^[^=]*= //')
-    want=$(awk -v o=".$SLOT.$col.$inst" '$1 == o { sub(/^[^=]*= /, ""); print; exit }' <<<"$walk")
+    want=$(e2e_walk_value "$SLOT.$col.$inst" <<<"$walk")
     expect_eq "$got" "$want" "GET of $SLOT.$col.$inst"
   done
 done
