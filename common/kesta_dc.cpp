@@ -183,6 +183,27 @@ bool touch_marker(std::string_view fixed)
     return write_work_file(fixed, "");
 }
 
+std::string lines_containing(std::string_view text, std::string_view word)
+{
+    std::string out;
+    while (!text.empty()) {
+        std::size_t nl = text.find('\n');
+        std::string_view line = text.substr(0, nl == std::string_view::npos ? text.size() : nl + 1);
+        if (line.find(word) != std::string_view::npos)
+            out.append(line);
+        text.remove_prefix(line.size());
+    }
+    return out;
+}
+
+std::string command_output(const std::vector<std::string> &argv)
+{
+    CommandOptions opts;
+    opts.timeout_ms = 120000;
+    opts.discard_stderr = true;
+    return run_command(argv, opts).out;
+}
+
 int hundredths(std::string_view text)
 {
     const char *p = text.data();
@@ -212,6 +233,8 @@ int hundredths(std::string_view text)
 namespace {
 
 using kesta::file_exists;
+using kesta::command_output;
+using kesta::lines_containing;
 using kesta::remove_file;
 
 constexpr const char kKestaDir[] = "/opt/kesta";
@@ -228,30 +251,6 @@ void build_probe_paths()
     ESXi60U0 = buf;
     std::snprintf(buf, sizeof buf, "%s/%s", kKestaDir, "esxi60U02.txt");
     ESXi60U02 = buf;
-}
-
-// Output of a host command; its standard error goes to /dev/null, so
-// command noise never reaches the agent's own error output. A command that
-// fails leaves what it printed, possibly nothing, as a shell redirect would.
-std::string command_output(const std::vector<std::string> &argv)
-{
-    kesta::CommandOptions opts;
-    opts.timeout_ms = 120000;
-    opts.discard_stderr = true;
-    return kesta::run_command(argv, opts).out;
-}
-
-std::string lines_containing(std::string_view text, std::string_view word)
-{
-    std::string out;
-    while (!text.empty()) {
-        std::size_t nl = text.find('\n');
-        std::string_view line = text.substr(0, nl == std::string_view::npos ? text.size() : nl + 1);
-        if (line.find(word) != std::string_view::npos)
-            out.append(line);
-        text.remove_prefix(line.size());
-    }
-    return out;
 }
 
 std::string_view first_line(std::string_view text)

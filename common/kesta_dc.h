@@ -20,6 +20,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Work files and markers, by the names the consumers know them.
 inline constexpr const char hostDistroFile[] = "/tmp/kesta-distro.txt";
@@ -143,6 +144,16 @@ bool write_work_file(std::string_view fixed, std::string_view content);
 bool append_work_file(std::string_view fixed, std::string_view content);
 // Creates the empty marker `fixed` (an existing marker stays).
 bool touch_marker(std::string_view fixed);
+
+// The standard output of a collector command line. Its standard error goes
+// to /dev/null (the command lines end in "2>/dev/null"), so command noise
+// never reaches the agent's own error output; a command that fails leaves
+// what it printed, possibly nothing, as a shell redirect would.
+std::string command_output(const std::vector<std::string> &argv);
+
+// The lines of `text` that contain `word`, each with its line end: what a
+// "| grep word" after a command would keep.
+std::string lines_containing(std::string_view text, std::string_view word);
 
 // Hundredths of a decimal text such as "0.05" (5), "2.5" (250) or "17"
 // (1700): the integer part times 100 plus the first two digits of the
