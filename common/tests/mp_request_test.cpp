@@ -155,11 +155,13 @@ TEST(MpRequest, ReadCopiesOnlyWhatIsAsked)
     ASSERT_EQ(kesta::channel_write(fd, &req, sizeof req), 8);
     unsigned char out[12];
     std::memset(out, 0xAA, sizeof out);
-    int n = -1;
-    for (int i = 0; i < 1000 && (n = qvlumo_read(fd, out, 8)) < 0 && errno == EAGAIN; ++i)
-        ::usleep(1000);
+    int n = qvlumo_read_wait(fd, out, 8, 1000);
     EXPECT_EQ(n, static_cast<int>(sizeof(pkt_8032)));  // the packet's length
     EXPECT_EQ(out[8], 0xAA);                            // nothing past len
+    // Nothing more is pending: the wait ends after its bound, reporting EAGAIN.
+    errno = 0;
+    EXPECT_EQ(qvlumo_read_wait(fd, out, 8, 20), -1);
+    EXPECT_EQ(errno, EAGAIN);
     closeMP(fd);
 }
 
@@ -195,23 +197,6 @@ TEST(ReplyBackoff, PausesGrowToTheirCeilingAndAddUpToTheBound)
     }
     EXPECT_EQ(total, 2000);
     EXPECT_EQ(reads, 27);
-}
-
-TEST(MpRequest, LateReplyIsStillTakenAndAMissingOneEndsTheWait)
-{
-    FixtureHost host("");
-    MpsimProcess sim;
-    int fd = openMP();
-    ASSERT_GE(fd, 0);
-    pkt_hdr req{8, 0xDEAD, MP_CMD_IPV4_SETTINGS, 0};
-    ASSERT_EQ(kesta::channel_write(fd, &req, sizeof req), 8);
-    unsigned char out[kesta::kChannelReadSize];
-    EXPECT_EQ(qvlumo_read_wait(fd, out, sizeof out, 1000), static_cast<int>(sizeof(pkt_8032)));
-    // Nothing more is pending: the wait ends after its bound, reporting EAGAIN.
-    errno = 0;
-    EXPECT_EQ(qvlumo_read_wait(fd, out, sizeof out, 20), -1);
-    EXPECT_EQ(errno, EAGAIN);
-    closeMP(fd);
 }
 
 }  // namespace

@@ -51,15 +51,7 @@ struct Captured {
     }
 };
 
-struct PathHolder {
-    CMPIObjectPath *p;
-    explicit PathHolder(std::string const &text) : p(cimhost::parsePath(text)) {}
-    ~PathHolder()
-    {
-        if (p)
-            p->ft->release(p);
-    }
-};
+using cimhost::PathHolder;
 
 std::string host() { return NRX::NRXUtil::getHostName(); }
 std::string thing(std::string const &name, std::string const &ns = "root/qvq")

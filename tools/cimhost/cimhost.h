@@ -53,6 +53,19 @@ std::string stringText(CMPIString const *s);
 
 // Parses "[//host/]ns:Class[.Key="v",N=3]" into a new path; null on error.
 CMPIObjectPath *parsePath(std::string const &text, std::string *error = nullptr);
+// Owns a path parsed from text; `p` is null when the text does not parse.
+struct PathHolder {
+    CMPIObjectPath *p;
+    explicit PathHolder(std::string const &text) : p(parsePath(text)) {}
+    ~PathHolder()
+    {
+        if (p)
+            p->ft->release(p);
+    }
+    PathHolder(PathHolder const &) = delete;
+    PathHolder &operator=(PathHolder const &) = delete;
+};
+
 // Parses "Name=type:value" (type string, uint8..sint64, boolean, ref,
 // real32, real64, datetime) into args; false on error.
 bool addArgText(CMPIArgs *args, std::string const &text, std::string *error = nullptr);

@@ -157,6 +157,22 @@ struct ResObj {
             refused = why;
         return CMPIStatus{CMPI_RC_ERR_FAILED, newString(("cimhost: " + why).c_str())};
     }
+    // Keeps one delivered path or instance, unless this result is due the
+    // other kind (`wrongWhen`) or the server finds a key without a value.
+    template <class KeyCheck>
+    CMPIStatus keep(CMPIValue const &v, CMPIType type, Due wrongWhen, char const *wrongKind,
+                    KeyCheck const &keyWithoutValue)
+    {
+        if (due == wrongWhen)
+            return refuse(wrongKind);
+        if (server) {
+            std::string why = keyWithoutValue(*server);
+            if (!why.empty())
+                return refuse(why);
+        }
+        items.emplace_back(&v, type);
+        return ok();
+    }
 };
 
 ResObj *resOf(CMPIResult const *r) { return static_cast<ResObj *>(r->hdl); }
@@ -175,34 +191,18 @@ CMPIResultFT resultFT = {
     [](CMPIResult const *r, CMPIInstance const *inst) -> CMPIStatus {
         if (!inst)
             return CMPIStatus{CMPI_RC_ERR_INVALID_PARAMETER, nullptr};
-        ResObj *o = resOf(r);
-        if (o->due == Due::paths)
-            return o->refuse("an instance where a path is due");
-        if (o->server) {
-            std::string why = o->server->keyWithoutValue(inst);
-            if (!why.empty())
-                return o->refuse(why);
-        }
         CMPIValue v{};
         v.inst = const_cast<CMPIInstance *>(inst);
-        o->items.emplace_back(&v, CMPI_instance);
-        return ok();
+        return resOf(r)->keep(v, CMPI_instance, Due::paths, "an instance where a path is due",
+                              [&](Server const &s) { return s.keyWithoutValue(inst); });
     },
     [](CMPIResult const *r, CMPIObjectPath const *op) -> CMPIStatus {
         if (!op)
             return CMPIStatus{CMPI_RC_ERR_INVALID_PARAMETER, nullptr};
-        ResObj *o = resOf(r);
-        if (o->due == Due::instances)
-            return o->refuse("a path where an instance is due");
-        if (o->server) {
-            std::string why = o->server->keyWithoutValue(op);
-            if (!why.empty())
-                return o->refuse(why);
-        }
         CMPIValue v{};
         v.ref = const_cast<CMPIObjectPath *>(op);
-        o->items.emplace_back(&v, CMPI_ref);
-        return ok();
+        return resOf(r)->keep(v, CMPI_ref, Due::instances, "a path where an instance is due",
+                              [&](Server const &s) { return s.keyWithoutValue(op); });
     },
     [](CMPIResult const *r) -> CMPIStatus {
         resOf(r)->done = true;

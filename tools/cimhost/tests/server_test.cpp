@@ -10,17 +10,7 @@
 
 namespace {
 
-struct PathHolder {
-    CMPIObjectPath *p;
-    explicit PathHolder(std::string const &text) : p(cimhost::parsePath(text)) {}
-    ~PathHolder()
-    {
-        if (p)
-            p->ft->release(p);
-    }
-    PathHolder(PathHolder const &) = delete;
-    PathHolder &operator=(PathHolder const &) = delete;
-};
+using cimhost::PathHolder;
 
 class RawServer : public ::testing::Test {
 protected:
