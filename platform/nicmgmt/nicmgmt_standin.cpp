@@ -175,7 +175,8 @@ int nic_list(void *argument, void *result)
     auto *entries = static_cast<NicMgmtNicName *>(result);
     for (std::size_t i = 0; filling && i < names.size() && i < static_cast<std::size_t>(capacity); ++i) {
         std::memset(entries[i].name, 0, sizeof entries[i].name);
-        std::memcpy(entries[i].name, names[i].data(), std::min(names[i].size(), sizeof entries[i].name - 1));
+        // A 16-character name fills its entry with no room for the NUL.
+        std::memcpy(entries[i].name, names[i].data(), std::min(names[i].size(), sizeof entries[i].name));
     }
     const auto count = static_cast<int32_t>(names.size());
     std::memcpy(argument, &count, sizeof count);

@@ -1,124 +1,77 @@
 #include "PCIMRI.h"
 
-#include <charconv>
-#include <fstream>
-#include <string_view>
+#include <cstdint>
 
-#include "kesta_paths.h"
+#include "standin_text.h"
 
 namespace {
 
 constexpr char kFixture[] = "/fixture/pcimri/functions";
 
-// A whole-field integer: decimal, or hexadecimal after "0x"; may be negative.
-bool to_int(std::string_view text, int &out)
+bool to_int(std::string const &word, int &out)
 {
-    bool negative = !text.empty() && text[0] == '-';
-    if (negative)
-        text.remove_prefix(1);
-    int base = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        base = 16;
-        text.remove_prefix(2);
-    }
-    long long v = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v, base);
-    if (ec != std::errc() || end != text.data() + text.size() || text.empty())
-        return false;
-    v = negative ? -v : v;
-    if (v < -0x80000000LL || v > 0xFFFFFFFFLL)
+    std::int64_t v = 0;
+    if (!standin_text::parse_i64(word, v) || v < INT32_MIN || v > INT32_MAX)
         return false;
     out = static_cast<int>(v);
     return true;
 }
 
-bool to_ints(std::string_view text, int (&out)[5])
+bool to_id(std::string const &word, unsigned int &out)
 {
-    for (int i = 0; i < 5; ++i) {
-        std::size_t comma = text.find(',');
-        if ((comma == std::string_view::npos) != (i == 4))
-            return false;
-        if (!to_int(text.substr(0, comma), out[i]))
-            return false;
-        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
-    }
+    std::uint64_t v = 0;
+    if (!standin_text::parse_u64(word, v, UINT32_MAX))
+        return false;
+    out = static_cast<unsigned int>(v);
     return true;
 }
 
 }  // namespace
 
-bool PCIMRI::parseLine(std::string_view rest, PCIMRIDevice &dev, SlotAnswer &answer)
+bool PCIMRI::parseLine(std::string_view line, PCIMRIDevice &dev, SlotAnswer &answer)
 {
-    for (;;) {
-        std::size_t b = rest.find_first_not_of(" \t");
-        if (b == std::string_view::npos)
-            return true;
-        rest.remove_prefix(b);
-        if (rest.substr(0, 5) == "name=") {
-            dev.name = std::string(rest.substr(5));
-            return true;
-        }
-        std::size_t e = rest.find_first_of(" \t");
-        std::string_view field = rest.substr(0, e);
-        rest = e == std::string_view::npos ? std::string_view() : rest.substr(e);
-        std::size_t eq = field.find('=');
-        if (eq == std::string_view::npos)
-            return false;
-        std::string_view key = field.substr(0, eq), value = field.substr(eq + 1);
-        if (key == "nic") {
-            dev.nicName = std::string(value);
-            continue;
-        }
-        if (key == "slot") {
-            answer.slotKnown = value != "fail";
-            if (answer.slotKnown && !to_int(value, answer.slot))
+    std::vector<std::string> w = standin_text::words(line);
+    if (w.size() < 8 || w[0] != "function" || !to_int(w[1], dev.bus) || !to_int(w[2], dev.device) ||
+        !to_int(w[3], dev.function) || !to_id(w[4], dev.vendorId) || !to_id(w[5], dev.deviceId))
+        return false;
+    dev.nicName = w[6] == "-" ? std::string() : w[6];
+    dev.name = w[7];
+    for (std::size_t i = 8; i < w.size();) {
+        if (w[i] == "slot" && i + 1 < w.size()) {
+            answer.slotKnown = w[i + 1] != "fail";
+            if (answer.slotKnown && !to_int(w[i + 1], answer.slot))
                 return false;
-            continue;
-        }
-        if (key == "sk") {
-            answer.skKnown = value != "fail";
-            if (answer.skKnown && !to_ints(value, answer.sk))
-                return false;
-            continue;
-        }
-        int v = 0;
-        if (!to_int(value, v))
+            i += 2;
+        } else if (w[i] == "sk" && i + 1 < w.size() && w[i + 1] == "fail") {
+            answer.skKnown = false;
+            i += 2;
+        } else if (w[i] == "sk" && i + 5 < w.size()) {
+            for (int k = 0; k < 5; ++k)
+                if (!to_int(w[i + 1 + k], answer.sk[k]))
+                    return false;
+            answer.skKnown = true;
+            i += 6;
+        } else {
             return false;
-        if (key == "bus")
-            dev.bus = v;
-        else if (key == "dev")
-            dev.device = v;
-        else if (key == "func")
-            dev.function = v;
-        else if (key == "vendor")
-            dev.vendorId = static_cast<unsigned int>(v);
-        else if (key == "device")
-            dev.deviceId = static_cast<unsigned int>(v);
-        else
-            return false;
+        }
     }
+    return true;
 }
 
 PCIMRI::PCIMRI(Logger &logger) : logger_(logger)
 {
     logger_.appendLogSource(":");
     logger_.appendLogSource("PCIMRI");
-    std::ifstream in(kesta::path(kFixture));
-    if (!in) {
+    std::vector<standin_text::Line> lines;
+    if (!standin_text::read_lines(kFixture, lines)) {
         logger_.info("no PCI function list at %s", kFixture);
         return;
     }
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        std::size_t first = line.find_first_not_of(" \t");
-        if (first == std::string::npos || line[first] == '#')
-            continue;
+    for (standin_text::Line const &line : lines) {
         PCIMRIDevice dev;
         SlotAnswer answer;
-        if (!parseLine(line, dev, answer)) {
-            logger_.info("%s line %d not understood, skipped", kFixture, number);
+        if (!parseLine(line.text, dev, answer)) {
+            logger_.info("%s line %d not understood, skipped", kFixture, line.number);
             continue;
         }
         pciDevices.push_back(dev);

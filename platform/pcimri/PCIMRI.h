@@ -1,14 +1,17 @@
 // Stand-in for the maker's PCI inventory class: the host's PCI functions,
 // read once at construction from the fixture file
-// "/fixture/pcimri/functions" (under KESTA_ROOT), one function a line of
-// blank-separated key=value fields, "name=" taking the rest of the line:
+// "/fixture/pcimri/functions" (under KESTA_ROOT), one function a line, "#"
+// starting a comment, numbers decimal or "0x" hexadecimal:
 //
-//   bus=0x04 dev=0 func=1 vendor=0x8086 device=0x1572 nic=vmnic5 slot=4 name=Slot 4 Port 2
+//   function <bus> <device> <function> <vendor id> <device id> <nic|-> <name>
+//            [slot <n>|fail] [sk <enclosure> <blade> <root complex> <root port> <slot>|fail]
 //
-// "slot" is the answer of the slot query (a number, or "fail" for a failing
-// query); "sk" is the answer of the multi-partition query as
-// "enclosure,blade,rootComplex,rootPort,slot" (or "fail"). A function
-// without them fails that query. Unreadable lines are logged and skipped.
+//   function 0x04 0 1 0x8086 0x1572 vmnic5 "Slot 4 Port 2" slot 4
+//
+// "-" stands for a function that carries no NIC. "slot" is the answer of the
+// slot query, "sk" that of the multi-partition query; a function without
+// one, or with "fail", fails that query. Lines not understood are logged
+// and skipped.
 #pragma once
 
 #include <string>
