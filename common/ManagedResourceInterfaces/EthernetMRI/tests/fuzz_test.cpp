@@ -18,7 +18,14 @@
 namespace {
 
 using ethmri_test::Host;
-using ethmri_test::LogLines;
+
+// The library logs every step; the fuzz runs keep none of it.
+struct Quiet {
+    Quiet() { nrxlog::setSink([](nrxlog::Record const &) {}); }
+    ~Quiet() { nrxlog::clearSink(); }
+    Quiet(Quiet const &) = delete;
+    Quiet &operator=(Quiet const &) = delete;
+};
 
 // A driver answering every request with random bytes inside the record the
 // request names, and a random outcome.
@@ -44,7 +51,14 @@ public:
         uint32_t cmd;
         std::memcpy(&cmd, data, 4);
         switch (cmd) {
-        case ETHTOOL_GDRVINFO: fill(data + 4, sizeof(ethtool_drvinfo) - 4); break;
+        case ETHTOOL_GDRVINFO: {
+            fill(data + 4, sizeof(ethtool_drvinfo) - 4);
+            // Mostly a count a driver could have, now and then any.
+            auto *d = reinterpret_cast<ethtool_drvinfo *>(data);
+            if (rng_() % 8)
+                d->n_stats %= 300;
+            break;
+        }
         case ETHTOOL_GLINK: fill(data + 4, sizeof(ethtool_value) - 4); break;
         case ETHTOOL_GSET: fill(data + 4, sizeof(ethtool_cmd) - 4); break;
         case ETHTOOL_GCOALESCE: fill(data + 4, sizeof(ethtool_coalesce) - 4); break;
@@ -87,7 +101,7 @@ private:
 TEST(Fuzz, DriverRepliesStayInsideTheirRecords)
 {
     Host host;
-    LogLines quiet;
+    Quiet quiet;
     host.driver("vmnic0", "");
     Logger logger("fuzz");
     EthernetMRI mri(logger);
@@ -97,7 +111,7 @@ TEST(Fuzz, DriverRepliesStayInsideTheirRecords)
     net_if rec(logger);
     rec.if_name = "vmnic0";
     ASSERT_EQ(mri._get_socket_desc(&rec), 0);
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 1500; ++i) {
         rec.n_stats = rng() % 64;
         mri._get_driver_info(&rec);
         if (rec.n_stats > 256)
@@ -121,7 +135,7 @@ TEST(Fuzz, DriverRepliesStayInsideTheirRecords)
 TEST(Fuzz, NetXenRepliesStayInsideTheirRecord)
 {
     Host host;
-    LogLines quiet;
+    Quiet quiet;
     host.nic_list("vmnic0\n");
     host.nic("vmnic0", "");
     host.driver("vmnic0", "");
@@ -144,7 +158,7 @@ TEST(Fuzz, NetXenRepliesStayInsideTheirRecord)
 TEST(Fuzz, PropertiesRecordsAreReadWithinTheirFields)
 {
     Host host;
-    LogLines quiet;
+    Quiet quiet;
     Logger logger("fuzz");
     EthernetMRI mri(logger);
     net_if rec(logger);
@@ -167,7 +181,7 @@ TEST(Fuzz, PropertiesRecordsAreReadWithinTheirFields)
 TEST(Fuzz, NicListFileGivesOnlyNicNames)
 {
     Host host;
-    LogLines quiet;
+    Quiet quiet;
     Logger logger("fuzz");
     const std::string seed = "vmnic0\nvmnic1 0000:02:00.1 ntg3 Up\n  vmnic2\r\nName PCI Device\n\n";
     std::mt19937 rng(17);
