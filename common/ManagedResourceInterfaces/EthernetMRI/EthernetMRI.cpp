@@ -36,6 +36,22 @@ bool name_argument(NicMgmtNicName &arg, net_if const *pinfo, Logger const &logge
     return ethmri::copy_name(arg.name, pinfo->if_name, logger, "the 16-byte name argument");
 }
 
+// One per-NIC call with the record's name into `result`; false, logged,
+// when the name does not fit or the call fails.
+template <typename Result>
+bool per_nic_call(NicMgmtCommandCode op, net_if const *pinfo, Result &result, char const *failure,
+                  Logger const &logger)
+{
+    NicMgmtNicName arg;
+    if (pinfo == nullptr || !name_argument(arg, pinfo, logger))
+        return false;
+    if (NicMgmtCall(op, &arg, &result) != 0) {
+        logger.info("%s", failure);
+        return false;
+    }
+    return true;
+}
+
 bool contains(std::string_view text, char const *word)
 {
     return text.find(word) != std::string_view::npos;
@@ -260,16 +276,9 @@ void EthernetMRI::_fill_eth_properties_650(net_if *pinfo, NicMgmtProperties *pro
 
 int EthernetMRI::_get_driver_info_650(net_if *pinfo)
 {
-    if (pinfo == nullptr)
-        return 1;
-    NicMgmtNicName arg;
-    if (!name_argument(arg, pinfo, logger))
-        return 1;
     NicMgmtDriverInfo info{};
-    if (NicMgmtCall(NICMGMT_GET_DRIVER_INFO, &arg, &info) != 0) {
-        logger.info("NICMGMT_GET_DRIVER_INFO failed");
+    if (!per_nic_call(NICMGMT_GET_DRIVER_INFO, pinfo, info, "NICMGMT_GET_DRIVER_INFO failed", logger))
         return 1;
-    }
     pinfo->driver = field_text(info.driverName);
     pinfo->version = field_text(info.version);
     pinfo->fw_version = field_text(info.fwVersion);
@@ -279,32 +288,19 @@ int EthernetMRI::_get_driver_info_650(net_if *pinfo)
 
 int EthernetMRI::_get_normal_coalesce_params_info_650(net_if *pinfo)
 {
-    if (pinfo == nullptr)
-        return 1;
-    NicMgmtNicName arg;
-    if (!name_argument(arg, pinfo, logger))
-        return 1;
     NicMgmtCoalesceParams params{};
-    if (NicMgmtCall(NICMGMT_GET_NORMAL_COALESCE_PARAMS, &arg, &params) != 0) {
-        logger.info("NICMGMT_GET_NORMAL_COALESCE_PARAMS failed");
+    if (!per_nic_call(NICMGMT_GET_NORMAL_COALESCE_PARAMS, pinfo, params, "NICMGMT_GET_NORMAL_COALESCE_PARAMS failed",
+                      logger))
         return 1;
-    }
     pinfo->sample_interval = params.rateSampleInterval;
     return 0;
 }
 
 int EthernetMRI::_get_eth_stats_650(net_if *pinfo)
 {
-    if (pinfo == nullptr)
-        return 1;
-    NicMgmtNicName arg;
-    if (!name_argument(arg, pinfo, logger))
-        return 1;
     NicMgmtStats stats{};
-    if (NicMgmtCall(NICMGMT_GET_STATS, &arg, &stats) != 0) {
-        logger.info("NICMGMT_GET_STATS failed");
+    if (!per_nic_call(NICMGMT_GET_STATS, pinfo, stats, "NICMGMT_GET_STATS failed", logger))
         return 1;
-    }
     pinfo->rx_packets = stats.packetsRx;
     pinfo->tx_packets = stats.packetsTx;
     pinfo->rx_bytes = stats.bytesRx;
