@@ -21,8 +21,8 @@ inline constexpr std::size_t NICMGMT_TEXT_LEN = 256;
 inline constexpr std::size_t NICMGMT_ELEM_LEN = 64;
 inline constexpr std::size_t NICMGMT_DRV_TEXT_LEN = 128;
 
-// One NIC name, NUL-terminated: the argument of every per-NIC operation and
-// one entry of the NIC list.
+// One NIC name: the argument of every per-NIC operation (NUL-terminated) and
+// one entry of the NIC list (a 16-character name fills it, with no NUL).
 struct NicMgmtNicName {
     char name[NICMGMT_NAME_LEN];
 };
