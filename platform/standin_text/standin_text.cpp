@@ -73,6 +73,21 @@ bool read_lines(std::string_view fixed_path, std::vector<Line> &out)
     return true;
 }
 
+bool read_key_values(std::string_view fixed_path, std::map<std::string, std::string> &out)
+{
+    std::vector<Line> lines;
+    if (!read_lines(fixed_path, lines))
+        return false;
+    for (const Line &l : lines) {
+        std::size_t eq = l.text.find('=');
+        if (eq == std::string::npos)
+            continue;
+        out[std::string(trim(std::string_view(l.text).substr(0, eq)))] =
+            std::string(trim(std::string_view(l.text).substr(eq + 1)));
+    }
+    return true;
+}
+
 std::vector<std::string> words(std::string_view line)
 {
     std::vector<std::string> out;

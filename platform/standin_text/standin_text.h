@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,11 @@ struct Line {
     std::string text;
 };
 bool read_lines(std::string_view fixed_path, std::vector<Line> &out);
+
+// "Key = Value" lines of such a file (blanks around both trimmed; lines
+// without "=" ignored), later keys replacing earlier ones. False when the
+// file cannot be read.
+bool read_key_values(std::string_view fixed_path, std::map<std::string, std::string> &out);
 
 // The blank-separated words of a line. A word may be quoted with "..." to
 // hold blanks; inside quotes \" and \\ stand for themselves.

@@ -71,6 +71,15 @@ TEST(StandinText, LinesDropCommentsButNotQuotedHashes)
     EXPECT_FALSE(standin_text::read_lines("/fixture/none.conf", lines));
 }
 
+TEST(StandinText, KeyValuesAreTrimmed)
+{
+    kesta::testing::FixtureHost host{""};
+    host.write("/fixture/kv.conf", "kind = disk  # family\nfail.init=0x0bad\nno equals sign\nkind= tape\n");
+    std::map<std::string, std::string> kv;
+    ASSERT_TRUE(standin_text::read_key_values("/fixture/kv.conf", kv));
+    EXPECT_EQ(kv, (std::map<std::string, std::string>{{"kind", "tape"}, {"fail.init", "0x0bad"}}));
+}
+
 TEST(StandinText, WriteFileReplacesWholeAndMakesFolders)
 {
     kesta::testing::FixtureHost host{""};
