@@ -17,6 +17,7 @@
 #include "Logger.h"
 #include "NRXPhysloc.h"
 #include "nicmgmt.h"
+#include "vmkmgmt.h"
 
 class PCIMRI;
 
@@ -151,19 +152,5 @@ public:
 
 // The management-interface signature of a NIC driver's kernel module and its
 // kernel-side callbacks, exported for callers; nothing in the library uses them.
-struct mgmt_callback_info_t {
-    uint32_t location;  // 1: the callback runs in the kernel
-    uint32_t callbackId;
-    uint32_t numParameters;
-};
-
-struct mgmt_api_signature_t {
-    uint32_t version;
-    char name[32];
-    char vendor[32];
-    uint32_t numCallbacks;
-    mgmt_callback_info_t const *callbacks;
-};
-
-extern const mgmt_callback_info_t elxnet_mgmtCallbacks[13];
-extern const mgmt_api_signature_t mgmtSig;
+extern vmk_MgmtCallbackInfo elxnet_mgmtCallbacks[13];
+extern vmk_MgmtApiSignature mgmtSig;

@@ -3,11 +3,24 @@
 // uses it.
 #include "EthernetMRI.h"
 
-const mgmt_callback_info_t elxnet_mgmtCallbacks[13] = {
-    {1, 16, 2}, {1, 17, 2}, {1, 18, 2}, {1, 19, 2}, {1, 20, 2}, {1, 21, 2}, {1, 22, 2},
-    {1, 23, 2}, {1, 24, 2}, {1, 25, 2}, {1, 26, 2}, {1, 27, 2}, {1, 28, 2},
+namespace {
+
+constexpr vmk_MgmtCallbackInfo kernel_callback(std::uint64_t id)
+{
+    vmk_MgmtCallbackInfo c{};
+    c.location = VMK_MGMT_CALLBACK_KERNEL;
+    c.synchronous = 1;
+    c.callbackId = id;
+    c.numParms = 2;
+    return c;
+}
+
+}  // namespace
+
+vmk_MgmtCallbackInfo elxnet_mgmtCallbacks[13] = {
+    kernel_callback(16), kernel_callback(17), kernel_callback(18), kernel_callback(19), kernel_callback(20),
+    kernel_callback(21), kernel_callback(22), kernel_callback(23), kernel_callback(24), kernel_callback(25),
+    kernel_callback(26), kernel_callback(27), kernel_callback(28),
 };
 
-const mgmt_api_signature_t mgmtSig = {
-    0x01000000, "elxnetMgmtToKernel", "emulex", 13, elxnet_mgmtCallbacks,
-};
+vmk_MgmtApiSignature mgmtSig = {0x01000000, "elxnetMgmtToKernel", "emulex", 13, elxnet_mgmtCallbacks};

@@ -85,8 +85,8 @@ TEST(Load, RunsInAProcessThatBroughtItsOutsideLibraries)
     EXPECT_STREQ(text[2], "down");
     EXPECT_STREQ(text[3], "failed");
     EXPECT_STREQ(text[4], "degraded");
-    auto *sig = static_cast<mgmt_api_signature_t const *>(dlsym(lib.get(), "mgmtSig"));
-    auto *callbacks = static_cast<mgmt_callback_info_t const *>(dlsym(lib.get(), "elxnet_mgmtCallbacks"));
+    auto *sig = static_cast<vmk_MgmtApiSignature const *>(dlsym(lib.get(), "mgmtSig"));
+    auto *callbacks = static_cast<vmk_MgmtCallbackInfo const *>(dlsym(lib.get(), "elxnet_mgmtCallbacks"));
     ASSERT_NE(sig, nullptr);
     ASSERT_NE(callbacks, nullptr);
     EXPECT_EQ(sig->version, 0x01000000u);
@@ -95,8 +95,9 @@ TEST(Load, RunsInAProcessThatBroughtItsOutsideLibraries)
     ASSERT_EQ(sig->numCallbacks, 13u);
     EXPECT_EQ(sig->callbacks, callbacks);
     for (uint32_t i = 0; i < 13; ++i) {
-        EXPECT_EQ(callbacks[i].callbackId, 16 + i);
-        EXPECT_EQ(callbacks[i].numParameters, 2u);
+        EXPECT_EQ(callbacks[i].callbackId, 16u + i);
+        EXPECT_EQ(callbacks[i].location, static_cast<uint32_t>(VMK_MGMT_CALLBACK_KERNEL));
+        EXPECT_EQ(callbacks[i].numParms, 2u);
     }
 }
 
