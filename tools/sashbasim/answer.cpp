@@ -290,8 +290,10 @@ private:
                               : function == 0x01 ? "manufacturer"
                               : function == 0x10 ? "discover-" + std::to_string(phy)
                                                  : "smp-" + hexbytes(&function, 1);
-        r_.log += " smp dest=" + hex(dest) + " " + command;
-        if (p.Request.bFrameType != 0x40 || p.uRequestLength < 4 || p.uRequestLength > sizeof p.Request)
+        r_.log += " smp dest=" + hex(dest) + " phy=" + std::to_string(p.bPhyIdentifier) +
+                  " port=" + std::to_string(p.bPortIdentifier) + " " + command;
+        if (p.Request.bFrameType != 0x40 || p.uRequestLength < 4 || p.uRequestLength > sizeof p.Request ||
+            p.bConnectionRate != 0)
             return bad("request");
         const Device *d = t_.device(dest);
         if (d == nullptr || d->kind != Kind::Expander || reachable(t_, *hba_).count(dest) == 0)
@@ -368,10 +370,14 @@ private:
             command = (cdb[1] & 1) != 0 ? "vpd-" + hexbytes(&cdb[2], 1) : "inquiry";
         else
             command = "scsi-" + hexbytes(&cdb[0], 1);
-        r_.log += " ssp dest=" + hex(dest) + " cdb=" + hexbytes(cdb, std::min<std::size_t>(p.bCDBLength, 16)) +
-                  " " + command;
+        r_.log += " ssp dest=" + hex(dest) + " phy=" + std::to_string(p.bPhyIdentifier) +
+                  " port=" + std::to_string(p.bPortIdentifier) +
+                  " cdb=" + hexbytes(cdb, std::min<std::size_t>(p.bCDBLength, 16)) + " " + command;
         if (buf_.size() != kSspBufferBytes + p.uDataLength || p.bCDBLength == 0 || p.bCDBLength > 16)
             return bad("size");
+        static const BYTE zero_lun[8] = {};
+        if (p.uFlags != CSMI_SAS_SSP_READ || p.bConnectionRate != 0 || std::memcmp(p.bLun, zero_lun, 8) != 0)
+            return bad("parameters");
         const Device *d = t_.device(dest);
         if (d == nullptr || d->kind == Kind::Expander || reachable(t_, *hba_).count(dest) == 0)
             d = nullptr;

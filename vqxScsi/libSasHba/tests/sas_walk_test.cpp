@@ -119,7 +119,7 @@ TEST_F(SasWalk, PhysExpandersAndTapeDrives)
     EXPECT_TRUE(sim_->commands("ssp dest=5003048000000001").empty());
     // Phy 6, the last, was reached although entry 0 is not the HBA's: it did
     // not count.
-    EXPECT_EQ(sim_->commands("ssp dest=5000e11100000003 cdb=120000007400 inquiry").size(), 1u);
+    EXPECT_EQ(sim_->commands("ssp dest=5000e11100000003 phy=6 port=255 cdb=120000007400 inquiry").size(), 1u);
 
     struct Want {
         ULONG index;
