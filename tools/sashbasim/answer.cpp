@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <set>
 
 namespace sashbasim {
@@ -100,8 +101,8 @@ void copy_text(char *dst, std::size_t size, const std::string &s)
 
 class Answer {
 public:
-    Answer(const Topology &t, const std::string &dev, uint32_t code, std::vector<uint8_t> &buf)
-        : t_(t), dev_(dev), code_(code), buf_(buf)
+    Answer(const Topology &t, const std::string &dev, uint32_t code, std::vector<uint8_t> &buf, uint32_t number)
+        : t_(t), dev_(dev), code_(code), buf_(buf), number_(number)
     {
     }
 
@@ -180,6 +181,20 @@ private:
         return false;
     }
 
+    // Random bytes from the fault's seed and this control's number.
+    std::mt19937 noise(const Fault *f)
+    {
+        r_.log += " -> noise";
+        return std::mt19937(static_cast<uint32_t>(f->value) * 7919u + number_);
+    }
+
+    static void scramble(std::mt19937 &rng, void *p, std::size_t n)
+    {
+        auto *b = static_cast<uint8_t *>(p);
+        for (std::size_t i = 0; i < n; ++i)
+            b[i] = static_cast<uint8_t>(rng());
+    }
+
     template <typename B, typename Fill>
     Reply fixed(const char *name, Fill fill)
     {
@@ -190,6 +205,10 @@ private:
         if (control_fault(f))
             return r_;
         fill(*reinterpret_cast<B *>(buf_.data()));
+        if (f != nullptr && f->kind == "noise") {
+            std::mt19937 rng = noise(f);
+            scramble(rng, buf_.data() + sizeof(IOCTL_HEADER), buf_.size() - sizeof(IOCTL_HEADER));
+        }
         if (f != nullptr && f->kind == "bytes" && std::strcmp(name, "phy-info") == 0) {
             reinterpret_cast<CSMI_SAS_PHY_INFO_BUFFER *>(buf_.data())->Information.bNumberOfPhys =
                 static_cast<BYTE>(f->value);
@@ -344,7 +363,12 @@ private:
         } else {
             resp[2] = kSmpUnknownFunction;
         }
-        if (f != nullptr) {
+        if (f != nullptr && f->kind == "noise") {
+            std::mt19937 rng = noise(f);
+            scramble(rng, resp, sizeof p.Response);
+            resp[2] = 0;
+            p.uResponseBytes = static_cast<ULONG>(rng() % (sizeof p.Response + 64));
+        } else if (f != nullptr) {
             if (f->kind == "connection")
                 p.bConnectionStatus = static_cast<BYTE>(f->value);
             else if (f->kind == "result")
@@ -415,7 +439,12 @@ private:
         std::memcpy(data, reply.data(), n);
         s.uDataBytes = static_cast<ULONG>(n);
         s.bSSPStatus = 1;  // completed
-        if (f != nullptr) {
+        if (f != nullptr && f->kind == "noise") {
+            std::mt19937 rng = noise(f);
+            s.bStatus = 0;
+            scramble(rng, data, p.uDataLength);
+            s.uDataBytes = static_cast<ULONG>(rng() % (p.uDataLength + 64));
+        } else if (f != nullptr) {
             if (f->kind == "connection")
                 s.bConnectionStatus = static_cast<BYTE>(f->value);
             else if (f->kind == "status")
@@ -431,15 +460,17 @@ private:
     const std::string &dev_;
     uint32_t code_;
     std::vector<uint8_t> &buf_;
+    uint32_t number_;
     const Hba *hba_ = nullptr;
     Reply r_;
 };
 
 }  // namespace
 
-Reply answer(const Topology &topo, const std::string &device, uint32_t code, std::vector<uint8_t> &buf)
+Reply answer(const Topology &topo, const std::string &device, uint32_t code, std::vector<uint8_t> &buf,
+             uint32_t number)
 {
-    return Answer(topo, device, code, buf).run();
+    return Answer(topo, device, code, buf, number).run();
 }
 
 }  // namespace sashbasim

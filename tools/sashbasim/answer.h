@@ -20,7 +20,9 @@ struct Reply {
 };
 
 // Answers one control on "/dev/<device>"; `buf` is the caller's buffer,
-// filled in place.
-Reply answer(const Topology &topo, const std::string &device, uint32_t code, std::vector<uint8_t> &buf);
+// filled in place. `number` counts the controls served (it varies the
+// noise a "noise" fault gives).
+Reply answer(const Topology &topo, const std::string &device, uint32_t code, std::vector<uint8_t> &buf,
+             uint32_t number);
 
 }  // namespace sashbasim

@@ -151,6 +151,7 @@ public:
             std::fprintf(stderr, "sashbasim: %s: %s\n", o_.topology.c_str(), error.c_str());
             return false;
         }
+        text_ = text;
         std::set<std::string> devices;
         for (const auto &h : topo_.hbas) {
             devices.insert(h.device);
@@ -221,11 +222,14 @@ private:
             log_.line("topology unreadable; keeping the last one");
             return;
         }
+        if (text == text_)
+            return;
         if (!sashbasim::parse(text, fresh, error)) {
             log_.line("topology " + error + "; keeping the last one");
             return;
         }
         topo_ = std::move(fresh);
+        text_ = std::move(text);
     }
 
     void serve(int fd)
@@ -252,7 +256,7 @@ private:
         }
         std::vector<uint8_t> buf(msg.begin() + sizeof rq, msg.begin() + static_cast<std::ptrdiff_t>(got));
         reload();
-        sashbasim::Reply r = sashbasim::answer(topo_, c.device, rq.request, buf);
+        sashbasim::Reply r = sashbasim::answer(topo_, c.device, rq.request, buf, ++served_);
         log_.line("cmd conn=" + std::to_string(c.number) + " " + r.log);
         kesta::sas::DevReply rp{r.result, r.error, r.touched ? rq.size : 0};
         iovec iov[2] = {{&rp, sizeof rp}, {buf.data(), r.touched ? buf.size() : 0}};
@@ -266,9 +270,11 @@ private:
     const Options &o_;
     const Log &log_;
     sashbasim::Topology topo_;
+    std::string text_;  // the description topo_ was read from
     std::map<int, std::string> listeners_;
     std::map<int, Client> clients_;
     int opened_ = 0;
+    uint32_t served_ = 0;
 };
 
 }  // namespace

@@ -196,7 +196,7 @@ private:
 
     bool fault_line(const std::vector<std::string> &w, Faults &faults)
     {
-        static const char *kinds[] = {"errno", "rc", "connection", "status", "result", "bytes"};
+        static const char *kinds[] = {"errno", "rc", "connection", "status", "result", "bytes", "noise"};
         if (w.size() != 4)
             return false;
         bool known = false;

@@ -44,6 +44,9 @@
 //     fail COMMAND result N      an SMP function's result
 //     fail COMMAND bytes N       the count the reply claims: data bytes,
 //                                response bytes, or (phy-info) phys
+//     fail COMMAND noise SEED    random bytes for everything the reply
+//                                carries (counts included), the command
+//                                itself succeeding
 //   HBA commands: driver-info config status phy-info connector-info
 //   raid-info location scsi-address smp ssp stp; device commands: inquiry
 //   vpd-XX (a page, hex) report-general discover discover-N manufacturer.
@@ -63,7 +66,7 @@ namespace sashbasim {
 using Address = std::array<uint8_t, 8>;
 
 struct Fault {
-    std::string kind;  // errno rc connection status result bytes
+    std::string kind;  // errno rc connection status result bytes noise
     long value = 0;
 };
 using Faults = std::map<std::string, Fault>;

@@ -211,6 +211,9 @@ void RollUpOverallCondition(PSAS_LL_HBA pHba);
 inline constexpr char gszVendorVantrel[] = "VANTREL";
 inline constexpr char gszVendorQv[] = "QV";
 
+// The most expanders one HBA lists; further ones are not walked.
+inline constexpr int kMaxExpanders = 128;
+
 LONG ProcessPhyInfo(PSAS_LL_HBA pHba);
 void ProcessPhyDevice(PSAS_LL_HBA pHba, PCSMI_SAS_PHY_ENTITY pPhy, PPOSITION pPosition, unsigned int BehindExpander);
 LONG ProcessExpanders(PSAS_LL_HBA pHba);

@@ -63,6 +63,13 @@ constexpr BYTE kGenericSasHba = 2;
 
 PSAS_LL_EXPANDER new_expander(PSAS_LL_HBA pHba, const BYTE *pSasAddress, PPOSITION pPosition)
 {
+    // Every expander listed is explored in the same pass, so replies that
+    // keep naming new expanders would never let the walk end.
+    int listed = 0;
+    for (const SAS_LL_EXPANDER *e = pHba->pExpanderHead; e != nullptr; e = e->pNext)
+        ++listed;
+    if (listed >= kMaxExpanders)
+        return nullptr;
     auto *e = SasNew<SAS_LL_EXPANDER>();
     if (e == nullptr)
         return nullptr;
