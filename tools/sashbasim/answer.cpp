@@ -436,7 +436,8 @@ private:
         std::size_t n = std::min<std::size_t>(reply.size(), p.uDataLength);
         if (cdb[0] == 0x12)
             n = std::min<std::size_t>(n, (std::size_t{cdb[3]} << 8) | cdb[4]);
-        std::memcpy(data, reply.data(), n);
+        if (n != 0)
+            std::memcpy(data, reply.data(), n);
         s.uDataBytes = static_cast<ULONG>(n);
         s.bSSPStatus = 1;  // completed
         if (f != nullptr && f->kind == "noise") {
