@@ -1,5 +1,7 @@
 #include "topology.h"
 
+#include "textdesc.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -8,44 +10,15 @@
 namespace sashbasim {
 namespace {
 
-// The line's words; a quoted text is one word (escapes \\ and \").
+// The line's words; a quoted text is marked by a leading quote.
 bool split(const std::string &line, std::vector<std::string> &words, std::string &error)
 {
+    std::vector<kesta::textdesc::Token> tokens;
+    if (!kesta::textdesc::tokenize(line, tokens, error))
+        return false;
     words.clear();
-    std::size_t i = 0;
-    while (i < line.size()) {
-        char c = line[i];
-        if (c == ' ' || c == '\t' || c == '\r') {
-            ++i;
-            continue;
-        }
-        if (c == '#')
-            break;
-        std::string w;
-        if (c == '"') {
-            ++i;
-            bool closed = false;
-            while (i < line.size()) {
-                char d = line[i++];
-                if (d == '"') {
-                    closed = true;
-                    break;
-                }
-                if (d == '\\' && i < line.size())
-                    d = line[i++];
-                w += d;
-            }
-            if (!closed) {
-                error = "unterminated quote";
-                return false;
-            }
-            words.push_back("\"" + w);  // marked as a text
-            continue;
-        }
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
-            w += line[i++];
-        words.push_back(w);
-    }
+    for (const auto &t : tokens)
+        words.push_back(t.quoted ? "\"" + t.text : t.text);
     return true;
 }
 

@@ -51,7 +51,8 @@
 //   raid-info location scsi-address smp ssp stp; device commands: inquiry
 //   vpd-XX (a page, hex) report-general discover discover-N manufacturer.
 //
-// Numbers are decimal or 0x hexadecimal.
+// Numbers are decimal or 0x hexadecimal; quoted texts know the escapes
+// \\ \" \t \n and \xHH.
 #pragma once
 
 #include <array>

@@ -1,6 +1,7 @@
 #include "sas_device.h"
 
 #include "kesta_paths.h"
+#include "kesta_seqpacket.h"
 
 #include <cerrno>
 #include <cstring>
@@ -11,7 +12,6 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
-#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -26,27 +26,10 @@ bool is_socket(int fd)
 
 int connect_socket(const std::string &p)
 {
-    struct sockaddr_un sa {};
-    if (p.size() >= sizeof sa.sun_path) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    sa.sun_family = AF_UNIX;
-    std::memcpy(sa.sun_path, p.c_str(), p.size() + 1);
-    int rc;
-    do {
-        rc = ::connect(fd, reinterpret_cast<struct sockaddr *>(&sa), sizeof sa);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-        int e = errno;
-        ::close(fd);
-        // Nobody serving the node is, to the caller, no device there.
-        errno = e == ECONNREFUSED ? ENODEV : e;
-        return -1;
-    }
+    int fd = kesta::connect_seqpacket(p);
+    // Nobody serving the node is, to the caller, no device there.
+    if (fd < 0 && errno == ECONNREFUSED)
+        errno = ENODEV;
     return fd;
 }
 
