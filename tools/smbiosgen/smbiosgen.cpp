@@ -36,16 +36,7 @@ public:
     std::string why;
 };
 
-int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+using kesta::textdesc::hex_digit;
 
 std::vector<Token> tokenize(std::string_view line)
 {

@@ -1,7 +1,6 @@
 #include "textdesc.h"
 
 namespace kesta::textdesc {
-namespace {
 
 int hex_digit(char c)
 {
@@ -13,8 +12,6 @@ int hex_digit(char c)
         return c - 'A' + 10;
     return -1;
 }
-
-}  // namespace
 
 bool tokenize(std::string_view line, std::vector<Token> &out, std::string &error)
 {

@@ -15,6 +15,9 @@ struct Token {
     bool quoted = false;
 };
 
+// The value of a hexadecimal digit; -1 for any other character.
+int hex_digit(char c);
+
 // The line's words. False, with `error` saying why, for an unterminated
 // quote or a bad escape.
 bool tokenize(std::string_view line, std::vector<Token> &out, std::string &error);

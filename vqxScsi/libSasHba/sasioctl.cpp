@@ -48,6 +48,25 @@ void copy_address(BYTE (&dst)[8], const BYTE *src)
     std::memcpy(dst, src, 8);
 }
 
+// Addressing of a pass-through: the rate is always the negotiated one.
+template <typename Parameters>
+void set_target(Parameters &p, const SasTarget &target)
+{
+    p.bPhyIdentifier = target.bPhyIdentifier;
+    p.bPortIdentifier = target.bPortIdentifier;
+    p.bConnectionRate = 0;
+    copy_address(p.bDestinationSASAddress, target.bSASAddress);
+}
+
+// Hands out at most ulOutSize of the `got` bytes that count.
+void hand_out(const void *from, ULONG got, PBYTE pOut, ULONG ulOutSize, PULONG pulGot)
+{
+    got = std::min(got, ulOutSize);
+    if (pOut != nullptr && got != 0)
+        std::memcpy(pOut, from, got);
+    *pulGot = got;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -195,10 +214,7 @@ LONG SasSspRead(PSAS_LL_HBA pHba, const SasTarget &target, const BYTE *pCdb, BYT
     if (!buf)
         return -1;
     auto &p = buf->Parameters;
-    p.bPhyIdentifier = target.bPhyIdentifier;
-    p.bPortIdentifier = target.bPortIdentifier;
-    p.bConnectionRate = 0;  // negotiated
-    copy_address(p.bDestinationSASAddress, target.bSASAddress);
+    set_target(p, target);
     p.bCDBLength = bCdbLength;
     std::memcpy(p.bCDB, pCdb, bCdbLength);
     p.uFlags = CSMI_SAS_SSP_READ;
@@ -208,10 +224,7 @@ LONG SasSspRead(PSAS_LL_HBA pHba, const SasTarget &target, const BYTE *pCdb, BYT
         return rc;
     ULONG got = 0;
     SasSspStatus(*buf, ulDataLength, &got);
-    got = std::min(got, ulOutSize);
-    if (pOut != nullptr)
-        std::memcpy(pOut, buf->bDataBuffer, got);
-    *pulGot = got;
+    hand_out(buf->bDataBuffer, got, pOut, ulOutSize, pulGot);
     return 0;
 }
 
@@ -227,10 +240,7 @@ LONG SasStpRead(PSAS_LL_HBA pHba, const SasTarget &target, const BYTE (&fis)[20]
     if (!buf)
         return -1;
     auto &p = buf->Parameters;
-    p.bPhyIdentifier = target.bPhyIdentifier;
-    p.bPortIdentifier = target.bPortIdentifier;
-    p.bConnectionRate = 0;
-    copy_address(p.bDestinationSASAddress, target.bSASAddress);
+    set_target(p, target);
     std::memcpy(p.bCommandFIS, fis, sizeof fis);
     p.uFlags = CSMI_SAS_STP_READ_PIO;
     p.uDataLength = ulDataLength;
@@ -239,10 +249,7 @@ LONG SasStpRead(PSAS_LL_HBA pHba, const SasTarget &target, const BYTE (&fis)[20]
         return rc;
     ULONG got = 0;
     SasStpStatus(*buf, ulDataLength, &got);
-    got = std::min(got, ulOutSize);
-    if (pOut != nullptr)
-        std::memcpy(pOut, buf->bDataBuffer, got);
-    *pulGot = got;
+    hand_out(buf->bDataBuffer, got, pOut, ulOutSize, pulGot);
     return 0;
 }
 
@@ -258,10 +265,7 @@ LONG SasSmpRequest(PSAS_LL_HBA pHba, const SasTarget &target, const BYTE *pReque
     if (!buf)
         return -1;
     auto &p = buf->Parameters;
-    p.bPhyIdentifier = target.bPhyIdentifier;
-    p.bPortIdentifier = target.bPortIdentifier;
-    p.bConnectionRate = 0;
-    copy_address(p.bDestinationSASAddress, target.bSASAddress);
+    set_target(p, target);
     p.uRequestLength = ulRequestLength;
     std::memcpy(&p.Request, pRequest, ulRequestLength);
     LONG rc = CsmiSasSmpPassThru(pHba->hHBA, buf.get());
@@ -269,10 +273,7 @@ LONG SasSmpRequest(PSAS_LL_HBA pHba, const SasTarget &target, const BYTE *pReque
         return rc;
     ULONG got = 0;
     SasSmpStatus(*buf, &got);
-    got = std::min(got, ulOutSize);
-    if (pOut != nullptr)
-        std::memcpy(pOut, &p.Response, got);
-    *pulGot = got;
+    hand_out(&p.Response, got, pOut, ulOutSize, pulGot);
     return 0;
 }
 
