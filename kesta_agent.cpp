@@ -31,6 +31,22 @@ namespace {
 
 const kesta_agent_profile *g_profile = nullptr;
 
+// After "usage: <daemon>".
+const char kUsage[] =
+    " [-D<tokens>] [-f] [-L]\n\t-f      Do not fork() from the calling shell.\n"
+    "\t-DTOKEN[,TOKEN,...]\n\t\tTurn on debugging output for the given TOKEN(s).\n"
+    "\t\tWithout any tokens specified, it defaults to printing\n"
+    "\t\tall the tokens (which is equivalent to the keyword 'ALL').\n"
+    "\t\tYou might want to try ALL for extremely verbose output.\n"
+    "\t\tNote: You can't put a space between the -D and the TOKENs.\n"
+    "\t-I<interval>\n\t\tThe <interval> parameter indicates how often performance data\n"
+    "\t\twill be logged to Dorid Odi:\n"
+    "\t\t\t0 = do not log any performance counters (default)\n"
+    "\t\t\t1 = log performance counters every minute\n"
+    "\t\t\t2 = log performance counters every 10 minutes\n"
+    "\t\t\t3 = log performance counters every hour\n"
+    "\t-L\tDo not open a log file; print all messages to stderr.";
+
 const char kPciListDir[] = "/opt/kesta";
 const char kPciListName[] = "pcilist.txt";
 
@@ -142,6 +158,11 @@ void kesta_agent_begin(const kesta_agent_profile &profile)
 const kesta_agent_profile &kesta_agent()
 {
     return *g_profile;
+}
+
+void kesta_print_usage()
+{
+    std::printf("usage: %s%s\n", kesta_agent().app_name, kUsage);
 }
 
 void stop_server(int) { kesta_running = 0; }

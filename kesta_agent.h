@@ -33,6 +33,9 @@ struct kesta_agent_profile {
 void kesta_agent_begin(const kesta_agent_profile &profile);
 const kesta_agent_profile &kesta_agent();
 
+// The usage text, on standard output.
+void kesta_print_usage();
+
 // Fixed start-up operations, the same in both daemons.
 int system_is_supported();
 int family_is_supported();

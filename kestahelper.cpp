@@ -28,21 +28,6 @@ void run_kesta_loop();
 
 namespace {
 
-const char kUsage[] =
-    "usage: kestahelper [-D<tokens>] [-f] [-L]\n\t-f      Do not fork() from the calling shell.\n"
-    "\t-DTOKEN[,TOKEN,...]\n\t\tTurn on debugging output for the given TOKEN(s).\n"
-    "\t\tWithout any tokens specified, it defaults to printing\n"
-    "\t\tall the tokens (which is equivalent to the keyword 'ALL').\n"
-    "\t\tYou might want to try ALL for extremely verbose output.\n"
-    "\t\tNote: You can't put a space between the -D and the TOKENs.\n"
-    "\t-I<interval>\n\t\tThe <interval> parameter indicates how often performance data\n"
-    "\t\twill be logged to Dorid Odi:\n"
-    "\t\t\t0 = do not log any performance counters (default)\n"
-    "\t\t\t1 = log performance counters every minute\n"
-    "\t\t\t2 = log performance counters every 10 minutes\n"
-    "\t\t\t3 = log performance counters every hour\n"
-    "\t-L\tDo not open a log file; print all messages to stderr.";
-
 const kesta_agent_profile kProfile = {
     {"kestahelper", "kesta-dhx", "kesta-dc", "kesta-main", "kesta-dhx", 64},
     "kestahelper",
@@ -52,8 +37,6 @@ const kesta_agent_profile kProfile = {
     "kesta",
     {"kesta", "kesta", "kesta", "kesta", "pcie", "kesta", "kesta"},
 };
-
-void usage() { std::printf("%s\n", kUsage); }
 
 }  // namespace
 
@@ -97,7 +80,7 @@ int main(int argc, char *argv[])
             errno = 0;
             long v = std::strtol(optarg, &end, 10);
             if (errno != 0 || end == optarg || *end != '\0' || v < 0 || v > 3) {
-                usage();
+                kesta_print_usage();
                 return 0;
             }
             bb_interval = static_cast<int>(v);
@@ -108,7 +91,7 @@ int main(int argc, char *argv[])
             return system_is_supported() ? 0 : 1;
         default:
             std::fprintf(stderr, "unknown option %c\n", optopt ? optopt : c);
-            usage();
+            kesta_print_usage();
             return 0;
         }
     }

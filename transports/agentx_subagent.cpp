@@ -90,6 +90,42 @@ int send_with_copy(netsnmp_transport *t, const void *buf, int size, void **opaqu
     return rc;
 }
 
+// The wait for the Open's answer. The library frees the PDU it hands here
+// (and cannot copy an AgentX answer whole), so what the Open needs of it,
+// its error and session id, goes into a PDU of our own.
+int open_answer(int op, netsnmp_session *ss, int reqid, netsnmp_pdu *pdu, void *magic)
+{
+    auto *state = static_cast<struct synch_state *>(magic);
+    if (state == nullptr)
+        return 0;
+    switch (op) {
+    case NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE:
+        if (pdu == nullptr || reqid != state->reqid)
+            return 0;
+        state->pdu = snmp_pdu_create(pdu->command);
+        if (state->pdu != nullptr) {
+            state->pdu->errstat = pdu->errstat;
+            state->pdu->sessid = pdu->sessid;
+        }
+        state->status = state->pdu != nullptr ? STAT_SUCCESS : STAT_ERROR;
+        break;
+    case NETSNMP_CALLBACK_OP_TIMED_OUT:
+        state->pdu = nullptr;
+        state->status = STAT_TIMEOUT;
+        break;
+    case NETSNMP_CALLBACK_OP_DISCONNECT:
+        state->pdu = nullptr;
+        state->status = STAT_ERROR;
+        if (ss != nullptr)
+            ss->s_snmp_errno = SNMPERR_ABORT;
+        break;
+    default:
+        return 0;
+    }
+    state->waiting = 0;
+    return 1;
+}
+
 bool connection_warnings()
 {
     return !netsnmp_ds_get_boolean(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_NO_CONNECTION_WARNINGS);
@@ -213,16 +249,13 @@ int agentx_open_session(netsnmp_session *ss)
     snmp_pdu_add_variable(pdu, settings.open_id, settings.open_id_len, ASN_OCTET_STR, descr,
                           std::strlen(descr));
     // The PDU is the library's from here, answered or not.
-    netsnmp_pdu *response = nullptr;
-    if (snmp_synch_response(ss, pdu, &response) != STAT_SUCCESS || response == nullptr) {
-        if (response != nullptr)
-            snmp_free_pdu(response);
+    netsnmp_pdu *answer = nullptr;
+    if (snmp_synch_response_cb(ss, pdu, &answer, open_answer) != STAT_SUCCESS || answer == nullptr)
         return 0;
-    }
-    int ok = response->errstat == SNMP_ERR_NOERROR;
+    int ok = answer->errstat == SNMP_ERR_NOERROR;
     if (ok)
-        ss->sessid = response->sessid;
-    snmp_free_pdu(response);
+        ss->sessid = answer->sessid;
+    snmp_free_pdu(answer);
     return ok;
 }
 
