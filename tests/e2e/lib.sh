@@ -198,9 +198,12 @@ e2e_wait_trap() {  # pattern (for coldStart also its OID)
 #   e2e_revlisten_stop                    $E2E_REVLOG
 #   e2e_rev_marker on|off                 brovad's marker that its reverse
 #                                         proxy waits
+#   e2e_kestad_wait_poking FILE PATTERN [COUNT] [SECONDS]
+#                                         waits for COUNT lines (1), asking
+#                                         kestad meanwhile: its loop takes
+#                                         one step per SNMP pass
 e2e_kestad_begin() {
   E2E_AGENTX=$KESTA_ROOT/var/agentx/bmc
-  E2E_REVLOG=$E2E_DIR/revlisten.log
   mkdir -p "$KESTA_ROOT/var/agentx"
   e2e_snmp_peers
   KESTA_TIME_SCALE=${KESTA_TIME_SCALE:-100} e2e_spawn "$KESTA_BIN/kestad" -f "$@" \
@@ -212,7 +215,17 @@ e2e_kestad_begin() {
 e2e_kestad_wait_connected() {  # [count] session opens kestad has logged
   local want=${1:-1}
   for _ in $(seq 600); do
-    [ "$(e2e_count "$E2E_AGENT_LOG" 'KESTA AgentX subagent connected')" -ge "$want" ] && return 0
+    [ "$(e2e_count "$E2E_AGENT_LOG" 'KESTA AgentX subagent connected')" -ge "$want" ] 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+e2e_kestad_wait_poking() {  # file pattern [count] [seconds]
+  local end=$((SECONDS + ${4:-30}))
+  while [ "$SECONDS" -lt "$end" ]; do
+    [ "$(e2e_count "$1" "$2")" -ge "${3:-1}" ] 2>/dev/null && return 0
+    e2e_snmpget 1.3.6.1.4.1.232.18.1.1.0 >/dev/null 2>&1 || true
     sleep 0.1
   done
   return 1
@@ -220,11 +233,13 @@ e2e_kestad_wait_connected() {  # [count] session opens kestad has logged
 
 e2e_revlisten_start() {  # [--stuck]
   local before
+  E2E_REVLOG=$E2E_DIR/revlisten.log
   before=$(e2e_count "$E2E_REVLOG" '^listening')
+  before=${before:-0}
   e2e_spawn "$KESTA_BIN/agentxlisten" "$KESTA_ROOT/var/agentx/brovad" "$E2E_REVLOG" "$@"
   E2E_REVLISTEN_PID=$!
   for _ in $(seq 50); do
-    [ "$(e2e_count "$E2E_REVLOG" '^listening')" -gt "$before" ] && return 0
+    [ "$(e2e_count "$E2E_REVLOG" '^listening')" -gt "$before" ] 2>/dev/null && return 0
     sleep 0.1
   done
   fail "agentxlisten did not start"
