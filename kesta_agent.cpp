@@ -167,13 +167,50 @@ void kesta_print_usage()
 
 void stop_server(int) { kesta_running = 0; }
 
-void kesta_install_stop_handler()
+bool kesta_load_smbios()
 {
+    if (SmBiosInit() >= 0)
+        return true;
+    kesta_syslog("%s SMBIOS initialization failed. Some functionality may not exist.",
+                 kesta_agent().init_prefix);
+    return false;
+}
+
+int kesta_check_only()
+{
+    kesta_syslog("%s ver %s: Running check for supported server...", kesta_agent().ver_prefix, KESTAVERSION);
+    return system_is_supported() ? 0 : 1;
+}
+
+bool kesta_server_supported()
+{
+    if (!system_is_supported()) {
+        kesta_syslog("%s ver %s: Server not supported.", kesta_agent().ver_prefix, KESTAVERSION);
+        return false;
+    }
+    kesta_syslog("%s ver %s: Supported server detected.", kesta_agent().ver_prefix, KESTAVERSION);
+    return true;
+}
+
+void kesta_prepare_host()
+{
+    kesta_clear_data("all");
+
+    kesta_running = 1;
+    // No SA_RESTART: a stop ends the SNMP wait at once.
     struct sigaction sa {};
     sa.sa_handler = stop_server;
     sigemptyset(&sa.sa_mask);
     ::sigaction(SIGTERM, &sa, nullptr);
     ::sigaction(SIGINT, &sa, nullptr);
+
+    init_osType();
+    if (PCIinit() < 0)
+        kesta_syslog("%s PCI initialization failed. Some functionality may not exist.", kesta_agent().init_prefix);
+    init_sw_installed_table();
+    // "mkdir -p", without a shell.
+    std::error_code ec;
+    std::filesystem::create_directories(kesta::path("/etc/config/ent_mib"), ec);
 }
 
 int family_is_supported()
@@ -376,8 +413,15 @@ void kesta_session_settings()
     netsnmp_ds_set_int(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_RETRIES, 0);
 }
 
-void kesta_remove_collector_files()
+void kesta_snmp_stop()
 {
+    deinit_kesta_modules();
+    snmp_shutdown(kesta_agent().app_name);
+}
+
+void kesta_stop_helpers()
+{
+    kesta_stop_children();
     std::error_code ec;
     for (const auto &e : std::filesystem::directory_iterator(kesta::path("/tmp"), ec)) {
         std::string n = e.path().filename().string();

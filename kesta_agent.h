@@ -22,6 +22,8 @@ struct kesta_mp_function {
 struct kesta_agent_profile {
     kesta_identity identity;
     const char *app_name;      // net-snmp's application name
+    const char *ver_prefix;    // "<ver_prefix> ver <version>: ..." messages
+    const char *init_prefix;   // "<init_prefix> SMBIOS initialization failed..."
     kesta_mp_function mp;
     const char *gate_token;    // debug token of the supported-server test
     const char *module_token;  // debug token of the module registrations
@@ -35,6 +37,18 @@ const kesta_agent_profile &kesta_agent();
 
 // The usage text, on standard output.
 void kesta_print_usage();
+
+// Start-up steps in the daemons' words. SMBIOS: false (logged) when it
+// cannot be loaded, and the daemon exits 1. -S: the check's exit status.
+// The gate: true when the server is supported, each outcome logged.
+bool kesta_load_smbios();
+int kesta_check_only();
+bool kesta_server_supported();
+// What both do next, in order: old work files cleared, kesta_running set
+// and the stop handler installed, the host classified, the PCI list (a
+// failure logged and gone past), the software table and the entity-MIB
+// folder.
+void kesta_prepare_host();
 
 // Fixed start-up operations, the same in both daemons.
 int system_is_supported();
@@ -54,9 +68,12 @@ void kesta_start_collector();
 void kesta_start_feeder();
 void kesta_stop_children();
 
-// SIGTERM and SIGINT clear kesta_running (no SA_RESTART: a stop ends the
-// SNMP wait at once).
-void kesta_install_stop_handler();
+// The stop, in two parts: the modules released and net-snmp shut down (a
+// Close to the master); then the collector and feeder stopped and the
+// collector's files in /tmp removed ("rm -f /tmp/kesta*.txt", done without
+// a shell).
+void kesta_snmp_stop();
+void kesta_stop_helpers();
 
 // The library's log lines go to syslog under the daemon's ident.
 void kesta_log_library_to_syslog();
@@ -74,6 +91,3 @@ inline constexpr int interval2ping = 15;
 // AgentX timeout and ping, session time-out and retries).
 void kesta_snmp_settings(const char *agentx_socket);
 void kesta_session_settings();
-
-// "rm -f /tmp/kesta*.txt", done without a shell.
-void kesta_remove_collector_files();

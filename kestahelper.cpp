@@ -6,20 +6,16 @@
 #include "kesta_globals.h"
 #include "kestahelper_modules.h"
 #include "mib_status.h"
-#include "pci.h"
 #include "smbios_vmw.h"
 #include "utils.h"
 #include "agentx_subagent.h"
 #include "snmpQVLUMODomain.h"
-
-#include "kesta_paths.h"
 
 #include "kesta_snmp.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <unistd.h>
 
 int bb_interval = 0;
@@ -31,6 +27,8 @@ namespace {
 const kesta_agent_profile kProfile = {
     {"kestahelper", "kesta-dhx", "kesta-dc", "kesta-main", "kesta-dhx", 64},
     "kestahelper",
+    "kesta",
+    "kesta",
     {0x103C, 0x3307, 0x103C, 0x3381, false, "system_is_supported(): Detected Supported Lumo4 system.\n"},
     "kesta",
     "kesta",
@@ -56,10 +54,8 @@ int main(int argc, char *argv[])
 {
     kesta_agent_begin(kProfile);
     snmp_disable_log();
-    if (SmBiosInit() < 0) {
-        kesta_syslog("kesta SMBIOS initialization failed. Some functionality may not exist.");
+    if (!kesta_load_smbios())
         return 1;
-    }
 
     bool dont_fork = false;
     opterr = 0;
@@ -87,8 +83,7 @@ int main(int argc, char *argv[])
             break;
         }
         case 'S':
-            kesta_syslog("kesta ver %s: Running check for supported server...", KESTAVERSION);
-            return system_is_supported() ? 0 : 1;
+            return kesta_check_only();
         default:
             std::fprintf(stderr, "unknown option %c\n", optopt ? optopt : c);
             kesta_print_usage();
@@ -96,23 +91,9 @@ int main(int argc, char *argv[])
         }
     }
 
-    if (!system_is_supported()) {
-        kesta_syslog("kesta ver %s: Server not supported.", KESTAVERSION);
+    if (!kesta_server_supported())
         return 1;
-    }
-    kesta_syslog("kesta ver %s: Supported server detected.", KESTAVERSION);
-
-    kesta_clear_data("all");
-
-    kesta_running = 1;
-    kesta_install_stop_handler();
-
-    init_osType();
-    if (PCIinit() < 0)
-        kesta_syslog("kesta PCI initialization failed. Some functionality may not exist.");
-    init_sw_installed_table();
-    std::error_code ec;
-    std::filesystem::create_directories(kesta::path("/etc/config/ent_mib"), ec);
+    kesta_prepare_host();
 
     kesta_start_collector();
 
@@ -147,10 +128,8 @@ int main(int argc, char *argv[])
 
     run_kesta_loop();
 
-    deinit_kesta_modules();
-    snmp_shutdown("kestahelper");
-    kesta_stop_children();
-    kesta_remove_collector_files();
+    kesta_snmp_stop();
+    kesta_stop_helpers();
     kesta_syslog("kesta ver %s: kestahelper has shutdown.", KESTAVERSION);
     return 0;
 }

@@ -11,7 +11,6 @@
 #include "kesta_globals.h"
 #include "kestahelper_modules.h"
 #include "mib_status.h"
-#include "pci.h"
 #include "smbios_vmw.h"
 #include "utils.h"
 #include "agentx_subagent.h"
@@ -21,7 +20,6 @@
 #include "kesta_snmp.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <unistd.h>
 
 void run_kesta_loop();
@@ -36,6 +34,8 @@ namespace {
 const kesta_agent_profile kProfile = {
     {"kestad", "kestad-dhx", "kestad-dc", "kestad", "kestad-dhx", 256},
     "kestad",
+    "kestad",
+    "",
     {0x103C, 0x3307, 0x1590, 0x00E4, true, "system_is_supported(): Detected Supported Lumo5 system.\n"},
     "kesta2",
     "kestad",
@@ -76,10 +76,8 @@ int main(int argc, char *argv[])
     close_inherited_descriptors();
     kesta_agent_begin(kProfile);
     snmp_disable_log();
-    if (SmBiosInit() < 0) {
-        kesta_syslog(" SMBIOS initialization failed. Some functionality may not exist.");
+    if (!kesta_load_smbios())
         return 1;
-    }
 
     bool foreground = false;
     int c;
@@ -96,8 +94,7 @@ int main(int argc, char *argv[])
         case 'L':
             break;
         case 'S':
-            kesta_syslog("kestad ver %s: Running check for supported server...", KESTAVERSION);
-            return system_is_supported() ? 0 : 1;
+            return kesta_check_only();
         default:
             // getopt has said what was wrong; c is '?' for a letter it does
             // not know or a missing argument.
@@ -107,23 +104,9 @@ int main(int argc, char *argv[])
         }
     }
 
-    if (!system_is_supported()) {
-        kesta_syslog("kestad ver %s: Server not supported.", KESTAVERSION);
+    if (!kesta_server_supported())
         return 1;
-    }
-    kesta_syslog("kestad ver %s: Supported server detected.", KESTAVERSION);
-
-    kesta_clear_data("all");
-
-    kesta_running = 1;
-    kesta_install_stop_handler();
-
-    init_osType();
-    if (PCIinit() < 0)
-        kesta_syslog(" PCI initialization failed. Some functionality may not exist.");
-    init_sw_installed_table();
-    std::error_code ec;
-    std::filesystem::create_directories(kesta::path("/etc/config/ent_mib"), ec);
+    kesta_prepare_host();
 
     brovaipv4File = "ipv4.txt";
     kesta_start_collector();
@@ -160,11 +143,9 @@ int main(int argc, char *argv[])
     run_kesta_loop();
 
     kesta_syslog("performing shutdown...");
-    deinit_kesta_modules();
-    snmp_shutdown("kestad");
+    kesta_snmp_stop();
     brova_rev_close();
-    kesta_stop_children();
-    kesta_remove_collector_files();
+    kesta_stop_helpers();
     kesta_syslog("kestad ver %s: kestad has shutdown.", KESTAVERSION);
     return 0;
 }

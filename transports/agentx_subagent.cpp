@@ -16,7 +16,7 @@ extern "C" {
 extern netsnmp_session *main_session;
 int subagent_startup(int majorID, int minorID, void *serverarg, void *clientarg);
 int agentx_send_ping(netsnmp_session *ss);
-int agentx_register_callbacks(netsnmp_session *ss);
+void agentx_register_callbacks(netsnmp_session *ss);
 void agentx_unregister_callbacks(netsnmp_session *ss);
 int agentx_add_agentcaps(netsnmp_session *ss, const oid *agent_ID, size_t agent_ID_len,
                          const char *descr);

@@ -281,3 +281,46 @@ e2e_snmpd_agentx_pdus() {
     END { flush() }
   ' "$E2E_SNMPD_LOG"
 }
+
+# e2e_expect_options PROGRAM <<'CASES': an agent daemon's option table
+# against its usage text. A case is "args|exit status|letter of the
+# unknown-option line, - when standard error stays empty|yes when the usage
+# comes on standard output"; where getopt writes a diagnostic of its own
+# (a line starting with the program's path) it comes before that line.
+e2e_expect_options() {
+  local prog=$1 args want_rc want_err want_usage rc usage=$E2E_DIR/usage.want
+  printf '%s\n' "usage: ${prog##*/} [-D<tokens>] [-f] [-L]" \
+    $'\t-f      Do not fork() from the calling shell.' \
+    $'\t-DTOKEN[,TOKEN,...]' \
+    $'\t\tTurn on debugging output for the given TOKEN(s).' \
+    $'\t\tWithout any tokens specified, it defaults to printing' \
+    $'\t\tall the tokens (which is equivalent to the keyword \'ALL\').' \
+    $'\t\tYou might want to try ALL for extremely verbose output.' \
+    $'\t\tNote: You can\'t put a space between the -D and the TOKENs.' \
+    $'\t-I<interval>' \
+    $'\t\tThe <interval> parameter indicates how often performance data' \
+    $'\t\twill be logged to Dorid Odi:' \
+    $'\t\t\t0 = do not log any performance counters (default)' \
+    $'\t\t\t1 = log performance counters every minute' \
+    $'\t\t\t2 = log performance counters every 10 minutes' \
+    $'\t\t\t3 = log performance counters every hour' \
+    $'\t-L\tDo not open a log file; print all messages to stderr.' > "$usage"
+  while IFS='|' read -r args want_rc want_err want_usage; do
+    rc=0
+    # shellcheck disable=SC2086
+    "$prog" $args >"$E2E_DIR/o" 2>"$E2E_DIR/e" || rc=$?
+    expect_eq "$rc" "$want_rc" "exit status of [$args]"
+    if [ "$want_err" = - ]; then
+      [ -s "$E2E_DIR/e" ] && fail "[$args] wrote to stderr: $(cat "$E2E_DIR/e")"
+    else
+      expect_eq "$(awk -v p="$prog: " 'index($0, p) != 1' "$E2E_DIR/e")" "unknown option $want_err" \
+        "stderr of [$args]"
+    fi
+    if [ "$want_usage" = yes ]; then
+      cmp -s "$E2E_DIR/o" "$usage" || fail "[$args] usage differs: $(diff "$E2E_DIR/o" "$usage")"
+    else
+      [ -s "$E2E_DIR/o" ] && fail "[$args] wrote to stdout"
+    fi
+  done
+  return 0
+}

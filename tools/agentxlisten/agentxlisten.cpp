@@ -12,13 +12,14 @@
 // accepts or reads, like a proxy that hangs, and fills its own backlog, so
 // that a further blocking connect would wait for ever. It never writes to a
 // client.
+#include "unix_server.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
@@ -27,9 +28,6 @@
 #include <vector>
 
 namespace {
-
-volatile sig_atomic_t g_stop = 0;
-void on_stop(int) { g_stop = 1; }
 
 constexpr std::size_t kHeader = 20;
 constexpr std::uint8_t kNetworkByteOrder = 0x10;
@@ -92,23 +90,12 @@ int main(int argc, char **argv)
         return 2;
     }
     bool stuck = argc == 4;
-    struct sigaction sa {};
-    sa.sa_handler = on_stop;
-    ::sigaction(SIGTERM, &sa, nullptr);
-    ::sigaction(SIGINT, &sa, nullptr);
+    kesta_tools::stop_on_signals();
     ::signal(SIGPIPE, SIG_IGN);
 
-    sockaddr_un addr{};
-    if (std::strlen(argv[1]) >= sizeof addr.sun_path)
-        return 2;
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(argv[1]).parent_path(), ec);
-    ::unlink(argv[1]);
-    addr.sun_family = AF_UNIX;
-    std::strcpy(addr.sun_path, argv[1]);
-    int lfd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (lfd < 0 || ::bind(lfd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
-        ::listen(lfd, stuck ? 0 : 8) != 0) {
+    sockaddr_un addr;
+    int lfd = kesta_tools::bind_unix(argv[1], SOCK_STREAM, addr);
+    if (lfd < 0 || ::listen(lfd, stuck ? 0 : 8) != 0) {
         std::fprintf(stderr, "agentxlisten: cannot listen on %s: %s\n", argv[1], std::strerror(errno));
         return 1;
     }
@@ -130,7 +117,7 @@ int main(int argc, char **argv)
 
     std::vector<Client> clients;
     int next_id = 1;
-    while (!g_stop) {
+    while (!kesta_tools::stop_requested) {
         std::vector<pollfd> fds;
         fds.push_back({lfd, static_cast<short>(stuck ? 0 : POLLIN), 0});
         for (const Client &c : clients)
