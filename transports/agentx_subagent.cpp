@@ -47,7 +47,8 @@ using send_fn = int (*)(netsnmp_transport *, const void *, int, void **, int *);
 
 // RFC 2741: the version the library gives AgentX sessions, and the PDU
 // types this module looks at. The type is the header's second byte.
-constexpr int kAgentxVersion1 = 192 | 1;
+constexpr int kAgentxVersionBase = 192;
+constexpr int kAgentxVersion1 = kAgentxVersionBase | 1;
 constexpr int kAgentxOpen = 1;
 constexpr u_char kAgentxNotify = 12;
 constexpr int kAgentxHeaderSize = 20;
@@ -90,9 +91,9 @@ int send_with_copy(netsnmp_transport *t, const void *buf, int size, void **opaqu
     return rc;
 }
 
-// The wait for the Open's answer. The library frees the PDU it hands here
-// (and cannot copy an AgentX answer whole), so what the Open needs of it,
-// its error and session id, goes into a PDU of our own.
+// The wait for the Open's answer. The library frees the PDU it hands here,
+// and its own copy of a whole AgentX answer fails, so what the Open needs
+// of it, its error and session id, goes into a PDU of our own.
 int open_answer(int op, netsnmp_session *ss, int reqid, netsnmp_pdu *pdu, void *magic)
 {
     auto *state = static_cast<struct synch_state *>(magic);
@@ -237,7 +238,7 @@ int agentx_open_session(netsnmp_session *ss)
         open_fn next = library_open();
         return next != nullptr ? next(ss) : 0;
     }
-    if (ss == nullptr || (ss->version & 192) != 192)
+    if (ss == nullptr || (ss->version & kAgentxVersionBase) != kAgentxVersionBase)
         return 0;
     netsnmp_pdu *pdu = snmp_pdu_create(kAgentxOpen);
     if (pdu == nullptr)
