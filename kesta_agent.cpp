@@ -89,6 +89,32 @@ int log_to_syslog(int, int, void *serverarg, void *)
     return 0;
 }
 
+void set_process_name(const char *name) { ::prctl(PR_SET_NAME, name, 0, 0, 0); }
+
+void stop_children()
+{
+    for (pid_t pid : g_children)
+        ::kill(pid, SIGTERM);
+    for (pid_t pid : g_children) {
+        bool gone = false;
+        for (int i = 0; i < 100 && !(gone = process_gone(pid)); ++i)
+            ::usleep(50000);
+        if (!gone) {
+            ::kill(pid, SIGKILL);
+            for (int i = 0; i < 20 && !process_gone(pid); ++i)
+                ::usleep(50000);
+        }
+    }
+    g_children.clear();
+}
+
+void log_library_to_syslog()
+{
+    snmp_disable_log();
+    snmp_register_callback(SNMP_CALLBACK_LIBRARY, SNMP_CALLBACK_LOGGING, log_to_syslog, nullptr);
+    snmp_enable_calllog();
+}
+
 // How one id line of the PCI listing compares with the id wanted.
 enum class Id { absent, other, match };
 
@@ -341,56 +367,30 @@ int kesta_run_check_step(int step)
     return step == kEntityStep ? 0 : step + 1;
 }
 
-void kesta_set_process_name(const char *name) { ::prctl(PR_SET_NAME, name, 0, 0, 0); }
-
 void kesta_start_collector()
 {
     kesta_dc_producers producers;
     producers.bb_driver = BB_GET_DRIVER_DATA;
     producers.bb_service = BB_GET_SERVICE_DATA;
     kesta_dc_set_producers(producers);
-    kesta_set_process_name(collector_process_name);
+    set_process_name(collector_process_name);
     remember_child(kesta_collector_daemon());
 }
 
 void kesta_start_feeder()
 {
-    kesta_set_process_name(bb_process_name);
+    set_process_name(bb_process_name);
     remember_child(bb_main_daemon());
-    kesta_set_process_name(main_process_name);
-}
-
-void kesta_stop_children()
-{
-    for (pid_t pid : g_children)
-        ::kill(pid, SIGTERM);
-    for (pid_t pid : g_children) {
-        bool gone = false;
-        for (int i = 0; i < 100 && !(gone = process_gone(pid)); ++i)
-            ::usleep(50000);
-        if (!gone) {
-            ::kill(pid, SIGKILL);
-            for (int i = 0; i < 20 && !process_gone(pid); ++i)
-                ::usleep(50000);
-        }
-    }
-    g_children.clear();
-}
-
-void kesta_log_library_to_syslog()
-{
-    snmp_disable_log();
-    snmp_register_callback(SNMP_CALLBACK_LIBRARY, SNMP_CALLBACK_LOGGING, log_to_syslog, nullptr);
-    snmp_enable_calllog();
+    set_process_name(main_process_name);
 }
 
 void kesta_daemonize()
 {
-    kesta_log_library_to_syslog();
-    kesta_set_process_name(main_process_name);
+    log_library_to_syslog();
+    set_process_name(main_process_name);
     if (netsnmp_daemonize(1, 0) != 0) {
         // Still the collector's parent: do not leave it writing alone.
-        kesta_stop_children();
+        stop_children();
         std::exit(-1);
     }
 }
@@ -421,7 +421,7 @@ void kesta_snmp_stop()
 
 void kesta_stop_helpers()
 {
-    kesta_stop_children();
+    stop_children();
     std::error_code ec;
     for (const auto &e : std::filesystem::directory_iterator(kesta::path("/tmp"), ec)) {
         std::string n = e.path().filename().string();

@@ -27,7 +27,6 @@ struct kesta_agent_profile {
     kesta_mp_function mp;
     const char *gate_token;    // debug token of the supported-server test
     const char *module_token;  // debug token of the module registrations
-    const char *loop_token;    // debug token of the top of the main loop
     std::array<const char *, 7> step_tokens;  // of each status check's message
 };
 
@@ -63,10 +62,9 @@ int kesta_run_check_step(int step);
 
 // Forks the data collector (with the health log's producers) and the
 // health-log feeder under their process names; both are remembered and
-// stopped by kesta_stop_children().
+// stopped by kesta_stop_helpers() (or a failed kesta_daemonize()).
 void kesta_start_collector();
 void kesta_start_feeder();
-void kesta_stop_children();
 
 // The stop, in two parts: the modules released and net-snmp shut down (a
 // Close to the master); then the collector and feeder stopped and the
@@ -75,12 +73,10 @@ void kesta_stop_children();
 void kesta_snmp_stop();
 void kesta_stop_helpers();
 
-// The library's log lines go to syslog under the daemon's ident.
-void kesta_log_library_to_syslog();
-// netsnmp_daemonize as the daemons use it; on a failed fork the children
+// The library's log lines to syslog under the daemon's ident, the main
+// process's name, and netsnmp_daemonize; on a failed fork the children
 // already started are stopped and the process exits with 255.
 void kesta_daemonize();
-void kesta_set_process_name(const char *name);
 
 // Seconds between AgentX pings, and between reopen tries while the master
 // is away.

@@ -25,15 +25,21 @@ void run_kesta_loop();
 namespace {
 
 const kesta_agent_profile kProfile = {
-    {"kestahelper", "kesta-dhx", "kesta-dc", "kesta-main", "kesta-dhx", 64},
-    "kestahelper",
-    "kesta",
-    "kesta",
-    {0x103C, 0x3307, 0x103C, 0x3381, false, "system_is_supported(): Detected Supported Lumo4 system.\n"},
-    "kesta",
-    "kesta",
-    "kesta",
-    {"kesta", "kesta", "kesta", "kesta", "pcie", "kesta", "kesta"},
+    .identity = {.syslog_ident = "kestahelper",
+                 .dhx_syslog_ident = "kesta-dhx",
+                 .collector_name = "kesta-dc",
+                 .main_name = "kesta-main",
+                 .bb_name = "kesta-dhx",
+                 .health_bytes = 64},
+    .app_name = "kestahelper",
+    .ver_prefix = "kesta",
+    .init_prefix = "kesta",
+    .mp = {.vendor = 0x103C, .device = 0x3307, .subvendor = 0x103C, .subdevice = 0x3381,
+           .first_device_decides = false,
+           .detected_message = "system_is_supported(): Detected Supported Lumo4 system.\n"},
+    .gate_token = "kesta",
+    .module_token = "kesta",
+    .step_tokens = {"kesta", "kesta", "kesta", "kesta", "pcie", "kesta", "kesta"},
 };
 
 }  // namespace

@@ -32,15 +32,21 @@ int kesta_version_sysoid_len = 13;
 namespace {
 
 const kesta_agent_profile kProfile = {
-    {"kestad", "kestad-dhx", "kestad-dc", "kestad", "kestad-dhx", 256},
-    "kestad",
-    "kestad",
-    "",
-    {0x103C, 0x3307, 0x1590, 0x00E4, true, "system_is_supported(): Detected Supported Lumo5 system.\n"},
-    "kesta2",
-    "kestad",
-    "kestad",
-    {"kestad", "kestad", "kesta", "kestad", "kestad", "kestad", "kestad"},
+    .identity = {.syslog_ident = "kestad",
+                 .dhx_syslog_ident = "kestad-dhx",
+                 .collector_name = "kestad-dc",
+                 .main_name = "kestad",
+                 .bb_name = "kestad-dhx",
+                 .health_bytes = 256},
+    .app_name = "kestad",
+    .ver_prefix = "kestad",
+    .init_prefix = "",
+    .mp = {.vendor = 0x103C, .device = 0x3307, .subvendor = 0x1590, .subdevice = 0x00E4,
+           .first_device_decides = true,
+           .detected_message = "system_is_supported(): Detected Supported Lumo5 system.\n"},
+    .gate_token = "kesta2",
+    .module_token = "kestad",
+    .step_tokens = {"kestad", "kestad", "kesta", "kestad", "kestad", "kestad", "kestad"},
 };
 
 const char kMasterSocket[] = "/var/agentx/bmc";
