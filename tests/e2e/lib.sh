@@ -262,7 +262,7 @@ e2e_rev_marker() {  # on|off
 e2e_snmpd_agentx_pdus() {
   awk '
     function val(h,   i, v) { v = 0; for (i = 1; i <= length(h); i++) v = v * 16 + index("0123456789abcdef", substr(h, i, 1)) - 1; return v }
-    function flush(   len, n, pl, b) {
+    function flush(   n, pl, b) {
       while (length(buf) >= 40) {
         b = substr(buf, 33, 8)
         if (val(substr(buf, 5, 2)) % 32 >= 16) pl = val(b)
