@@ -165,7 +165,7 @@ struct Step {
 const Step kSteps[7] = {
     {"Calling check_nic_link_status...\n", check_nic_link_status},
     {"Calling check_sasdrv_status...\n", check_sasdrv_status},
-    {"Calling check_ide_drv_status...\n", check_ide_drv_status},
+    {"Calling check_ide_drv_status...\n", [] { check_ide_drv_status(); }},
     {"Calling check_FcaHostCntlr_status...\n", check_FcaHostCntlr_status},
     {"Calling check_nvme_disk_events...\n", check_nvme_status},
     {"Calling check_usb_device_events...\n", check_usb_device_events},
@@ -372,6 +372,7 @@ void kesta_start_collector()
     kesta_dc_producers producers;
     producers.bb_driver = BB_GET_DRIVER_DATA;
     producers.bb_service = BB_GET_SERVICE_DATA;
+    producers.ide = get_ide_data;
     kesta_dc_set_producers(producers);
     set_process_name(collector_process_name);
     remember_child(kesta_collector_daemon());

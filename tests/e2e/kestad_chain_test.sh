@@ -40,9 +40,14 @@ expect_eq "$(e2e_count "$E2E_TRAPS" '1\.3\.6\.1\.6\.3\.1\.1\.5\.1')" 2 "cold-sta
 # The host and NIC groups through snmpd; the health array has 256 bytes in
 # this daemon, the NIC module's byte (14) saying OK.
 e2e_wait_answer 1.3.6.1.4.1.232.18.1.1 'INTEGER: 1' || fail "the NIC group is not served"
-walk() { e2e_snmpbulkwalk "$1" | sed "s/^\.${1//./\\.}\.//"; }
-expect_eq "$(walk 1.3.6.1.4.1.232.11.1)" $'1.0 = INTEGER: 1\n2.0 = INTEGER: 35\n3.0 = INTEGER: 2' "host revision"
-expect_eq "$(walk 1.3.6.1.4.1.232.18.1)" $'1.0 = INTEGER: 1\n2.0 = INTEGER: 45\n3.0 = INTEGER: 2' "NIC revision"
+e2e_expect_walk "revisions" "$(e2e_snmpbulkwalk 1.3.6.1.4.1.232.11.1; e2e_snmpbulkwalk 1.3.6.1.4.1.232.18.1)" <<'T'
+1.3.6.1.4.1.232.11.1.1.0|INTEGER: 1
+1.3.6.1.4.1.232.11.1.2.0|INTEGER: 35
+1.3.6.1.4.1.232.11.1.3.0|INTEGER: 2
+1.3.6.1.4.1.232.18.1.1.0|INTEGER: 1
+1.3.6.1.4.1.232.18.1.2.0|INTEGER: 45
+1.3.6.1.4.1.232.18.1.3.0|INTEGER: 2
+T
 # Whole walks of both groups, in order (snmpbulkwalk fails on an OID that
 # does not increase), hold the host's NICs and file systems. A NIC table
 # loaded before the collector's first NIC files stays empty for its cache
@@ -53,8 +58,9 @@ for _ in $(seq 90); do
   sleep 1
 done
 host=$(e2e_snmpbulkwalk 1.3.6.1.4.1.232.11) || fail "walk of 232.11: $host"
-grep -q '^\.1\.3\.6\.1\.4\.1\.232\.11\.2\.4\.1\.1\.2\.0 = STRING: "VMFS-6 on /vmfs/volumes/datastore1"$' <<<"$host" \
-  || fail "no file system in the host group"
+e2e_expect_walk "host group" "$host" <<'T'
+1.3.6.1.4.1.232.11.2.4.1.1.2.0|STRING: "VMFS-6 on /vmfs/volumes/datastore1"
+T
 expect_eq "$(grep -c '^\.1\.3\.6\.1\.4\.1\.232\.18\.2\.2\.1\.1\.21\.' <<<"$nic")" 6 "logical interface names"
 health=$(e2e_snmpget -Oqv 1.3.6.1.4.1.232.11.2.10.7.0 | tr -d '"' | tr -s ' \n' ' ')
 read -ra bytes <<<"$health"

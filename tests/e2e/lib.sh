@@ -184,6 +184,21 @@ e2e_wait_trap() {  # pattern (for coldStart also its OID)
   e2e_wait_log "$E2E_TRAPS" "$pat" 30
 }
 
+# Served values against expected ones written out by hand:
+#   e2e_walk_value OID          the value of exactly OID in the walk output
+#                               on standard input, as snmpwalk -On prints it
+#                               ("INTEGER: 2", "STRING: \"text\"", "\"\"")
+#   e2e_expect_walk LABEL WALK  each "OID|value" line of standard input
+#                               against the walk output WALK
+e2e_walk_value() { awk -v o=".$1" '$1 == o { sub(/^[^=]*= /, ""); print; exit }'; }
+e2e_expect_walk() {
+  local oid want
+  while IFS='|' read -r oid want; do
+    [ -n "$oid" ] || continue
+    expect_eq "$(e2e_walk_value "$oid" <<<"$2")" "$want" "$1 $oid"
+  done
+}
+
 # ---------------------------------------------------------------------------
 # The kestad chain: the SNMP chain's snmpd, snmptrapd and syslog stand-in,
 # with snmpd's AgentX master on $KESTA_ROOT/var/agentx/bmc (the socket
