@@ -13,7 +13,9 @@ e2e_kestad_begin
 # 1.3.6.1.4.1.232.11.2.2.4.0.25 (8 arcs after the prefix 1.3.6.1.4), o.descr
 # "KESTA VMware AgentX sub-agent" (29 bytes, padded to 32); integers in the
 # host's byte order.
-open_hex=$(e2e_snmpd_agentx_pdus | awk '$2 == "type=1" {sub("hex=", "", $4); print $4; exit}')
+# (The readers of the PDU list read it whole: one that stopped early would
+# fail the pipeline on a broken pipe.)
+open_hex=$(e2e_snmpd_agentx_pdus | awk '$2 == "type=1" && !n++ {sub("hex=", "", $4); print $4}')
 [ -n "$open_hex" ] || fail "snmpd got no Open: $(head -40 "$E2E_SNMPD_LOG")"
 expect_eq "${open_hex:0:8}" 01010000 "Open header: version, type, flags"
 hex() { printf '%s' "$1" | od -An -tx1 | tr -d ' \n'; }
@@ -105,7 +107,7 @@ expect_eq "$rc" 0 "exit status after SIGTERM"
 e2e_wait_log "$E2E_SYSLOG" 'kestad\[[0-9]+\]: performing shutdown\.\.\.$' 1 || fail "no shutdown start in syslog"
 e2e_wait_log "$E2E_SYSLOG" 'kestad\[[0-9]+\]: kestad ver 650\.11\.1\.5-16: kestad has shutdown\.$' 1 \
   || fail "no shutdown message: $(tail -5 "$E2E_SYSLOG")"
-e2e_snmpd_agentx_pdus | awk '$2 == "type=2"' | grep -q . || fail "no Close PDU at snmpd"
+[ "$(e2e_snmpd_agentx_pdus | awk '$2 == "type=2"' | wc -l)" -ge 1 ] || fail "no Close PDU at snmpd"
 for pid in $dc $dhx; do kill -0 "$pid" 2>/dev/null && fail "child $pid still runs"; done
 ls "$KESTA_ROOT"/tmp/kesta*.txt >/dev/null 2>&1 && fail "collector files left: $(ls "$KESTA_ROOT/tmp")"
 [ -e "$KESTA_ROOT/opt/kesta/ipv4.txt" ] || fail "/opt/kesta/ipv4.txt was removed"
