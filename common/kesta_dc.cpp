@@ -464,6 +464,8 @@ void wait_for_memory_lock()
 
 }  // namespace
 
+const char *brovaipv4File = nullptr;
+
 void kesta_dc_set_producers(const kesta_dc_producers &p)
 {
     g_producers = p;
@@ -620,7 +622,12 @@ void get_nic_info()
 {
     write_or_log(vswFile, command_output({"localcli", "network", "vswitch", "standard", "list"}));
     write_or_log(ipFile, command_output({"localcli", "network", "ip", "interface", "list"}));
-    write_or_log(ipv4File, command_output({"localcli", "network", "ip", "interface", "ipv4", "get"}));
+    std::string ipv4 = command_output({"localcli", "network", "ip", "interface", "ipv4", "get"});
+    write_or_log(ipv4File, ipv4);
+    // brovad reads this one while it is rewritten: replaced whole, as every
+    // work file is, never seen half written.
+    if (brovaipv4File != nullptr)
+        write_or_log((std::string(kKestaDir) + "/" + brovaipv4File).c_str(), ipv4);
     write_or_log(ipv6File,
                  command_output({"localcli", "network", "ip", "interface", "ipv6", "address", "list"}));
     if (isVMwareESXi_5 == 1)
@@ -761,7 +768,7 @@ pid_t kesta_collector_daemon()
     if (pid != 0)
         return pid;  // the agent, or -1 when the fork failed
     ::setsid();
-    ::prctl(PR_SET_NAME, "kesta-dc", 0, 0, 0);
+    ::prctl(PR_SET_NAME, collector_process_name, 0, 0, 0);
     build_probe_paths();
     kesta_get_data();
     std::fflush(nullptr);

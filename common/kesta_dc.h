@@ -41,6 +41,9 @@ inline constexpr const char ipv6File[] = "/tmp/kesta-ipv6.txt";
 inline constexpr const char routeFile[] = "/tmp/kesta-route.txt";
 inline constexpr const char niclist[] = "/tmp/kesta-nic-list.txt";
 inline constexpr const char NICdone[] = "/tmp/kestanic.done";
+// kestad's NIC source also leaves the IPv4 interface listing in /opt/kesta
+// under this name ("ipv4.txt") for brovad; kestahelper leaves none (null).
+extern const char *brovaipv4File;
 inline constexpr const char fcFile[] = "/tmp/kesta-fc.txt";
 inline constexpr const char FCdone[] = "/tmp/kestafc.done";
 inline constexpr const char sasFile[] = "/tmp/kesta-sas.txt";
