@@ -420,6 +420,7 @@ TEST(BaseServerWorker, BootEventOfTheMultiPartitionPlatform)
         {"boot time from the hypervisor", "20240301013000.000000+060",
          "datetime = 20240301003000.000000+000"},
         {"no boot time", nullptr, "datetime = 19700101000000.000000+000"},
+        {"boot time unreadable", "yesterday", "datetime = 19700101000000.000000+000"},
     };
     for (auto const &c : cases) {
         SCOPED_TRACE(c.name);
