@@ -55,8 +55,15 @@ CmpiCpp::CmpiData argOfType(CmpiCpp::CmpiArgs const &in, char const *name, CMPIT
     return value;
 }
 
-bool notFound(CMPIrc rc) { return rc == CMPI_RC_ERR_NOT_FOUND || rc == CMPI_RC_ERR_NO_SUCH_PROPERTY; }
-bool wrongType(CMPIrc rc) { return rc == CMPI_RC_ERR_TYPE_MISMATCH || rc == CMPI_RC_ERR_INVALID_DATA_TYPE; }
+bool notFound(CMPIrc rc)
+{
+    return rc == CMPI_RC_ERR_NOT_FOUND || rc == CMPI_RC_ERR_NO_SUCH_PROPERTY;
+}
+
+bool wrongType(CMPIrc rc)
+{
+    return rc == CMPI_RC_ERR_TYPE_MISMATCH || rc == CMPI_RC_ERR_INVALID_DATA_TYPE;
+}
 
 }  // namespace
 

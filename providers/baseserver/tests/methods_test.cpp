@@ -157,7 +157,8 @@ TEST(BaseServerPostStatus, TheFrameworkUpcallOfAnotherProviderIsCounted)
     h.data(fullData);
     ASSERT_TRUE(h.load());
     ASSERT_TRUE(h.loadTestProvider());
-    std::string const thing = "root/qvq:NRX_TestThing.CreationClassName=\"NRX_TestThing\",Name=\"a\"";
+    std::string const thing =
+        "root/qvq:NRX_TestThing.CreationClassName=\"NRX_TestThing\",Name=\"a\"";
     cimhost::Reply r = h.invoke("PostGroupStatus",
                                 {"ClassName=string:NRX_TestGroup", "Level=uint16:6"}, thing);
     EXPECT_EQ(r.rc, CMPI_RC_OK) << r.message;

@@ -302,19 +302,18 @@ TEST(BaseServerWorker, AFailedTrapOrDeliveryIsLoggedAndTheRunGoesOn)
         prepare(h, "ShutdownCause=2\n");
         ASSERT_TRUE(h.load());
         h.server().failUpcalls("NRX_BaseServerIndication", CMPI_RC_ERR_FAILED, "queue full");
+        std::string const refused = "indication send failure: CMPI_RC_ERR_FAILED (1): queue full";
         h.server().enableIndications();
         cimhost::Reply work = h.performWork();
         EXPECT_EQ(work.rc, CMPI_RC_OK);
         EXPECT_EQ(work.lines(), std::vector<std::string>{"value 0"});
         EXPECT_TRUE(h.delivered().empty());
-        EXPECT_EQ(h.log.count(sender, "indication send failure: CMPI_RC_ERR_FAILED (1): queue full"),
-                  2u);
+        EXPECT_EQ(h.log.count(sender, refused), 2u);
         // The trap went out before the delivery failed, and neither event
         // is tried again.
         EXPECT_EQ(h.traps().rfind("trap 6026 result 0\n", 0), 0u);
         EXPECT_EQ(h.performWork().rc, CMPI_RC_OK);
-        EXPECT_EQ(h.log.count(sender, "indication send failure: CMPI_RC_ERR_FAILED (1): queue full"),
-                  2u);
+        EXPECT_EQ(h.log.count(sender, refused), 2u);
     }
 }
 
