@@ -754,6 +754,17 @@ CMPIStatus Server::doDeliver(char const *ns, CMPIInstance const *ind)
 {
     if (!ind)
         return CMPIStatus{CMPI_RC_ERR_INVALID_PARAMETER, nullptr};
+    CMPIStatus ignored = ok();
+    CMPIObjectPath *ip = ind->ft->getObjectPath(ind, &ignored);
+    std::string cls = ip ? classOf(ip) : std::string();
+    if (ip)
+        ip->ft->release(ip);
+    auto failing = failing_.find(lower(cls));
+    if (failing != failing_.end())
+        return CMPIStatus{failing->second.first,
+                          failing->second.second.empty()
+                              ? nullptr
+                              : newString(failing->second.second.c_str())};
     CMPIValue v{};
     v.inst = const_cast<CMPIInstance *>(ind);
     Value copy(&v, CMPI_instance);

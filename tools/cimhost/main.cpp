@@ -10,6 +10,10 @@
 //              associators PATH [ASSOC [RESULT]] | associator-names PATH [ASSOC [RESULT]]
 //              references PATH [RESULT] | reference-names PATH [RESULT]
 //              invoke PATH METHOD [Name=type:value]... | deliveries | upcalls
+//              activate-filter PATH | deactivate-filter PATH
+//              enable-indications | disable-indications | cleanup
+//   (a filter's PATH names the indication class, which picks the plug-in;
+//   cleanup is the terminating one, after which the plug-ins answer nothing)
 #include "cimhost.h"
 
 #include <iostream>
@@ -63,6 +67,12 @@ int run(cimhost::Server &server, std::string const &line)
                       << "\n";
         return 0;
     }
+    if (w[0] == "enable-indications" || w[0] == "disable-indications" || w[0] == "cleanup") {
+        print(w[0] == "cleanup"              ? server.cleanup(true)
+              : w[0] == "enable-indications" ? server.enableIndications()
+                                             : server.disableIndications());
+        return 0;
+    }
     if (w.size() < 2) {
         std::cout << "error: missing path\n";
         return 1;
@@ -93,6 +103,11 @@ int run(cimhost::Server &server, std::string const &line)
         print(server.references(path, opt(w, 2), nullptr, nullptr));
     } else if (w[0] == "reference-names") {
         print(server.referenceNames(path, opt(w, 2), nullptr));
+    } else if (w[0] == "activate-filter" || w[0] == "deactivate-filter") {
+        CMPIStatus ignored{CMPI_RC_OK, nullptr};
+        std::string cls = cimhost::stringText(path->ft->getClassName(path, &ignored));
+        print(w[0] == "activate-filter" ? server.activateFilter(cls.c_str(), path, true)
+                                        : server.deactivateFilter(cls.c_str(), path, true));
     } else if (w[0] == "invoke" && w.size() >= 3) {
         CMPIArgs *args = cimhost::newArgs();
         for (size_t i = 3; i < w.size(); ++i)

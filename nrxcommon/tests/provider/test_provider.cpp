@@ -231,7 +231,7 @@ public:
         collection_.referenceNames(result, ctx, path, rc, role);
     }
     void invokeMethod(CmpiContext const &ctx, CmpiObjectPath const &, CmpiName const &method,
-                      CmpiArgs const &, CmpiMethodResult &result) override
+                      CmpiArgs const &in, CmpiMethodResult &result) override
     {
         if (method == "PerformWork") {
             result.deliver(0u);
@@ -248,6 +248,18 @@ public:
             CmpiInstance inst = alert.getInstance();
             CmpiMBService(NRX::NRXUtil::getBroker(), logger_).deliverIndication(ctx, ns, inst);
             result.deliver(static_cast<unsigned int>(alert.getId()));
+            return;
+        }
+        if (method == "PostGroupStatus") {
+            // Reports a group of class ClassName with the status Level
+            // through the framework's upcall, as another provider would.
+            CmpiObjectPath p = makeCmpiObjectPath(broker(), ns, in.getArg("ClassName").getString());
+            CmpiInstance group = makeCmpiInstance(broker(), p);
+            CmpiArray statuses = makeCmpiArray(broker(), 1, CMPI_uint16);
+            statuses.setElementAt(0, CmpiData(in.getArg("Level").getUint16()));
+            group.addProperty("GroupOperationalStatus", CmpiData(statuses));
+            NRX::NRXUtil::postStatus(logger_, ctx, group);
+            result.deliver(0u);
             return;
         }
         result.deliver(CmpiName("Echo"), method.str());
