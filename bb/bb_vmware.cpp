@@ -1,7 +1,7 @@
 #include "bb_vmware.h"
 
 #include "bb_kesta.h"
-#include "kesta_clock.h"
+#include "kesta_globals.h"
 #include "kesta_snmp.h"
 #include "mp_request.h"
 
@@ -41,7 +41,9 @@ int init_bb()
         }
     }
     DEBUGMSGTL(("bb:arch", "Failed! No available QV Lumo channels\n"));
-    kesta::clock_sleep(kNoChannelPauseSeconds);
+    // Not while the feeder stops: its shutdown records are then given up
+    // at once.
+    kesta_sleep_running(kNoChannelPauseSeconds);
     return bb_fd;
 }
 
