@@ -386,8 +386,8 @@ void _BB_SHUTDOWN()
     // A failing exchange forgets the handles, so both are taken first.
     int main_handle = s_MainFeeder.Handle;
     int cpu_handle = s_ProcessorUsageFeeder.Handle;
-    // A processor that did not answer the first is not waited for again.
-    if (bb_unregister(main_handle) != -1 && cpu_handle != -1)
+    bb_unregister(main_handle);
+    if (cpu_handle != -1)
         bb_unregister(cpu_handle);
     s_MainFeeder.Handle = -1;
     s_ProcessorUsageFeeder.Handle = -1;
