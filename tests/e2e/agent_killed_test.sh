@@ -27,6 +27,15 @@ wait_gone() {  # what pid [seconds]
 child() {  # parent name: the child of that name
   ps -o pid=,comm= --ppid "$1" 2>/dev/null | awk -v n="$2" '$2 == n {print $1; exit}'
 }
+children() {  # agent collector-name feeder-name: sets dc and dhx
+  for _ in $(seq 100); do
+    dc=$(child "$1" "$2"); dhx=$(child "$1" "$3")
+    [ -n "$dc" ] && [ -n "$dhx" ] && break
+    sleep 0.1
+  done
+  [ -n "$dc" ] && [ -n "$dhx" ] || fail "the children of $1: [$(ps -o pid,comm --ppid "$1")]"
+  E2E_PIDS+=("$dc" "$dhx")
+}
 wait_file() {  # path
   for _ in $(seq 300); do [ -e "$1" ] && return 0; sleep 0.1; done
   fail "no $1"
@@ -53,13 +62,7 @@ for _ in $(seq 100); do
 done
 [ -n "$main" ] || fail "no kesta-main running on $KESTA_ROOT"
 E2E_PIDS+=("$main")
-for _ in $(seq 100); do
-  dc=$(child "$main" kesta-dc); dhx=$(child "$main" kesta-dhx)
-  [ -n "$dc" ] && [ -n "$dhx" ] && break
-  sleep 0.1
-done
-[ -n "$dc" ] && [ -n "$dhx" ] || fail "the daemon's children: [$(ps -o pid,comm --ppid "$main")]"
-E2E_PIDS+=("$dc" "$dhx")
+children "$main" kesta-dc kesta-dhx
 # The feeder in its loop (a usage record sent), the collector's files there.
 # Before its loop the feeder runs through the static records, each list
 # gathered by the collector with a command per driver and service: allow a
@@ -85,13 +88,7 @@ rm -rf "$E2E_DIR"
 e2e_begin lumo5
 KESTA_TIME_SCALE=1 e2e_kestad_begin
 agent=$E2E_AGENT_PID
-for _ in $(seq 100); do
-  dc=$(child "$agent" kestad-dc); dhx=$(child "$agent" kestad-dhx)
-  [ -n "$dc" ] && [ -n "$dhx" ] && break
-  sleep 0.1
-done
-[ -n "$dc" ] && [ -n "$dhx" ] || fail "kestad's children: [$(ps -o pid,comm --ppid "$agent")]"
-E2E_PIDS+=("$dc" "$dhx")
+children "$agent" kestad-dc kestad-dhx
 wait_file "$KESTA_ROOT/tmp/kesta-distro.txt"
 
 kill -KILL "$agent"
