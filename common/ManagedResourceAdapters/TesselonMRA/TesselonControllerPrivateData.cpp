@@ -21,30 +21,6 @@ constexpr int kLastEnclosureBox = 15;
 constexpr std::size_t kEraseProgressHeaderBytes = 24;
 constexpr int32_t kSlotNotSet = -1;
 
-// A controller-level reply that rarely changes: without a rescan it is
-// copied from the other page when that page holds it, else the command is
-// sent into the page's own buffer (allocated once).
-template <class Reply, class Send>
-int copyOrSend(std::unique_ptr<Reply> &mine, const Reply *others, bool rescan, tesselon_error_info_t &error,
-               Send send)
-{
-    if (!mine)
-        mine.reset(new (std::nothrow) Reply{});
-    if (!mine)
-        return -1;
-    error = tesselon_error_info_t{};
-    if (!rescan && others) {
-        *mine = *others;
-        return 0;
-    }
-    int result = send(mine.get(), &error);
-    if (!commandSucceeded(result, error))
-        return -1;
-    if (error.status == kStatusShortAnswer && others)
-        *mine = *others;
-    return 0;
-}
-
 template <class Reply>
 int copyReply(const std::unique_ptr<Reply> &reply, Reply *out)
 {

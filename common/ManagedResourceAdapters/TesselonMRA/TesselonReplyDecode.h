@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,44 @@ inline std::vector<TesselonPhysicalPath> pathList(uint8_t present, uint8_t faile
         paths.push_back(p);
     }
     return paths;
+}
+
+// Sends a command into the record's or page's buffer for its reply
+// (allocated once, cleared before each command): 0, or -1 when the buffer
+// cannot be had or the command fails. A short answer is completed from
+// `previous` when there is one.
+template <class Reply, class Send>
+inline int sendInto(std::unique_ptr<Reply> &mine, const Reply *previous, tesselon_error_info_t &error, Send send)
+{
+    if (!mine)
+        mine.reset(new (std::nothrow) Reply{});
+    if (!mine)
+        return -1;
+    *mine = Reply{};
+    error = tesselon_error_info_t{};
+    int result = send(mine.get(), &error);
+    if (!commandSucceeded(result, error))
+        return -1;
+    if (error.status == kStatusShortAnswer && previous)
+        *mine = *previous;
+    return 0;
+}
+
+// A reply that rarely changes: without a rescan it is copied from the
+// previous one when there is one, else the command is sent.
+template <class Reply, class Send>
+inline int copyOrSend(std::unique_ptr<Reply> &mine, const Reply *previous, bool rescan, tesselon_error_info_t &error,
+                      Send send)
+{
+    if (rescan || !previous)
+        return sendInto(mine, previous, error, send);
+    if (!mine)
+        mine.reset(new (std::nothrow) Reply{});
+    if (!mine)
+        return -1;
+    *mine = *previous;
+    error = tesselon_error_info_t{};
+    return 0;
 }
 
 // A copy of a fixed-size reply in a buffer of its own, or none.

@@ -182,37 +182,21 @@ int ZK_logical_disk::do_identify_logical_drive_status(const TesselonBmicTranspor
 
 int ZK_logical_disk::do_sense_configuration(const TesselonBmicTransport &transport, const ZK_logical_disk *previous)
 {
-    if (!_configuration)
-        _configuration.reset(new (std::nothrow) bmic_sense_configuration_t{});
-    if (!_configuration)
-        return -1;
     tesselon_error_info_t error{};
-    int result = transport.senseConfiguration(_number, _configuration.get(), &error);
-    if (!commandSucceeded(result, error))
-        return -1;
-    if (error.status == kStatusShortAnswer && previous && previous->_configuration)
-        *_configuration = *previous->_configuration;
-    return 0;
+    return sendInto(_configuration, previous ? previous->_configuration.get() : nullptr, error,
+                    [&](bmic_sense_configuration_t *reply, tesselon_error_info_t *e) {
+                        return transport.senseConfiguration(_number, reply, e);
+                    });
 }
 
 int ZK_logical_disk::do_identify_logical_drive(const TesselonBmicTransport &transport, bool rescan,
                                                const ZK_logical_disk *previous)
 {
-    if (!_identify)
-        _identify.reset(new (std::nothrow) bmic_identify_logical_drive_t{});
-    if (!_identify)
-        return -1;
-    if (!rescan && previous && previous->_identify) {
-        *_identify = *previous->_identify;
-        return 0;
-    }
     tesselon_error_info_t error{};
-    int result = transport.identifyLogicalDrive(_number, _identify.get(), &error);
-    if (!commandSucceeded(result, error))
-        return -1;
-    if (error.status == kStatusShortAnswer && previous && previous->_identify)
-        *_identify = *previous->_identify;
-    return 0;
+    return copyOrSend(_identify, previous ? previous->_identify.get() : nullptr, rescan, error,
+                      [&](bmic_identify_logical_drive_t *reply, tesselon_error_info_t *e) {
+                          return transport.identifyLogicalDrive(_number, reply, e);
+                      });
 }
 
 int ZK_logical_disk::do_get_parity_group_data(const TesselonBmicTransport &transport, bool rescan,

@@ -110,18 +110,11 @@ int ZK_physical_disk::update_all(vmk_MgmtUserHandle handle, int slot, bool resca
 int ZK_physical_disk::identify_physical_device(const TesselonBmicTransport &transport,
                                                const ZK_physical_disk *previous)
 {
-    if (!_identify)
-        _identify.reset(new (std::nothrow) bmic_identify_physical_device_t);
-    if (!_identify)
-        return -1;
-    *_identify = bmic_identify_physical_device_t{};
     tesselon_error_info_t error{};
-    int result = transport.identifyPhysicalDevice(_driveNumber | _driveNumberOffset, _identify.get(), &error);
-    if (!commandSucceeded(result, error))
-        return -1;
-    if (error.status == kStatusShortAnswer && previous && previous->_identify)
-        *_identify = *previous->_identify;
-    return 0;
+    return sendInto(_identify, previous ? previous->_identify.get() : nullptr, error,
+                    [&](bmic_identify_physical_device_t *reply, tesselon_error_info_t *e) {
+                        return transport.identifyPhysicalDevice(_driveNumber | _driveNumberOffset, reply, e);
+                    });
 }
 
 int ZK_physical_disk::_update_all(const TesselonBmicTransport &transport, bool rescan,
