@@ -175,3 +175,18 @@ e2e_wait_trap() {  # pattern (for coldStart also its OID)
   [ "$pat" = coldStart ] && pat='coldStart|1\.3\.6\.1\.6\.3\.1\.1\.5\.1'
   e2e_wait_log "$E2E_TRAPS" "$pat" 30
 }
+
+# Served values against expected ones written out by hand:
+#   e2e_walk_value OID          the value of exactly OID in the walk output
+#                               on standard input, as snmpwalk -On prints it
+#                               ("INTEGER: 2", "STRING: \"text\"", "\"\"")
+#   e2e_expect_walk LABEL WALK  each "OID|value" line of standard input
+#                               against the walk output WALK
+e2e_walk_value() { awk -v o=".$1" '$1 == o { sub(/^[^=]*= /, ""); print; exit }'; }
+e2e_expect_walk() {
+  local oid want
+  while IFS='|' read -r oid want; do
+    [ -n "$oid" ] || continue
+    expect_eq "$(e2e_walk_value "$oid" <<<"$2")" "$want" "$1 $oid"
+  done
+}
