@@ -226,7 +226,7 @@ int TesselonControllerPrivateData::do_sense_erase_progress(const TesselonBmicTra
     if (transport.senseEraseProgress(_eraseProgress.get(), &error) != 0)
         return 0;
     if (!commandSucceeded(0, error))
-        return -1;
+        return -1;  // carried out, and refused
     if (error.status == kStatusShortAnswer && other && other->_eraseProgress)
         std::memcpy(_eraseProgress.get(), other->_eraseProgress.get(), std::min(kEraseProgressHeaderBytes, size));
     return 0;
