@@ -257,6 +257,24 @@ std::vector<std::string> logLinesOf(const std::string &command)
     return lines;
 }
 
+// The PCI information is read on a controller's first refresh only; a
+// first read that fails is tried again rather than kept empty.
+TEST_P(PageRefresh, PciInformationIsReadOnceItIsThere)
+{
+    zksim::Scenario s = page_test::smallScenario(GetParam());
+    Link &link = install(s, GetParam());
+    zksim::add_fault("get_pci_info", "C", "result=-1", true);
+    TesselonControllerPrivateData page;
+    EXPECT_EQ(link.refresh(page, true, nullptr), -1);
+    EXPECT_EQ(logLinesOf("identify_controller").size(), 0u);
+    ASSERT_EQ(link.refresh(page, true, nullptr), 0);
+    ASSERT_EQ(link.refresh(page, true, nullptr), 0);
+    EXPECT_EQ(logLinesOf("get_pci_info").size(), 2u);
+    TesselonControllerPCIInfo pci{};
+    page.getPCIInfo(pci);
+    EXPECT_EQ(pci.word, GetParam() == Via::Node ? 2u : 3u);
+}
+
 TEST_P(PageRefresh, NewLogicalDrivesAndBoxesNeedARescanNewDrivesDoNot)
 {
     zksim::Scenario s = page_test::smallScenario(GetParam());
@@ -408,7 +426,9 @@ TEST_P(PageRefresh, ADriveOrBoxThatFailsIsLeftOut)
         {"statistics refused: the drive stays", nullptr, "sense_statistics", "C:1", "status=1", -1, -1, -1},
         {"logical drive not configured",
          [](zksim::Controller &c) { c.logical.at(1).status.status = 2; }, nullptr, nullptr, nullptr, -1, 1, -1},
-        {"status reply shorter than it is read", nullptr, "identify_logical_drive_status", "C:1", "short=1024", -1,
+        {"status refused (its reply is freed)", nullptr, "identify_logical_drive_status", "C:1", "status=1", -1, 1,
+         -1},
+        {"status reply shorter than it is read", nullptr, "identify_logical_drive_status", "C:1", "short=400", -1,
          1, -1},
         {"configuration refused", nullptr, "sense_configuration", "C:1", "status=1", -1, 1, -1},
         {"parity groups refused", nullptr, "parity_groups", "C:1", "result=-1", -1, 1, -1},
