@@ -187,7 +187,7 @@ TEST(BaseServerOperatingSystem, BothAssociationsJoinItToTheComputerSystem)
     EXPECT_EQ(none.rc, CMPI_RC_OK);
     EXPECT_TRUE(none.items.empty());
 
-    cimhost::Reply refs = h.referenceNames(csPathText(), nullptr);
+    cimhost::Reply refs = h.referenceNames(osPathText("TestVisor"), nullptr);
     EXPECT_EQ(refs.lines(), (std::vector<std::string>{"path " + installedOS(),
                                                       "path " + runningOS()}));
     // The keys in their fixed order.
