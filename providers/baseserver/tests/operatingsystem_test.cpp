@@ -192,13 +192,8 @@ TEST(BaseServerOperatingSystem, BothAssociationsJoinItToTheComputerSystem)
                                                       "path " + runningOS()}));
     // The keys in their fixed order.
     std::vector<std::vector<std::string>> keys;
-    for (auto const &item : refs.items) {
-        CmpiCpp::CmpiObjectPath p(item.data().value.ref);
-        std::vector<std::string> names{p.getClassName().str()};
-        for (unsigned i = 0; i < p.getKeyCount(); ++i)
-            names.push_back(p.getKeyAt(i).first.str());
-        keys.push_back(names);
-    }
+    for (auto const &item : refs.items)
+        keys.push_back(bstest::classAndKeys(item));
     std::sort(keys.begin(), keys.end());
     EXPECT_EQ(keys, (std::vector<std::vector<std::string>>{
                         {"NRX_InstalledOS", "PartComponent", "GroupComponent"},
