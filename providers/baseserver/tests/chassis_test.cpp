@@ -169,6 +169,9 @@ TEST(BaseServerFactory, MultiPartitionPlatformObjectsPerBladeInOrder)
     EXPECT_EQ(h.log.sourcesOf("cxtor()", provider + ":NRX_"), want);
     EXPECT_TRUE(h.log.has(provider, "_computerSystemMRA->getFirstBladeData status 0 (success 0)"));
     EXPECT_TRUE(h.log.has(provider, "failed to create System Firmware MRA from factory!"));
+    EXPECT_EQ(h.enumInstances("root/qvq:NRX_ComputerSystemChassis").items.size(), 2u);
+    EXPECT_EQ(bayLines(h), (std::vector<std::string>{"BladeBay=05a10000", "OEMInformation=5",
+                                                     "BladeBay=06000000", "OEMInformation=6"}));
 
     // Without blade records the platform is the aggregate product alone.
     BaseServerHost none;
