@@ -2,8 +2,8 @@
 
 #include "standin_text.h"
 
-#include <climits>
 #include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -44,27 +44,24 @@ int SFWMRADataObject::text(char const *key, std::string &out) const
     return 0;
 }
 
-int SFWMRADataObject::getSFWBootIndicator(int &out) const
+template <class T>
+int SFWMRADataObject::whole(char const *key, T &out) const
 {
     std::string v;
     std::int64_t n = 0;
-    if (text("SFWBootIndicator", v) || !standin_text::parse_i64(v, n) || n < INT_MIN ||
-        n > INT_MAX)
+    if (text(key, v) || !standin_text::parse_i64(v, n) || n < std::numeric_limits<T>::min() ||
+        n > std::numeric_limits<T>::max())
         return 1;
-    out = static_cast<int>(n);
+    out = static_cast<T>(n);
     return 0;
 }
 
-int SFWMRADataObject::getSFWReleaseDate(long &out) const
+int SFWMRADataObject::getSFWBootIndicator(int &out) const
 {
-    std::string v;
-    std::int64_t n = 0;
-    if (text("SFWReleaseDate", v) || !standin_text::parse_i64(v, n) || n < LONG_MIN ||
-        n > LONG_MAX)
-        return 1;
-    out = static_cast<long>(n);
-    return 0;
+    return whole("SFWBootIndicator", out);
 }
+
+int SFWMRADataObject::getSFWReleaseDate(long &out) const { return whole("SFWReleaseDate", out); }
 
 int SFWMRADataObject::getSFWActive(bool &out) const
 {

@@ -37,6 +37,8 @@ public:
 
 private:
     int text(char const *key, std::string &out) const;
+    template <class T>
+    int whole(char const *key, T &out) const;
 
     Logger logger_;
     std::map<std::string, std::string> values_;
