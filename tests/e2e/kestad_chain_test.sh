@@ -59,7 +59,12 @@ for _ in $(seq 90); do
   grep -q '232\.18\.2\.2\.1\.1\.21\.' <<<"$nic" && break
   sleep 1
 done
-host=$(e2e_snmpbulkwalk 1.3.6.1.4.1.232.11) || fail "walk of 232.11: $host"
+# The file-system table waits for the collector's df listing in the same way.
+for _ in $(seq 90); do
+  host=$(e2e_snmpbulkwalk 1.3.6.1.4.1.232.11) || fail "walk of 232.11: $host"
+  grep -q '232\.11\.2\.4\.1\.1\.2\.0 ' <<<"$host" && break
+  sleep 1
+done
 e2e_expect_walk "host group" "$host" <<'T'
 1.3.6.1.4.1.232.11.2.4.1.1.2.0|STRING: "VMFS-6 on /vmfs/volumes/datastore1"
 T
