@@ -81,9 +81,10 @@ tail -3 "$DHX" | head -1 | grep -q '"code":2,' || fail "the shutdown record is n
 
 # ---- 2. kestad, no processor, real time ----
 # The fixture host's clock runs at its real pace here, so the feeder's
-# pause for a channel that never opens lasts its full 30 seconds.
+# pause for a channel that never opens is a real 30 seconds.
 kill -TERM "$mpsim" "$logsink"
 wait "$mpsim" "$logsink" 2>/dev/null || true
+E2E_PIDS=()  # all ended: none to stop, none whose number may be reused
 rm -rf "$E2E_DIR"
 e2e_begin lumo5
 KESTA_TIME_SCALE=1 e2e_kestad_begin
