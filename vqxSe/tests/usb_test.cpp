@@ -112,6 +112,9 @@ TEST_F(Usb, DiscoveryCases)
         return s;
     };
     const std::string boot_block = "   Is Boot USB Device: true";
+    std::string foreign_boot = list;
+    foreign_boot.replace(foreign_boot.find("   Vendor: QV", foreign_boot.find("mpx.vmhba32:C0:T0:L0\n")), 13,
+                         "   Vendor: ACME");
     struct Case {
         const char *name;
         std::string list, usb;
@@ -123,22 +126,7 @@ TEST_F(Usb, DiscoveryCases)
         {"32 GB model", replaced(list, "Dual 8GB MicroSD", "Dual 32GB MicroSD"), usb, true,
          "/vmfs/devices/disks/mpx.vmhba32:C0:T0:L0", "/vmfs/devices/disks/mpx.vmhba32:C0:T0:L1", "319077-016"},
         // The boot disk is another maker's: the next USB block is tested.
-        {"foreign boot disk", replaced(list, "   Vendor: QV\n   Model: Dual 8GB MicroSD\n   Revision: 0.01\n"
-                                             "   SCSI Level: 2\n   Is Pseudo: false\n   Status: on\n"
-                                             "   Is RDM Capable: false\n   Is Local: true\n   Is Removable: true\n"
-                                             "   Is SSD: false\n   Is VVOL PE: false\n   Is Offline: false\n"
-                                             "   Is Perennially Reserved: false\n   Queue Full Sample Size: 0\n"
-                                             "   Queue Full Threshold: 0\n   Thin Provisioning Status: unknown\n"
-                                             "   Attached Filters:\n   VAAI Status: unsupported\n"
-                                             "   Other UIDs: vml.0000000000766d68626133323a303a30\n",
-                                       "   Vendor: ACME\n   Model: Dual 8GB MicroSD\n   Revision: 0.01\n"
-                                       "   SCSI Level: 2\n   Is Pseudo: false\n   Status: on\n"
-                                       "   Is RDM Capable: false\n   Is Local: true\n   Is Removable: true\n"
-                                       "   Is SSD: false\n   Is VVOL PE: false\n   Is Offline: false\n"
-                                       "   Is Perennially Reserved: false\n   Queue Full Sample Size: 0\n"
-                                       "   Queue Full Threshold: 0\n   Thin Provisioning Status: unknown\n"
-                                       "   Attached Filters:\n   VAAI Status: unsupported\n"
-                                       "   Other UIDs: vml.0000000000766d68626133323a303a30\n"),
+        {"foreign boot disk", foreign_boot,
          usb, true, "/vmfs/devices/disks/mpx.vmhba32:C0:T0:L1", "", "319077-016"},
         {"no boot disk", replaced(list, boot_block, "   Is Boot USB Device: false"), usb, false, "", "", ""},
         {"no USB block", replaced(list, "Local USB", "Local QV"), usb, false, "", "", ""},
