@@ -21,7 +21,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-#include <vector>
 
 // Work files and markers, by the names the consumers know them.
 inline constexpr const char hostDistroFile[] = "/tmp/kesta-distro.txt";
