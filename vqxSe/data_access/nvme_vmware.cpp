@@ -59,12 +59,14 @@ T *records_of_type(int type, int &count)
     return reinterpret_cast<T *>(raw);
 }
 
-// A field of the driver's data as a terminated text in `out`.
+// A field of the drive's data as a terminated text in `out`, up to its
+// first byte that is not printable.
 template <std::size_t N>
 void copy_field(char (&out)[N], const std::uint8_t *field, std::size_t len)
 {
-    std::size_t n = strnlen(reinterpret_cast<const char *>(field), std::min(len, N - 1));
-    std::memcpy(out, field, n);
+    std::size_t n = 0;
+    for (; n < std::min(len, N - 1) && field[n] >= 0x20 && field[n] <= 0x7E; ++n)
+        out[n] = static_cast<char>(field[n]);
     out[n] = '\0';
 }
 

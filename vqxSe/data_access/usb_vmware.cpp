@@ -6,7 +6,6 @@
 #include "mibtable.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -59,7 +58,8 @@ std::string from_key(std::string_view line, std::string_view key)
     return at == std::string_view::npos ? std::string() : std::string(line.substr(at));
 }
 
-// The word "Key: <word>" gives, read from the key on.
+// The word that `format` ("Key: %255s") reads from the key on; empty when
+// the key or the word is missing.
 std::string word_after(std::string_view line, const char *key, const char *format)
 {
     std::string from = from_key(line, key);
