@@ -196,6 +196,20 @@ std::string lines_containing(std::string_view text, std::string_view word)
     return out;
 }
 
+std::vector<std::string_view> text_lines(std::string_view text, std::size_t max_line)
+{
+    std::vector<std::string_view> out;
+    while (!text.empty()) {
+        std::size_t nl = text.find('\n');
+        std::string_view line = text.substr(0, nl);
+        text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        out.push_back(line.substr(0, max_line));
+    }
+    return out;
+}
+
 std::string command_output(const std::vector<std::string> &argv)
 {
     CommandOptions opts;

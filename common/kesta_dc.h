@@ -164,6 +164,11 @@ std::string command_output(const std::vector<std::string> &argv);
 // "| grep word" after a command would keep.
 std::string lines_containing(std::string_view text, std::string_view word);
 
+// The lines of `text` without their line ends (a CR before the LF goes
+// too), each cut to `max_line` characters as a reader with a buffer of that
+// size keeps the start of a longer line.
+std::vector<std::string_view> text_lines(std::string_view text, std::size_t max_line = 1023);
+
 // Hundredths of a decimal text such as "0.05" (5), "2.5" (250) or "17"
 // (1700): the integer part times 100 plus the first two digits of the
 // fraction. Parsing stops at the first character that does not belong.
