@@ -102,12 +102,15 @@ LONG ProcessDiskDriveInfo(PSAS_LL_PHYDRV pPhyDrv, PSAS_LL_HBA pHba, PCSMI_SAS_PH
 {
     LONG rc = 0;
     if (pPhyDrv == nullptr) {
-        // A drive that moved keeps its record (and its recorded place).
+        // A drive that moved keeps its record, and is recorded where it is
+        // now: its old place, empty or another drive's, is not its own.
         CHAR serial[kSerialNumberBytes];
         rc = CsmiGetSerialNumber(pHba, pPhy, serial, sizeof serial);
         if (rc == 0)
             pPhyDrv = FindPhyDrvByName(pHba->pPhyDrvHead, pPhy->Attached.bSASAddress,
                                        reinterpret_cast<const BYTE *>(serial), sizeof serial);
+        if (pPhyDrv != nullptr)
+            pPhyDrv->Position = *pPosition;
     }
     if (pPhyDrv == nullptr) {
         pPhyDrv = SasNew<SAS_LL_PHYDRV>();

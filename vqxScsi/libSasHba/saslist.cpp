@@ -318,7 +318,9 @@ PSAS_LL_PHYDRV FindPhyDrvByName(PSAS_LL_PHYDRV pHead, const BYTE *pSasAddress, c
     return find_first(pHead, [&](const SAS_LL_PHYDRV *n) {
         if (n->Data.bDrvType != 3 && have_address && !sas_zero_address(n->bSASAddress))
             return sas_same_address(n->bSASAddress, pSasAddress);
-        return strncasecmp(serial, n->Data.SerialNumber, 16) == 0;
+        // No serial number names no drive: drives that report none are
+        // not one drive.
+        return serial[0] != '\0' && strncasecmp(serial, n->Data.SerialNumber, 16) == 0;
     });
 }
 

@@ -54,6 +54,14 @@ protected:
     void pass() { UpdateSasData(&head_); }
     // The HBA node at list position n (null past the end).
     PSAS_LL_HBA hba(int n = 0) const;
+    // The first HBA's drive with that SAS address (16 hexadecimal digits,
+    // either case), its logical drive with that number, its box with that
+    // SAS address; null when there is none.
+    PSAS_LL_PHYDRV drive(const std::string &address) const;
+    PSAS_LL_LOGDRV logical_drive(ULONG number) const;
+    PSAS_LL_BOX box(const std::string &address) const;
+    // The count of the first HBA's drives.
+    int drive_count() const;
 
     FixtureHost host_{"default"};
     std::unique_ptr<SasHbaSim> sim_;
