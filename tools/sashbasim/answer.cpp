@@ -600,8 +600,8 @@ private:
             id.bLocationFlags |= CSMI_SAS_LOCATE_BAY_IDENTIFIER_VALID;
             id.bBayIdentifier = static_cast<BYTE>(*d->bay);
         }
-        if (d != nullptr)
-            id.bI2cDeviceHandle = static_cast<BYTE>(d->i2c_handle);
+        if (d != nullptr && d->i2c_handle)
+            id.bI2cDeviceHandle = static_cast<BYTE>(*d->i2c_handle);
     }
 
     Reply location()

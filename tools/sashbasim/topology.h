@@ -221,7 +221,7 @@ struct Device {
     std::optional<int> scsi_target;
     int scsi_path = 0;
     std::optional<int> bay;
-    int i2c_handle = 0;
+    std::optional<int> i2c_handle;
     std::optional<Carrier> carrier;
     // enclosures: element types in page order (array-device slots where
     // the first slot line stands), and the slots

@@ -219,7 +219,8 @@ void SasForEachSlotPhy(const BYTE *pPage, ULONG ulBytes, F f)
     constexpr ULONG kPhyDescriptorBytes = 28;
     if (pPage == nullptr || ulBytes < 4)
         return;
-    ULONG end = (ULONG{pPage[2]} << 8) | pPage[3];
+    // The page length counts the bytes after byte 3.
+    ULONG end = ((ULONG{pPage[2]} << 8) | pPage[3]) + 4;
     if (end > ulBytes)
         end = ulBytes;
     ULONG j = 0;
