@@ -143,6 +143,10 @@ LONG UpdatePhyDrvData(PSAS_LL_HBA pHba, PSAS_LL_PHYDRV pPhyDrv, PCSMI_SAS_PHY_EN
         d.Capacity = 0;
         d.RotationalSpeed = 0;
     }
+    // A configured drive found at last is no longer "Unknown": its place
+    // is written anew.
+    if (pPhyDrv->bGhost)
+        d.LocationString[0] = '\0';
     std::memcpy(pPhyDrv->bSASAddress, pPhy->Attached.bSASAddress, 8);
     HexArrayToString(d.szSASAddress, pPhyDrv->bSASAddress, 8);
     d.MemberLogDrv = kMemberNone;

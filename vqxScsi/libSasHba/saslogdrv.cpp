@@ -209,6 +209,7 @@ LONG SasUpdateLogicalDrives(PSAS_LL_HBA pHba, BOOL *pbRaidRead)
     auto *config = static_cast<PCSMI_SAS_RAID_CONFIG_BUFFER>(mem);
 
     rc = 0;
+    bool read[kMaxRaidSetIndex + 2] = {};  // by logical-drive number
     ULONG remaining = info.Information.uNumRaidSets;
     for (ULONG i = 0; remaining > 0 && i <= kMaxRaidSetIndex; ++i) {
         const BYTE n = static_cast<BYTE>(i + 1);
@@ -223,6 +224,7 @@ LONG SasUpdateLogicalDrives(PSAS_LL_HBA pHba, BOOL *pbRaidRead)
             continue;
         }
         --remaining;
+        read[n] = true;
         if (logdrv == nullptr) {
             logdrv = SasNew<SAS_LL_LOGDRV>();
             if (logdrv == nullptr) {
@@ -238,6 +240,17 @@ LONG SasUpdateLogicalDrives(PSAS_LL_HBA pHba, BOOL *pbRaidRead)
             rc = one;
     }
     SasFreeMemory(mem);
+    // A set the HBA no longer reports (fewer sets than before) is gone as
+    // well, not only one whose configuration failed.
+    if (rc == 0) {
+        for (PSAS_LL_LOGDRV l = pHba->pLogDrvHead, next; l != nullptr; l = next) {
+            next = l->pNext;
+            if (l->Data.Index > kMaxRaidSetIndex + 1 || !read[l->Data.Index]) {
+                RemoveLogDrv(&pHba->pLogDrvHead, l);
+                SasFreeMemory(l);
+            }
+        }
+    }
     return rc;
 }
 
