@@ -564,14 +564,21 @@ private:
         auto *entries = reinterpret_cast<CSMI_SAS_RAID_DRIVES *>(buf_.data() + kRaidConfigFixedBytes);
         for (std::size_t i = 0; i < set->drives.size(); ++i)
             raid_drive(entries[i], set->drives[i]);
+        built_fault(f, sizeof(IOCTL_HEADER) + 4, c.bDriveCount);
+        return r_;
+    }
+
+    // A variable-length reply's fault once it is built: noise for all from
+    // byte `from` on, or a count that claims the fault's value.
+    void built_fault(const Fault *f, std::size_t from, BYTE &count)
+    {
         if (f != nullptr && f->kind == "noise") {
             std::mt19937 rng = noise(f);
-            scramble(rng, buf_.data() + sizeof(IOCTL_HEADER) + 4, buf_.size() - sizeof(IOCTL_HEADER) - 4);
+            scramble(rng, buf_.data() + from, buf_.size() - from);
         } else if (f != nullptr && f->kind == "bytes") {
-            c.bDriveCount = static_cast<BYTE>(f->value);
-            r_.log += " -> drives " + std::to_string(f->value);
+            count = static_cast<BYTE>(f->value);
+            r_.log += " -> claims " + std::to_string(f->value);
         }
-        return r_;
     }
 
     // --- SCSI addresses and locations ---
@@ -643,13 +650,7 @@ private:
             identifier(ids[i], found[i]);
         b.bNumberOfLocationIdentifiers = static_cast<BYTE>(found.size());
         r_.log += " -> " + std::to_string(found.size()) + " identifiers";
-        if (f != nullptr && f->kind == "noise") {
-            std::mt19937 rng = noise(f);
-            scramble(rng, buf_.data() + sizeof(IOCTL_HEADER) + 5, buf_.size() - sizeof(IOCTL_HEADER) - 5);
-        } else if (f != nullptr && f->kind == "bytes") {
-            b.bNumberOfLocationIdentifiers = static_cast<BYTE>(f->value);
-            r_.log += " -> claims " + std::to_string(f->value);
-        }
+        built_fault(f, sizeof(IOCTL_HEADER) + 5, b.bNumberOfLocationIdentifiers);
         return r_;
     }
 

@@ -12,29 +12,18 @@
 namespace {
 
 using kesta::testing::SasListTest;
+using namespace kesta::testing::sas_topology;
 
-constexpr const char *kModel7 = "0x322D103C";
-constexpr const char *kModel10 = "0x00421590";
+constexpr const char *kModel7 = kBoardModel7;
+constexpr const char *kModel10 = kBoardModel10;
 constexpr const char *kBox = "5001438000000e00";
 constexpr const char *kBox2 = "5001438000000f00";
 constexpr const char *kExpander = "5001438000000a00";
-
-std::string hba_block(const char *board, const std::string &phys)
-{
-    return std::string("hba mpt2ctl 0\n  address 500605b000000100\n  board ") + board +
-           "\n  connector 0-7 \"1I\"\n" + phys;
-}
 
 std::string enclosure(const char *address, const std::string &lines, const char *product = "QVJ-2400 SFF")
 {
     return std::string("enclosure ") + address + "\n  vendor \"QV\"\n  product \"" + product +
            "\"\n  revision \"0150\"\n  serial \"BOX" + (address + 10) + "\"\n" + lines;
-}
-
-std::string disk(const char *address, const std::string &lines = "")
-{
-    return std::string("disk ") + address + "\n  vendor \"ACME\"\n  product \"DISK-X600\"\n  serial \"SN" +
-           (address + 10) + "\"\n" + lines;
 }
 
 // A box on phys 0 to 3 of a model-7 HBA.
@@ -116,7 +105,7 @@ TEST_F(SasBox, BoxNumbersByConnector)
         {"a box on each connector",
          hba_block(kModel7, std::string("  phy 0 -> ") + kBox + "\n  phy 4 -> " + kBox2 + "\n"),
          "Port 1E Box 1", "Port 2E Box 1"},
-        {"a generic HBA", hba_block("0x12345678", std::string("  phy 0 -> ") + kBox + "\n  phy 4 -> " + kBox2 + "\n"),
+        {"a generic HBA", hba_block(kBoardGeneric, std::string("  phy 0 -> ") + kBox + "\n  phy 4 -> " + kBox2 + "\n"),
          "Index 1 Box 1", "Index 2 Box 2"},
         {"connector names from the HBA",
          hba_block(kModel10, std::string("  phy 0 -> ") + kBox + "\n  phy 1 -> " + kBox2 + "\n"),
@@ -128,10 +117,7 @@ TEST_F(SasBox, BoxNumbersByConnector)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        FreeSasList(&head_);
-        SasResetProcessState();
-        head_ = SAS_LL_HEAD{};
-        sim_.reset();
+        restart();
         ASSERT_EQ(create(c.topology + enclosure(kBox, "") + enclosure(kBox2, ""), 1), 0);
         pass();
         ASSERT_NE(box(kBox), nullptr);
@@ -178,10 +164,7 @@ TEST_F(SasBox, EnclosureHealthFromTheSesPages)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        FreeSasList(&head_);
-        SasResetProcessState();
-        head_ = SAS_LL_HEAD{};
-        sim_.reset();
+        restart();
         ASSERT_EQ(create(wide_port_box(c.elements), 1), 0);
         pass();
         ASSERT_NE(box(kBox), nullptr);
@@ -232,10 +215,7 @@ TEST_F(SasBox, SlotsOfTheAdditionalElementPage)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        FreeSasList(&head_);
-        SasResetProcessState();
-        head_ = SAS_LL_HEAD{};
-        sim_.reset();
+        restart();
         ASSERT_EQ(create(wide_port_box(c.slots, disk("5000c50000000001") + disk("5000c50000000002")), 1), 0);
         pass();
         for (const auto &[address, bay] : c.bays) {
@@ -282,10 +262,7 @@ TEST_F(SasBox, DriveCarriersThroughTheEnclosure)
     const char *drives[3] = {"5000c50000000001", "5000c50000000002", "5000c50000000003"};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        FreeSasList(&head_);
-        SasResetProcessState();
-        head_ = SAS_LL_HEAD{};
-        sim_.reset();
+        restart();
         ASSERT_EQ(create(behind_expander(c.box), 1), 0);
         pass();
         const VQX_STORAGE_SYSTEM &s = box(kBox)->SsBox.RegStorSys;

@@ -10,25 +10,13 @@
 namespace {
 
 using kesta::testing::SasListTest;
+using namespace kesta::testing::sas_topology;
 
-constexpr const char *kModel3 = "0x3228103C";
-constexpr const char *kModel5 = "0x3229103C";
-constexpr const char *kModel10 = "0x00421590";
+constexpr const char *kModel3 = kBoardModel3;
+constexpr const char *kModel5 = kBoardModel5;
+constexpr const char *kModel10 = kBoardModel10;
 constexpr const char *kSasDisk = "5000c50000000001";
 constexpr const char *kSataDisk = "5000c50000000002";
-
-std::string hba_block(const char *board, const std::string &phys, const std::string &more = "")
-{
-    return std::string("hba mpt2ctl 0\n  address 500605b000000100\n  board ") + board +
-           "\n  connector 0-7 \"1I\"\n" + phys + more;
-}
-
-std::string disk(const char *address, const std::string &lines, const char *flags = "")
-{
-    return std::string("disk ") + address + flags +
-           "\n  vendor \"ACME\"\n  product \"DISK-X600\"\n  revision \"HPD3\"\n  serial \" SN " + address +
-           " \"\n" + lines;
-}
 
 // One SAS disk on phy 5 of a model-3 HBA.
 std::string on_phy5(const std::string &lines, const char *flags = "", const char *board = kModel3)
@@ -127,10 +115,7 @@ TEST_F(SasDrive, CapacitySpeedSmartAndDefects)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        FreeSasList(&head_);
-        SasResetProcessState();
-        head_ = SAS_LL_HEAD{};
-        sim_.reset();
+        restart();
         ASSERT_EQ(create(on_phy5(c.lines), 1), 0);
         pass();
         PSAS_LL_PHYDRV n = drive(kSasDisk);
@@ -216,7 +201,7 @@ TEST_F(SasDrive, AnotherDiskInTheSamePlaceTakesTheRecord)
     ASSERT_EQ(create(on_phy5("  last-lba 1171874999\n"), 1), 0);
     pass();
     const std::string other = "5000c500000000aa";
-    sim_->rewrite(hba_block(kModel3, "  phy 5 -> " + other + "\n") + disk(other.c_str(), "  last-lba 7814037167\n"));
+    sim_->rewrite(hba_block(kModel3, "  phy 5 -> " + other + "\n") + disk(other, "  last-lba 7814037167\n"));
     pass();
     ASSERT_EQ(drive_count(), 1);
     PSAS_LL_PHYDRV n = drive(other);
@@ -285,10 +270,7 @@ TEST_F(SasDrive, SsdWear)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        FreeSasList(&head_);
-        SasResetProcessState();
-        head_ = SAS_LL_HEAD{};
-        sim_.reset();
+        restart();
         ASSERT_EQ(create(on_phy5(c.lines, c.flags, c.board), 1), 0);
         pass();
         const VQX_SAS_PHYSICAL &d = drive(kSasDisk)->Data;
@@ -337,16 +319,13 @@ TEST_F(SasDrive, DriveCarriersAndBays)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        FreeSasList(&head_);
-        SasResetProcessState();
-        head_ = SAS_LL_HEAD{};
-        sim_.reset();
+        restart();
         const std::string name = c.name;
         std::string lines = c.lines + "  scsi 12\n  i2c-handle 9\n";
         if (name != "no bay reported")
             lines += "  bay 4\n";
         const std::string more = name == "the carrier's registers not read" ? "  fail i2c rc 1\n" : "";
-        ASSERT_EQ(create(hba_block(kModel3, std::string("  phy 4 -> ") + kSasDisk + "\n", more) + disk(kSasDisk, lines), 1),
+        ASSERT_EQ(create(hba_block(kModel3, std::string("  phy 4 -> ") + kSasDisk + "\n" + more) + disk(kSasDisk, lines), 1),
                   0);
         pass();
         PSAS_LL_PHYDRV n = drive(kSasDisk);
@@ -407,16 +386,13 @@ TEST_F(SasDrive, PlacementByHbaModel)
         {kModel3, 5, 2, 2, "Port 1I Device 5"},
         {kModel5, 2, 2, 2, "Port 2I Device 2"},
         {kModel5, 5, 3, 2, "Port 1E Device 5"},
-        {"0x322D103C", 1, 3, 2, "Port 1E Device 1"},  // model 7: external
+        {kBoardModel7, 1, 3, 2, "Port 1E Device 1"},  // model 7: external
         {kModel10, 5, 3, 2, "Port 1I Device 5"},  // the connector name the HBA gives
-        {"0x12345678", 5, 1, 3, " Device 5"},  // a generic HBA
+        {kBoardGeneric, 5, 1, 3, " Device 5"},  // a generic HBA
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.board) + " phy " + std::to_string(c.phy));
-        FreeSasList(&head_);
-        SasResetProcessState();
-        head_ = SAS_LL_HEAD{};
-        sim_.reset();
+        restart();
         ASSERT_EQ(create(hba_block(c.board, "  phy " + std::to_string(c.phy) + " -> " + kSasDisk + "\n") +
                              disk(kSasDisk, ""),
                          1),

@@ -12,6 +12,7 @@
 namespace {
 
 using kesta::testing::SasListTest;
+using namespace kesta::testing::sas_topology;
 
 // Disk n (from 1) has the address 5000c500000000NN (NN hexadecimal).
 std::string addr(int n)
@@ -25,14 +26,13 @@ std::string addr(int n)
 // `more` (RAID sets and anything else).
 std::string topology(int disks, const std::string &more, const std::string &hba_more = "")
 {
-    std::string t = "hba mpt2ctl 0\n  address 500605b000000100\n  board 0x00421590\n  connector 0-31 \"1I\"\n";
-    for (int n = 1; n <= disks; ++n)
-        t += "  phy " + std::to_string(n - 1) + " -> " + addr(n) + "\n";
-    t += hba_more;
-    for (int n = 1; n <= disks; ++n)
-        t += "disk " + addr(n) + "\n  vendor \"ACME\"\n  product \"DISK-X600\"\n  serial \"SN" + std::to_string(n) +
-             "\"\n";
-    return t + more;
+    std::string phys;
+    std::string disk_blocks;
+    for (int n = 1; n <= disks; ++n) {
+        phys += "  phy " + std::to_string(n - 1) + " -> " + addr(n) + "\n";
+        disk_blocks += disk(addr(n));
+    }
+    return hba_block(kBoardModel10, phys + hba_more) + disk_blocks + more;
 }
 
 std::vector<ULONG> list(const SAS_DRV_LIST &l)
@@ -233,10 +233,7 @@ TEST_F(SasLogicalDrive, OverallConditionByMembership)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        FreeSasList(&head_);
-        SasResetProcessState();
-        head_ = SAS_LL_HEAD{};
-        sim_.reset();
+        restart();
         ASSERT_EQ(create(topology(2, "raid 0\n  drive " + addr(1) + "\n  drive " + addr(2) + c.entry), 1), 0);
         pass();
         EXPECT_EQ(hba()->Data.OverallCondition, c.overall);
@@ -251,7 +248,7 @@ TEST_F(SasLogicalDrive, DrivesNotSeen)
     const std::string raid = "raid 0\n  drive " + addr(1) + "\n";
     ASSERT_EQ(create(topology(2, raid), 1), 0);
     pass();
-    sim_->rewrite("hba mpt2ctl 0\n  address 500605b000000100\n  board 0x00421590\n" + raid);
+    sim_->rewrite(hba_block(kBoardModel10, "") + raid);
     pass();
     // The member stays with the status its set reports; the other shows
     // missing for one pass, and the HBA with it.
@@ -267,7 +264,7 @@ TEST_F(SasLogicalDrive, DrivesNotSeen)
     EXPECT_EQ(hba()->Data.OverallCondition, kCondOk);
 
     // Taken out of its set as well, the former member goes the same way.
-    sim_->rewrite("hba mpt2ctl 0\n  address 500605b000000100\n  board 0x00421590\n");
+    sim_->rewrite(hba_block(kBoardModel10, ""));
     pass();
     EXPECT_EQ(drive(addr(1))->Data.Status, 6);
     EXPECT_EQ(logical_drive(1), nullptr);
@@ -291,10 +288,7 @@ TEST_F(SasLogicalDrive, RaidInformationThatCannotBeUsed)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        FreeSasList(&head_);
-        SasResetProcessState();
-        head_ = SAS_LL_HEAD{};
-        sim_.reset();
+        restart();
         const std::string raid = "raid 0\n  drive " + addr(1) + "\n" + c.raid_fault;
         ASSERT_EQ(create(topology(2, raid, c.hba), 1), 0);
         pass();
@@ -302,8 +296,7 @@ TEST_F(SasLogicalDrive, RaidInformationThatCannotBeUsed)
         // A refused configuration leaves no set and no ghost behind.
         EXPECT_EQ(listed, c.read && c.raid_fault.empty());
         EXPECT_EQ(drive_count(), 2);
-        sim_->rewrite("hba mpt2ctl 0\n  address 500605b000000100\n  board 0x00421590\n  phy 0 -> " + addr(1) + "\n" +
-                      c.hba + "disk " + addr(1) + "\n  vendor \"ACME\"\n" + raid);
+        sim_->rewrite(hba_block(kBoardModel10, "  phy 0 -> " + addr(1) + "\n" + c.hba) + disk(addr(1)) + raid);
         pass();
         ASSERT_NE(drive(addr(2)), nullptr);
         const bool refused_set = !c.raid_fault.empty();

@@ -110,6 +110,30 @@ SasListTest::~SasListTest()
     SasResetProcessState();
 }
 
+namespace sas_topology {
+
+std::string hba_block(const char *board, const std::string &lines)
+{
+    return std::string("hba mpt2ctl 0\n  address 500605b000000100\n  board ") + board +
+           "\n  connector 0-7 \"1I\"\n" + lines;
+}
+
+std::string disk(const std::string &address, const std::string &lines, const char *flags)
+{
+    return "disk " + address + flags + "\n  vendor \"ACME\"\n  product \"DISK-X600\"\n  revision \"HPD3\"\n" +
+           "  serial \" SN " + address + " \"\n" + lines;
+}
+
+}  // namespace sas_topology
+
+void SasListTest::restart()
+{
+    FreeSasList(&head_);
+    SasResetProcessState();
+    head_ = SAS_LL_HEAD{};
+    sim_.reset();
+}
+
 LONG SasListTest::create(const std::string &topology, int hosts)
 {
     sim_ = std::make_unique<SasHbaSim>(host_, topology);
