@@ -867,16 +867,8 @@ private:
             return bad("parameters");
         const Device *d = target(p.bDestinationSASAddress);
         const Fault *f = pass_fault("ssp", d, command);
-        if (control_fault(f))
+        if (control_fault(f) || !reached(*b, d))
             return r_;
-        std::memset(&s, 0, sizeof s);
-        BYTE *data = b->bDataBuffer;
-        std::memset(data, 0, p.uDataLength);
-        if (d == nullptr) {
-            s.bConnectionStatus = kOpenRejectNoDestination;
-            r_.log += " -> no destination";
-            return r_;
-        }
         std::vector<uint8_t> reply;
         if (!scsi_reply(*d, cdb, reply)) {
             s.bStatus = kCheckCondition;
@@ -886,26 +878,54 @@ private:
             s.bResponse[12] = 0x24;
             r_.log += " -> check condition";
         }
-        const std::size_t n = std::min({reply.size(), std::size_t{p.uDataLength}, allocation_length(cdb)});
-        if (n != 0)
-            std::memcpy(data, reply.data(), n);
-        s.uDataBytes = static_cast<ULONG>(n);
         s.bSSPStatus = 1;  // completed
-        if (f != nullptr && f->kind == "noise") {
-            std::mt19937 rng = noise(f);
-            s.bStatus = 0;
-            scramble(rng, data, p.uDataLength);
-            s.uDataBytes = static_cast<ULONG>(rng() % (p.uDataLength + 64));
-        } else if (f != nullptr) {
-            if (f->kind == "connection")
-                s.bConnectionStatus = static_cast<BYTE>(f->value);
-            else if (f->kind == "status")
-                s.bStatus = static_cast<BYTE>(f->value);
-            else if (f->kind == "bytes")
-                s.uDataBytes = static_cast<ULONG>(f->value);
-            r_.log += " -> " + f->kind + " " + std::to_string(f->value);
-        }
+        deliver(*b, reply, allocation_length(cdb), f);
         return r_;
+    }
+
+    // A pass-through's far end: its status and data area cleared, or, when
+    // nobody is at the address, the connection rejected (false).
+    template <typename Buffer>
+    bool reached(Buffer &b, const Device *d)
+    {
+        std::memset(&b.Status, 0, sizeof b.Status);
+        std::memset(b.bDataBuffer, 0, b.Parameters.uDataLength);
+        if (d != nullptr)
+            return true;
+        b.Status.bConnectionStatus = kOpenRejectNoDestination;
+        r_.log += " -> no destination";
+        return false;
+    }
+
+    // A pass-through's data: at most what was asked and `most`; then the
+    // command's fault, if any.
+    template <typename Buffer>
+    void deliver(Buffer &b, const std::vector<uint8_t> &reply, std::size_t most, const Fault *f)
+    {
+        auto &s = b.Status;
+        const ULONG asked = b.Parameters.uDataLength;
+        const std::size_t n = std::min({reply.size(), std::size_t{asked}, most});
+        if (n != 0)
+            std::memcpy(b.bDataBuffer, reply.data(), n);
+        s.uDataBytes = static_cast<ULONG>(n);
+        if (f == nullptr)
+            return;
+        if (f->kind == "noise") {
+            std::mt19937 rng = noise(f);
+            if constexpr (requires { s.bStatus; })
+                s.bStatus = 0;
+            scramble(rng, b.bDataBuffer, asked);
+            s.uDataBytes = static_cast<ULONG>(rng() % (asked + 64));
+            return;
+        }
+        if (f->kind == "connection")
+            s.bConnectionStatus = static_cast<BYTE>(f->value);
+        else if (f->kind == "bytes")
+            s.uDataBytes = static_cast<ULONG>(f->value);
+        if constexpr (requires { s.bStatus; })
+            if (f->kind == "status")
+                s.bStatus = static_cast<BYTE>(f->value);
+        r_.log += " -> " + f->kind + " " + std::to_string(f->value);
     }
 
     // A disk's or enclosure's answer to one SCSI command; false for a
@@ -1057,16 +1077,8 @@ private:
         if (d != nullptr && (d->kind != Kind::Disk || !d->sata))
             d = nullptr;
         const Fault *f = pass_fault("stp", d, command);
-        if (control_fault(f))
+        if (control_fault(f) || !reached(*b, d))
             return r_;
-        std::memset(&s, 0, sizeof s);
-        BYTE *data = b->bDataBuffer;
-        std::memset(data, 0, p.uDataLength);
-        if (d == nullptr) {
-            s.bConnectionStatus = kOpenRejectNoDestination;
-            r_.log += " -> no destination";
-            return r_;
-        }
         std::vector<uint8_t> reply;
         if (command == "identify") {
             reply.assign(512, 0);
@@ -1089,21 +1101,7 @@ private:
             s.bStatusFIS[2] = 0x50;
         }
         const std::size_t sectors = command == "identify" ? 1 : fis[12];
-        const std::size_t n = std::min({reply.size(), std::size_t{p.uDataLength}, sectors * 512});
-        if (n != 0)
-            std::memcpy(data, reply.data(), n);
-        s.uDataBytes = static_cast<ULONG>(n);
-        if (f != nullptr && f->kind == "noise") {
-            std::mt19937 rng = noise(f);
-            scramble(rng, data, p.uDataLength);
-            s.uDataBytes = static_cast<ULONG>(rng() % (p.uDataLength + 64));
-        } else if (f != nullptr) {
-            if (f->kind == "connection")
-                s.bConnectionStatus = static_cast<BYTE>(f->value);
-            else if (f->kind == "bytes")
-                s.uDataBytes = static_cast<ULONG>(f->value);
-            r_.log += " -> " + f->kind + " " + std::to_string(f->value);
-        }
+        deliver(*b, reply, sectors * 512, f);
         return r_;
     }
 
