@@ -290,22 +290,25 @@ PSAS_LL_PHYDRV FindPhyDrvBySasAddress(PSAS_LL_PHYDRV pHead, const BYTE *pSasAddr
 {
     if (pSasAddress == nullptr)
         return nullptr;
-    return find_first(pHead, [pSasAddress](const SAS_LL_PHYDRV *n) { return sas_same_address(n->bSASAddress, pSasAddress); });
+    return find_first(pHead,
+                      [pSasAddress](const SAS_LL_PHYDRV *n) { return sas_same_address(n->bSASAddress, pSasAddress); });
 }
 
 PSAS_LL_BOX FindBoxBySasAddress(PSAS_LL_BOX pHead, const BYTE *pSasAddress)
 {
     if (pSasAddress == nullptr)
         return nullptr;
-    return find_first(pHead, [pSasAddress](const SAS_LL_BOX *n) { return sas_same_address(n->bSASAddress, pSasAddress); });
+    return find_first(pHead,
+                      [pSasAddress](const SAS_LL_BOX *n) { return sas_same_address(n->bSASAddress, pSasAddress); });
 }
 
 PSAS_LL_EXPANDER FindExpanderBySasAddress(PSAS_LL_EXPANDER pHead, const BYTE *pSasAddress)
 {
     if (pSasAddress == nullptr)
         return nullptr;
-    return find_first(pHead,
-                      [pSasAddress](const SAS_LL_EXPANDER *n) { return sas_same_address(n->bSASAddress, pSasAddress); });
+    return find_first(pHead, [pSasAddress](const SAS_LL_EXPANDER *n) {
+        return sas_same_address(n->bSASAddress, pSasAddress);
+    });
 }
 
 PSAS_LL_PHYDRV FindPhyDrvByName(PSAS_LL_PHYDRV pHead, const BYTE *pSasAddress, const BYTE *pSerialNumber,

@@ -155,9 +155,9 @@ LONG UpdateHba(PSAS_LL_HBA pHba)
         d.boardID = c.uBoardID;
         d.Model = SasHbaModel(c.uBoardID);
         sas_format(d.FirmwareVersion, "%u.%u.%u.%u", unsigned{c.usMajorRevision}, unsigned{c.usMinorRevision},
-               unsigned{c.usBuildRevision}, unsigned{c.usReleaseRevision});
+                   unsigned{c.usBuildRevision}, unsigned{c.usReleaseRevision});
         sas_format(d.BIOSVersion, "%u.%u.%u.%u", unsigned{c.usBIOSMajorRevision}, unsigned{c.usBIOSMinorRevision},
-               unsigned{c.usBIOSBuildRevision}, unsigned{c.usBIOSReleaseRevision});
+                   unsigned{c.usBIOSBuildRevision}, unsigned{c.usBIOSReleaseRevision});
         sas_copy_text(d.SerialNumber, c.szSerialNumber, sizeof c.szSerialNumber);
         GetHBASlot(pHba, &config);
         d.bus = c.BusAddress.PciAddress.bBusNumber;
@@ -185,7 +185,7 @@ LONG UpdateHba(PSAS_LL_HBA pHba)
         sas_copy_text(d.driverName, i.szName, sizeof i.szName);
         sas_copy_text(d.driverDesc, i.szDescription, sizeof i.szDescription);
         sas_format(d.driverVersion, "%d.%02d.%02d.%02d", int{i.usMajorRevision}, int{i.usMinorRevision},
-               int{i.usBuildRevision}, int{i.usReleaseRevision});
+                   int{i.usBuildRevision}, int{i.usReleaseRevision});
     }
 
     ClearExpanderStatus(pHba);

@@ -325,8 +325,8 @@ TEST_F(SasDrive, DriveCarriersAndBays)
         if (name != "no bay reported")
             lines += "  bay 4\n";
         const std::string more = name == "the carrier's registers not read" ? "  fail i2c rc 1\n" : "";
-        ASSERT_EQ(create(hba_block(kModel3, std::string("  phy 4 -> ") + kSasDisk + "\n" + more) + disk(kSasDisk, lines), 1),
-                  0);
+        const std::string phys = std::string("  phy 4 -> ") + kSasDisk + "\n" + more;
+        ASSERT_EQ(create(hba_block(kModel3, phys) + disk(kSasDisk, lines), 1), 0);
         pass();
         PSAS_LL_PHYDRV n = drive(kSasDisk);
         const VQX_SAS_PHYSICAL &d = n->Data;
