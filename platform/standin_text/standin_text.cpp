@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -73,17 +74,53 @@ bool read_lines(std::string_view fixed_path, std::vector<Line> &out)
     return true;
 }
 
+namespace {
+
+// Takes a "Key = Value" line into `out`; a line without "=" is ignored.
+void take_key_value(std::string_view line, std::map<std::string, std::string> &out)
+{
+    std::size_t eq = line.find('=');
+    if (eq == std::string::npos)
+        return;
+    out[std::string(trim(line.substr(0, eq)))] = std::string(trim(line.substr(eq + 1)));
+}
+
+}  // namespace
+
+bool parse_flag(std::string_view word, bool &out)
+{
+    if (word == "1" || word == "true")
+        out = true;
+    else if (word == "0" || word == "false")
+        out = false;
+    else
+        return false;
+    return true;
+}
+
 bool read_key_values(std::string_view fixed_path, std::map<std::string, std::string> &out)
 {
     std::vector<Line> lines;
     if (!read_lines(fixed_path, lines))
         return false;
+    for (const Line &l : lines)
+        take_key_value(l.text, out);
+    return true;
+}
+
+bool read_records(std::string_view fixed_path, std::vector<Record> &out)
+{
+    std::vector<Line> lines;
+    if (!read_lines(fixed_path, lines))
+        return false;
+    bool in_record = false;
     for (const Line &l : lines) {
-        std::size_t eq = l.text.find('=');
-        if (eq == std::string::npos)
-            continue;
-        out[std::string(trim(std::string_view(l.text).substr(0, eq)))] =
-            std::string(trim(std::string_view(l.text).substr(eq + 1)));
+        if (l.text.front() == '[' && l.text.back() == ']') {
+            out.emplace_back();
+            in_record = true;
+        } else if (in_record) {
+            take_key_value(l.text, out.back());
+        }
     }
     return true;
 }
@@ -179,6 +216,20 @@ bool write_file(std::string_view fixed_path, std::string_view content)
         return false;
     }
     return true;
+}
+
+bool append_file(std::string_view fixed_path, std::string_view content)
+{
+    std::string real = kesta::path(fixed_path);
+    std::size_t slash = real.rfind('/');
+    if (slash != std::string::npos && slash > 0 && !make_dirs_real(real.substr(0, slash)))
+        return false;
+    int fd = ::open(real.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    ssize_t n = ::write(fd, content.data(), content.size());
+    ::close(fd);
+    return n >= 0 && static_cast<std::size_t>(n) == content.size();
 }
 
 std::string quote(std::string_view word)
