@@ -16,13 +16,13 @@ namespace {
 constexpr uint32_t kHBAModeSupported = 0x2000000;  // bit 25
 constexpr uint32_t kCapacitorBackupKind = 0x80000000u;  // bit 31
 // Identify controller, flags at 268.
-constexpr uint32_t kSplitCache = 0x2000;          // bit 13: split cache sizes and read cache status
+constexpr uint32_t kSplitCache = 0x2000;  // bit 13: split cache sizes and read cache status
 constexpr uint32_t kReadAllocationError = 0x4000000;  // bit 26
-constexpr uint32_t kFailsafeSpeed = 0x8000000;    // bit 27
+constexpr uint32_t kFailsafeSpeed = 0x8000000;  // bit 27
 constexpr uint32_t kFineRebuildPriority = 0x20000000;  // bit 29
 // Identify controller, others.
-constexpr uint8_t kRdxSupported = 0x40;   // byte 117 bit 6
-constexpr uint8_t kRdxAvailable = 0x80;   // byte 117 bit 7
+constexpr uint8_t kRdxSupported = 0x40;  // byte 117 bit 6
+constexpr uint8_t kRdxAvailable = 0x80;  // byte 117 bit 7
 constexpr uint8_t kEncryptionSupported = 0x01;  // byte 126 bit 0
 constexpr uint32_t kSanitizeErase = 0x800;  // flags at 286, bit 11
 // Controller parameters, byte 123.

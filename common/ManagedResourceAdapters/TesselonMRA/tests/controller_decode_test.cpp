@@ -499,7 +499,8 @@ TEST_F(Battery, FromTheBMCsBatterySensor)
         {"present and failed", {battery(0x6)}, BATTERY_FAILED},
         {"present, low and failed", {battery(0x7)}, BATTERY_NOT_FULLY_CHARGED},
         {"not present", {battery(0x1)}, BATTERY_NOT_PRESENT},
-        {"the first sensor-specific battery sensor", {temperature, battery(0x0, 0x01, 8), battery(0x5, 0x6F, 9), battery(0x4, 0x6F, 10)},
+        {"the first sensor-specific battery sensor",
+         {temperature, battery(0x0, 0x01, 8), battery(0x5, 0x6F, 9), battery(0x4, 0x6F, 10)},
          BATTERY_NOT_FULLY_CHARGED},
     };
     for (const Case &c : cases) {

@@ -286,7 +286,8 @@ TEST_F(Identify, BlinksTheChosenDrivesOfDriveNumbersUpTo255)
     zksim::clear_log();
     zksim::add_fault("blink", "C", "result=5");
     EXPECT_EQ(c->identifyPhysicalDisks({}, 1), 5);
-    EXPECT_EQ(zksim::log(), (std::vector<std::string>{"stop_blinking node C", "blink node C set none duration 1 fault result=5"}));
+    EXPECT_EQ(zksim::log(), (std::vector<std::string>{"stop_blinking node C",
+                                                      "blink node C set none duration 1 fault result=5"}));
 }
 
 TEST_F(Identify, ALogicalDiskBlinksItsDataAndSpareDrives)
