@@ -112,7 +112,8 @@ wait "$AGENT_PID" 2>/dev/null || true
 expect_eq "$(logs 2)" 1 "shutdown records"
 expect_eq "$(count '"op":"unregister"')" 2 "unregistrations"
 tail -3 "$DHX" | head -1 | grep -q '"code":2,' || fail "the shutdown record is not followed by the unregistrations"
-for _ in $(seq 100); do [ -z "$(e2e_procs_named kesta-dhx)" ] && break; sleep 0.1; done
+end=$((SECONDS + 10))
+while [ -n "$(e2e_procs_named kesta-dhx)" ] && [ "$SECONDS" -lt "$end" ]; do sleep 0.2; done
 [ -z "$(e2e_procs_named kesta-dhx)" ] || fail "feeder left running: $(e2e_procs_named kesta-dhx)"
 stop_all
 

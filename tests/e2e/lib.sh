@@ -275,10 +275,12 @@ e2e_trap_varbinds() {  # pattern
 # The processes named NAME (their process name, not their command line)
 # that run under this scenario's root.
 e2e_procs_named() {  # name
-  local p
+  local p comm
   for p in /proc/[0-9]*; do
-    [ "$(cat "$p/comm" 2>/dev/null)" = "$1" ] || continue
-    tr '\0' '\n' <"$p/environ" 2>/dev/null | grep -qx "KESTA_ROOT=$KESTA_ROOT" && echo "${p#/proc/}"
+    comm=
+    read -r comm 2>/dev/null <"$p/comm" || continue
+    [ "$comm" = "$1" ] || continue
+    grep -qxF "KESTA_ROOT=$KESTA_ROOT" <(tr '\0' '\n' <"$p/environ" 2>/dev/null) && echo "${p#/proc/}"
   done
   return 0
 }
