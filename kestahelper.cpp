@@ -390,6 +390,7 @@ int main(int argc, char *argv[])
     kesta_dc_producers producers;
     producers.bb_driver = BB_GET_DRIVER_DATA;
     producers.bb_service = BB_GET_SERVICE_DATA;
+    producers.ide = get_ide_data;
     kesta_dc_set_producers(producers);
     set_process_name(collector_process_name);
     remember_child(kesta_collector_daemon());

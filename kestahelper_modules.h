@@ -13,6 +13,8 @@ pid_t bb_main_daemon();
 // The health log's driver and service lists, made in the collector process.
 void BB_GET_DRIVER_DATA();
 void BB_GET_SERVICE_DATA();
+// The IDE/SATA disk file, made in the collector process.
+void get_ide_data(int esxi60U0wa);
 
 // MIB modules, in registration order.
 void init_vqxNic();
@@ -35,7 +37,7 @@ void vqxFca_deinit();
 // Status checks of the main loop.
 void check_nic_link_status();
 void check_sasdrv_status();
-void check_ide_drv_status();
+int check_ide_drv_status();
 void check_FcaHostCntlr_status();
 void check_nvme_status();
 void check_usb_device_events();

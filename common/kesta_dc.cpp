@@ -183,6 +183,19 @@ bool touch_marker(std::string_view fixed)
     return write_work_file(fixed, "");
 }
 
+std::string lines_containing(std::string_view text, std::string_view word)
+{
+    std::string out;
+    while (!text.empty()) {
+        std::size_t nl = text.find('\n');
+        std::string_view line = text.substr(0, nl == std::string_view::npos ? text.size() : nl + 1);
+        if (line.find(word) != std::string_view::npos)
+            out.append(line);
+        text.remove_prefix(line.size());
+    }
+    return out;
+}
+
 int hundredths(std::string_view text)
 {
     const char *p = text.data();
@@ -212,6 +225,7 @@ int hundredths(std::string_view text)
 namespace {
 
 using kesta::file_exists;
+using kesta::lines_containing;
 using kesta::remove_file;
 
 constexpr const char kKestaDir[] = "/opt/kesta";
@@ -237,19 +251,6 @@ std::string command_output(const std::vector<std::string> &argv)
     kesta::CommandOptions opts;
     opts.timeout_ms = 120000;
     return kesta::run_command(argv, opts).out;
-}
-
-std::string lines_containing(std::string_view text, std::string_view word)
-{
-    std::string out;
-    while (!text.empty()) {
-        std::size_t nl = text.find('\n');
-        std::string_view line = text.substr(0, nl == std::string_view::npos ? text.size() : nl + 1);
-        if (line.find(word) != std::string_view::npos)
-            out.append(line);
-        text.remove_prefix(line.size());
-    }
-    return out;
 }
 
 std::string_view first_line(std::string_view text)

@@ -144,6 +144,10 @@ bool append_work_file(std::string_view fixed, std::string_view content);
 // Creates the empty marker `fixed` (an existing marker stays).
 bool touch_marker(std::string_view fixed);
 
+// The lines of `text` that contain `word`, each with its line end: what a
+// "| grep word" after a command would keep.
+std::string lines_containing(std::string_view text, std::string_view word);
+
 // Hundredths of a decimal text such as "0.05" (5), "2.5" (250) or "17"
 // (1700): the integer part times 100 plus the first two digits of the
 // fraction. Parsing stops at the first character that does not belong.

@@ -118,6 +118,14 @@ void set_text(char (&buf)[N], std::string_view text)
     buf[n] = '\0';
 }
 
+// An OCTET STRING column from a row's fixed buffer and its length member,
+// never past the buffer.
+template <std::size_t N, class Len>
+ColumnValue octets_column(const char (&buf)[N], Len len)
+{
+    return ColumnValue::Octets(buf, std::min<std::size_t>(static_cast<std::size_t>(len), N));
+}
+
 // --- rows ------------------------------------------------------------------------
 
 // A zero-filled row whose oid_index points at its own index members
@@ -185,6 +193,43 @@ int table_handler(netsnmp_mib_handler *handler, netsnmp_handler_registration *re
 int check_table_status(std::time_t &next_check, int period, const oid *table_oid,
                        std::size_t table_oid_len, int (*loader)(netsnmp_container *),
                        int *force_flag = nullptr);
+
+// The fixed functions whose bodies are the same for every table T whose
+// rows come from alloc_row and whose descriptor is kDesc in the including
+// file: T_handler, T_removeEntry, T_freeEntry, T_freeEntry_cb,
+// initialize_table_T and init_T. (T_createEntry stays the table's own: it
+// knows the index members.)
+#define KESTA_TABLE_FUNCTIONS(T)                                                               \
+    int T##_handler(netsnmp_mib_handler *handler, netsnmp_handler_registration *reginfo,       \
+                    netsnmp_agent_request_info *reqinfo, netsnmp_request_info *requests)       \
+    {                                                                                          \
+        return kesta::table_handler(handler, reginfo, reqinfo, requests);                      \
+    }                                                                                          \
+    void T##_freeEntry(T##_entry *entry) { std::free(entry); }                                 \
+    void T##_freeEntry_cb(T##_entry *entry, void *) { T##_freeEntry(entry); }                 \
+    void T##_removeEntry(netsnmp_container *container, T##_entry *entry)                       \
+    {                                                                                          \
+        if (entry == nullptr)                                                                  \
+            return;                                                                            \
+        if (container)                                                                         \
+            CONTAINER_REMOVE(container, entry);                                                \
+        T##_freeEntry(entry);                                                                  \
+    }                                                                                          \
+    void initialize_table_##T(void)                                                            \
+    {                                                                                          \
+        DEBUGMSGTL((#T ":init", "registering\n"));                                             \
+        kesta::register_table(kDesc);                                                          \
+    }                                                                                          \
+    void init_##T(void) { initialize_table_##T(); }
+
+// The table's file-local _cache_load and _cache_free, forwarding to the
+// shared bodies with kDesc (used inside the file's unnamed namespace).
+#define KESTA_TABLE_CACHE_FUNCTIONS()                                                          \
+    int _cache_load(netsnmp_cache *cache, void *vmagic)                                        \
+    {                                                                                          \
+        return kesta::table_cache_load(kDesc, cache, vmagic);                                  \
+    }                                                                                          \
+    void _cache_free(netsnmp_cache *cache, void *magic) { kesta::table_cache_free(kDesc, cache, magic); }
 
 // --- scalar groups -------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "kesta_channel.h"
 
 #include "kesta_paths.h"
+#include "kesta_seqpacket.h"
 
 #include <cerrno>
 #include <cstring>
@@ -8,7 +9,6 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace kesta {
@@ -36,27 +36,10 @@ int socket_errno(int e)
 
 int open_socket_device(const std::string &p)
 {
-    struct sockaddr_un sa {};
-    if (p.size() >= sizeof sa.sun_path) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    sa.sun_family = AF_UNIX;
-    std::memcpy(sa.sun_path, p.c_str(), p.size() + 1);
-    int rc;
-    do {
-        rc = ::connect(fd, reinterpret_cast<struct sockaddr *>(&sa), sizeof sa);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-        int e = errno;
-        ::close(fd);
-        // The simulator stops listening while a client holds the device.
-        errno = (e == ECONNREFUSED || e == EAGAIN) ? EBUSY : e;
-        return -1;
-    }
+    int fd = connect_seqpacket(p);
+    // The simulator stops listening while a client holds the device.
+    if (fd < 0 && (errno == ECONNREFUSED || errno == EAGAIN))
+        errno = EBUSY;
     return fd;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fixture_host.h"
+#include "pci_listing.h"
 
 namespace {
 
@@ -21,36 +22,8 @@ struct FreeDeleter {
 using DeviceCopy = std::unique_ptr<PCIDevice[], FreeDeleter>;
 
 // One record of the command output in the host's line order.
-struct Rec {
-    int bus, dev, fn;
-    int ven, did, sv, sd, cls;
-    int physSlot = 255;
-    std::string slotDescr;
-    std::string devName = "Some Device";
-    int irq = 11;
-};
-
-std::string record(const Rec &r)
-{
-    char a[32];
-    std::snprintf(a, sizeof a, "0000:%02x:%02x.%x", r.bus, r.dev, r.fn);
-    char buf[2048];
-    std::snprintf(buf, sizeof buf,
-                  "%s\n   Address: %s\n   Segment: 0x0000\n   Bus: 0x%02x\n   Slot: 0x%02x\n"
-                  "   Function: 0x%x\n   VMkernel Name: vmx%d\n   Vendor Name: V\n"
-                  "   Device Name: %s\n   Configured Owner: VMkernel\n   Current Owner: VMkernel\n"
-                  "   Vendor ID: 0x%04x\n   Device ID: 0x%04x\n   SubVendor ID: 0x%04x\n"
-                  "   SubDevice ID: 0x%04x\n   Device Class: 0x%04x\n   Device Class Name: X\n"
-                  "   Programming Interface: 0x00\n   Revision ID: 0x0a\n   Interrupt Line: 0x0b\n"
-                  "   IRQ: %d\n   Interrupt Vector: 0x3b\n   PCI Pin: 0x01\n   Spawned Bus: 0x00\n"
-                  "   Flags: 0x3219\n   Module ID: 4001\n   Module Name: drv\n   Chassis: 0\n"
-                  "   Physical Slot: %d\n   Slot Description:%s%s\n   Passthru Capable: true\n"
-                  "   Parent Device: PCI 0:0:1:0\n   Dependent Device: PCI 0:1:0:0\n"
-                  "   Reset Method: Function reset\n   FPT Sharable: true\n\n",
-                  a, a, r.bus, r.dev, r.fn, r.bus, r.devName.c_str(), r.ven, r.did, r.sv, r.sd,
-                  r.cls, r.irq, r.physSlot, r.slotDescr.empty() ? "" : " ", r.slotDescr.c_str());
-    return buf;
-}
+using Rec = kesta::testing::PciRecord;
+std::string record(const Rec &r) { return kesta::testing::pci_record(r); }
 
 struct PciList : ::testing::Test {
     FixtureHost host{"default"};
@@ -73,7 +46,7 @@ TEST_F(PciList, FixtureHostListNamesAndSlots)
 
     unsigned n = 0;
     DeviceCopy all = devices(0, &n);
-    ASSERT_EQ(n, 12u);  // 15 functions, the 3 bridges dropped
+    ASSERT_EQ(n, 13u);  // 16 functions, the 3 bridges dropped
 
     struct Want {
         int bus, dev, fn;

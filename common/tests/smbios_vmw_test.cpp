@@ -421,7 +421,7 @@ TEST(SmbiosReaderFixtureHost, DefaultHostPassesTheFamilyGateAndKnowsItsFirmware)
     EXPECT_EQ(str(sys[0].manufacturer), "QV");
     EXPECT_EQ(str(sys[0].family), "Maravel");
     auto slots = records<SMBIOS_SYSTEMSLOT>(SMBIOS_TYPE_SYSTEM_SLOT);
-    EXPECT_EQ(slots.count, 3);
+    EXPECT_EQ(slots.count, 5);
     struct Want {
         std::uint8_t bus, device;
         const char *version;

@@ -835,6 +835,11 @@ unsigned long long CmpiDateTime::getBinaryFormat() const
     return v;
 }
 
+time_t CmpiDateTime::getTimeT() const
+{
+    return static_cast<time_t>(getBinaryFormat() / 1000000ULL);
+}
+
 bool CmpiDateTime::isInterval() const
 {
     CMPIDateTime *d = need();
@@ -986,13 +991,32 @@ CmpiArray makeCmpiArray(CmpiBroker const &broker, unsigned int count, CMPIType t
 
 CmpiDateTime makeCmpiDateTime(CmpiBroker const &broker, unsigned long long seconds)
 {
+    return makeCmpiDateTime(broker, seconds, false);
+}
+
+CmpiDateTime makeCmpiDateTime(CmpiBroker const &broker, unsigned long long seconds,
+                              bool interval)
+{
     CMPIBroker const *b = needBroker(broker);
     CMPIStatus rc = okStatus();
-    CMPIDateTime *d = b->eft->newDateTimeFromBinary(b, seconds * 1000000ULL, 0, &rc);
+    CMPIDateTime *d =
+        b->eft->newDateTimeFromBinary(b, seconds * 1000000ULL, interval ? 1 : 0, &rc);
     CmpiDateTime dt = CmpiDateTime::adopt(d);
     detail::throwIfFailed(rc);
     if (!d)
         throw CmpiStatus(CMPI_RC_ERR_FAILED, "newDateTime returned no value");
+    return dt;
+}
+
+CmpiDateTime makeCmpiDateTime(CmpiBroker const &broker, std::string const &text)
+{
+    CMPIBroker const *b = needBroker(broker);
+    CMPIStatus rc = okStatus();
+    CMPIDateTime *d = b->eft->newDateTimeFromChars(b, text.c_str(), &rc);
+    CmpiDateTime dt = CmpiDateTime::adopt(d);
+    detail::throwIfFailed(rc);
+    if (!d)
+        throw CmpiStatus(CMPI_RC_ERR_FAILED, "newDateTimeFromChars returned no value");
     return dt;
 }
 

@@ -10,6 +10,7 @@
 #include "cmpi_abi.h"
 
 #include <atomic>
+#include <ctime>
 #include <iosfwd>
 #include <string>
 #include <utility>
@@ -344,6 +345,8 @@ public:
     std::string str() const;
     // Microseconds since the epoch (or of the interval).
     unsigned long long getBinaryFormat() const;
+    // Whole seconds since the epoch (or of the interval).
+    time_t getTimeT() const;
     bool isInterval() const;
 
     CMPIDateTime *toCMPI() const { return h_.get(); }
@@ -574,6 +577,13 @@ CmpiInstance makeCmpiInstance(CmpiBroker const &broker, CmpiObjectPath const &pa
 CmpiArray makeCmpiArray(CmpiBroker const &broker, unsigned int count, CMPIType type);
 // A point in time, `seconds` after the epoch.
 CmpiDateTime makeCmpiDateTime(CmpiBroker const &broker, unsigned long long seconds);
+// The same, or with `interval` an interval lasting `seconds`.
+CmpiDateTime makeCmpiDateTime(CmpiBroker const &broker, unsigned long long seconds,
+                              bool interval);
+// From a CIM datetime text ("yyyymmddhhmmss.mmmmmmsutc", or
+// "ddddddddhhmmss.mmmmmm:000" for an interval); the broker refuses a text
+// it cannot read.
+CmpiDateTime makeCmpiDateTime(CmpiBroker const &broker, std::string const &text);
 CmpiDateTime makeCurrentDateTime(CmpiBroker const &broker);
 CmpiArgs makeCmpiArgs(CmpiBroker const &broker);
 

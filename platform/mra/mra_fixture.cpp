@@ -1,6 +1,9 @@
 #include "mra_fixture.h"
 
 #include "kesta_paths.h"
+#include "standin_text.h"
+
+#include <cstdint>
 
 #include <fstream>
 
@@ -21,6 +24,24 @@ bool readKeyValues(std::string const &fixedPath, std::map<std::string, std::stri
         out[line.substr(0, eq)] = line.substr(eq + 1);
     }
     return true;
+}
+
+bool parseNumber(std::string const &text, long long lo, long long hi, long long &out)
+{
+    std::int64_t n = 0;
+    if (!standin_text::parse_i64(text, n) || n < lo || n > hi)
+        return false;
+    out = n;
+    return true;
+}
+
+int numberValue(std::map<std::string, std::string> const &values, char const *key, long long lo,
+                long long hi, long long &out)
+{
+    auto it = values.find(key);
+    if (it == values.end())
+        return 1;
+    return parseNumber(it->second, lo, hi, out) ? 0 : -1;
 }
 
 }  // namespace nrx_standin

@@ -1,17 +1,34 @@
-// Stand-in of the ESXi NIC management library: answers every call from the
-// fixture host's file "/fixture/nicmgmt/<nic>.conf" (under KESTA_ROOT), read
-// afresh on each call so a test changes a NIC between calls by rewriting it.
+// Stand-in of the ESXi NIC management library: answers every per-NIC call
+// from the fixture host's file "/fixture/nicmgmt/<nic>.conf" (under
+// KESTA_ROOT), read afresh on each call so a test changes a NIC between
+// calls by rewriting it.
 //
 //   linkStatus = Up            duplexSetting = Full      linkSpeed = 1000
 //   macAddress = 94:18:82:01:02:10                       description = ...
+//   mediaType = Twisted Pair   mtu = 1500                autoNegotiation = 1
+//   wakeOnLan = 1
 //   ports = TP, FIBRE          advModes = 1000BaseT/Full wakeOn = MagicPacket
 //   driverName = ntg3          version = 4.1.3.0         fwVersion = 1.46
 //   busInfo = 0000:02:00.0
 //   bytesRx = 123 (any NicMgmtStats member by name)
-//   fail.properties = 0x0bad0010   (fail.stats, fail.driverinfo: that call
-//                                   returns the code instead)
+//   rateSampleInterval = 2 (any NicMgmtCoalesceParams member by name)
+//   fail.properties = 0x0bad0010   (fail.stats, fail.driverinfo,
+//                                   fail.coalesce: that call returns the
+//                                   code instead)
+//
+// The NIC list comes from "/fixture/nicmgmt/niclist", one name a line:
+//
+//   vmnic0
+//   late vmnic9          (listed only to a call that brings entries: a NIC
+//                         that came up between a counting and a filling call)
+//   fail.fill = 0x0bad0010   (a call that brings entries fails with the code)
+//   fail.count = 0x0bad0010  (a call that brings none fails with the code)
+//
+// A list call writes at most the capacity it is given and reports the
+// number of NICs, which may be larger.
 #include "nicmgmt.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,19 +54,26 @@ std::string trim(const std::string &s)
     return s.substr(b, e - b + 1);
 }
 
-bool valid_name(const char *name)
+// The name inside a 16-byte argument; empty when it is not terminated there
+// or could name another file.
+std::string nic_name(const void *argument)
 {
-    if (name == nullptr || name[0] == '\0' || std::strlen(name) > 31)
-        return false;
-    for (const char *p = name; *p; ++p)
-        if (*p == '/' || *p == '.' || *p <= ' ')
-            return false;
-    return true;
+    if (argument == nullptr)
+        return {};
+    const auto *arg = static_cast<const NicMgmtNicName *>(argument);
+    std::size_t n = strnlen(arg->name, sizeof arg->name);
+    if (n == 0 || n == sizeof arg->name)
+        return {};
+    for (std::size_t i = 0; i < n; ++i)
+        if (arg->name[i] == '/' || arg->name[i] == '.' || arg->name[i] <= ' ')
+            return {};
+    return std::string(arg->name, n);
 }
 
-bool load(const char *nic, std::map<std::string, std::string> *kv)
+bool load_file(const std::string &fixed, std::map<std::string, std::string> *kv,
+               std::vector<std::string> *bare = nullptr)
 {
-    std::ifstream in(kesta::path(std::string("/fixture/nicmgmt/") + nic + ".conf"));
+    std::ifstream in(kesta::path(fixed));
     if (!in)
         return false;
     std::string line;
@@ -57,11 +81,19 @@ bool load(const char *nic, std::map<std::string, std::string> *kv)
         if (line.empty() || line[0] == '#')
             continue;
         std::size_t eq = line.find('=');
-        if (eq == std::string::npos)
+        if (eq == std::string::npos) {
+            if (bare != nullptr && !trim(line).empty())
+                bare->push_back(trim(line));
             continue;
+        }
         (*kv)[trim(line.substr(0, eq))] = trim(line.substr(eq + 1));
     }
     return true;
+}
+
+bool load(const std::string &nic, std::map<std::string, std::string> *kv)
+{
+    return load_file("/fixture/nicmgmt/" + nic + ".conf", kv);
 }
 
 template <std::size_t N>
@@ -105,11 +137,11 @@ std::vector<std::string> list(const std::map<std::string, std::string> &kv, cons
 
 // Fills one caller-owned array; false when it is too small (numFilled then
 // tells the count needed).
-bool fill_array(std::size_t *numFilled, char (*elems)[NICMGMT_ELEM_LEN],
+bool fill_array(uint32_t *numFilled, char (*elems)[NICMGMT_ELEM_LEN],
                 const std::vector<std::string> &items)
 {
     std::size_t cap = *numFilled;
-    *numFilled = items.size();
+    *numFilled = static_cast<uint32_t>(items.size());
     if (items.size() > cap || (items.size() > 0 && elems == nullptr))
         return false;
     for (std::size_t i = 0; i < items.size(); ++i)
@@ -117,17 +149,56 @@ bool fill_array(std::size_t *numFilled, char (*elems)[NICMGMT_ELEM_LEN],
     return true;
 }
 
+int nic_list(void *argument, void *result)
+{
+    if (argument == nullptr)
+        return kBadArgument;
+    int32_t capacity;
+    std::memcpy(&capacity, argument, sizeof capacity);
+    std::map<std::string, std::string> kv;
+    std::vector<std::string> lines;
+    load_file("/fixture/nicmgmt/niclist", &kv, &lines);
+    const bool filling = capacity > 0;
+    if (int rc = failure(kv, filling ? "fill" : "count"))
+        return rc;
+    std::vector<std::string> names;
+    for (const std::string &l : lines) {
+        if (l.compare(0, 5, "late ") == 0) {
+            if (filling)
+                names.push_back(trim(l.substr(5)));
+        } else {
+            names.push_back(l);
+        }
+    }
+    if (filling && result == nullptr)
+        return kBadArgument;
+    auto *entries = static_cast<NicMgmtNicName *>(result);
+    for (std::size_t i = 0; filling && i < names.size() && i < static_cast<std::size_t>(capacity); ++i) {
+        std::memset(entries[i].name, 0, sizeof entries[i].name);
+        // A 16-character name fills its entry with no room for the NUL.
+        std::memcpy(entries[i].name, names[i].data(), std::min(names[i].size(), sizeof entries[i].name));
+    }
+    const auto count = static_cast<int32_t>(names.size());
+    std::memcpy(argument, &count, sizeof count);
+    return 0;
+}
+
 }  // namespace
 
-extern "C" int NicMgmtCall(NicMgmtCommandCode command, const char *nicName, void *record)
+extern "C" int NicMgmtCall(NicMgmtCommandCode command, void *argument, void *record)
 {
-    if (record == nullptr || !valid_name(nicName))
+    if (command == NICMGMT_GET_NIC_LIST)
+        return nic_list(argument, record);
+    std::string nic = nic_name(argument);
+    if (record == nullptr || nic.empty())
         return kBadArgument;
     std::map<std::string, std::string> kv;
-    if (!load(nicName, &kv))
+    if (!load(nic, &kv))
         return kNoSuchNic;
 
     switch (command) {
+    case NICMGMT_GET_NIC_LIST:
+        break;
     case NICMGMT_GET_PROPERTIES: {
         if (int rc = failure(kv, "properties"))
             return rc;
@@ -136,7 +207,11 @@ extern "C" int NicMgmtCall(NicMgmtCommandCode command, const char *nicName, void
         put(p->duplexSetting, kv, "duplexSetting");
         put(p->macAddress, kv, "macAddress");
         put(p->description, kv, "description");
+        put(p->mediaType, kv, "mediaType");
         p->linkSpeed = static_cast<int64_t>(number(kv, "linkSpeed"));
+        p->mtu = static_cast<uint32_t>(number(kv, "mtu"));
+        p->autoNegotiation = static_cast<uint8_t>(number(kv, "autoNegotiation"));
+        p->wakeOnLan = static_cast<uint8_t>(number(kv, "wakeOnLan"));
         bool ok = fill_array(&p->supportedPortsInfo.numFilled, p->supportedPortsInfo.ports,
                              list(kv, "ports"));
         ok = fill_array(&p->advLinkModesInfo.numFilled, p->advLinkModesInfo.advModes,
@@ -159,6 +234,18 @@ extern "C" int NicMgmtCall(NicMgmtCommandCode command, const char *nicName, void
         NICMGMT_STAT(errorsTx); NICMGMT_STAT(txAbortedErrors); NICMGMT_STAT(txCarrierErrors);
         NICMGMT_STAT(txFifoErrors); NICMGMT_STAT(txHeartbeatErrors); NICMGMT_STAT(txWindowErrors);
 #undef NICMGMT_STAT
+        return 0;
+    }
+    case NICMGMT_GET_NORMAL_COALESCE_PARAMS: {
+        if (int rc = failure(kv, "coalesce"))
+            return rc;
+        auto *c = static_cast<NicMgmtCoalesceParams *>(record);
+        c->rxUsecs = static_cast<uint32_t>(number(kv, "rxUsecs"));
+        c->rxMaxFrames = static_cast<uint32_t>(number(kv, "rxMaxFrames"));
+        c->txUsecs = static_cast<uint32_t>(number(kv, "txUsecs"));
+        c->txMaxFrames = static_cast<uint32_t>(number(kv, "txMaxFrames"));
+        c->adaptiveRx = static_cast<uint32_t>(number(kv, "adaptiveRx"));
+        c->rateSampleInterval = static_cast<uint32_t>(number(kv, "rateSampleInterval"));
         return 0;
     }
     case NICMGMT_GET_DRIVER_INFO: {

@@ -183,9 +183,10 @@ e2e_wait_trap() {  # pattern (for coldStart also its OID)
 #
 #   e2e_expect_lines NAME ACTUAL <<'T'        ACTUAL and T: lines
 #                                             "OID = TYPE: value"
-#   e2e_expect_walk NAME OID <<'T'            the bulk walk of OID; lines
-#                                             "SUFFIX = TYPE: value", the
-#                                             suffix following OID
+#   e2e_expect_subtree NAME OID <<'T'         the bulk walk of OID, all of
+#                                             it; lines "SUFFIX = TYPE:
+#                                             value", the suffix following
+#                                             OID
 #   e2e_expect_table NAME ENTRY "IDX..." <<'T'
 #                                             the bulk walk of a table's
 #                                             entry OID, written column by
@@ -193,6 +194,11 @@ e2e_wait_trap() {  # pattern (for coldStart also its OID)
 #                                             one value per index of IDX
 #                                             (in walk order); columns in
 #                                             ascending order
+#   e2e_expect_walk NAME WALK <<EOF           only the listed objects of the
+#                                             walk output WALK: lines
+#                                             "OID|TYPE: value"
+#   e2e_walk_value OID                        the value of exactly OID in the
+#                                             walk output on standard input
 #   e2e_trap_varbinds PATTERN                 the varbinds of the first trap
 #                                             whose line matches, one a line
 # Values are written as net-snmp prints them: strings in double quotes,
@@ -239,7 +245,7 @@ e2e_expect_lines() {  # name actual < expected
   fi
 }
 
-e2e_expect_walk() {  # name oid < "suffix = TYPE: value" lines
+e2e_expect_subtree() {  # name oid < "suffix = TYPE: value" lines
   local name=$1 base=$2 walk
   walk=$(e2e_snmpbulkwalk "$base" 2>&1 | grep -v '^End of MIB' | sed "s/^\.${base//./\\.}\.//")
   e2e_expect_lines "$name" "$walk"
@@ -265,7 +271,19 @@ e2e_expect_table() {  # name entry-oid "index..." < column lines
       want+="$col.${idx[i]} = $type: $cell"$'\n'
     done
   done < <(e2e_table_lines)
-  e2e_expect_walk "$name" "$base" <<<"$want"
+  e2e_expect_subtree "$name" "$base" <<<"$want"
+}
+
+e2e_walk_value() { awk -v o=".$1" '$1 == o { sub(/^[^=]*= /, ""); print; exit }'; }
+
+e2e_expect_walk() {  # name walk < "OID|value" lines
+  local oid value want="" got=""
+  while IFS='|' read -r oid value; do
+    [ -n "$oid" ] || continue
+    want+=".$oid = $value"$'\n'
+    got+=".$oid = $(e2e_walk_value "$oid" <<<"$2")"$'\n'
+  done
+  e2e_expect_lines "$1" "$got" <<<"$want"
 }
 
 e2e_trap_varbinds() {  # pattern

@@ -26,12 +26,12 @@ expect_eq "$(rows $HOST.2.4.1.1.1)" 4 "file-system rows"
 
 # vqxHostOs scalars: the identity from the fixture's version listing and
 # kernel line (uname -a), the host name from uname's node name.
-e2e_expect_walk "vqxHostOs revision" $HOST.1 <<'T'
+e2e_expect_subtree "vqxHostOs revision" $HOST.1 <<'T'
 1.0 = INTEGER: 1
 2.0 = INTEGER: 35
 3.0 = INTEGER: 2
 T
-e2e_expect_walk "vqxHostOs identity" $HOST.2.2 <<'T'
+e2e_expect_subtree "vqxHostOs identity" $HOST.2.2 <<'T'
 1.0 = STRING: "VMware ESXi 6.5.0 Build-4564106"
 2.0 = STRING: "6.5.0 Build-4564106"
 3.0 = STRING: "VMware ESXi 6.5.0 Build-4564106"
@@ -42,21 +42,24 @@ e2e_expect_walk "vqxHostOs identity" $HOST.2.2 <<'T'
 12.0 = STRING: "esx-fixture01.example.com"
 13.0 = STRING: "VMkernel esx-fixture01.example.com 6.5.0 #1 SMP Release build-4564106 Oct 26 2016 22:25:03 x86_64 x86_64 x86_64 ESXi"
 T
-e2e_expect_walk "vqxHostOs scalar 2.4.2" $HOST.2.4.2 <<'T'
+e2e_expect_subtree "vqxHostOs scalar 2.4.2" $HOST.2.4.2 <<'T'
 0 = INTEGER: 2
 T
 # 2.7.1 has no value: the walk passes on to the agent version.
-e2e_expect_walk "vqxHostOs software group" $HOST.2.7 <<'T'
+e2e_expect_subtree "vqxHostOs software group" $HOST.2.7 <<'T'
 3.0 = STRING: "650.11.1.5"
 T
 hex() { e2e_snmpget -Oqv -Ox "$1" | tr -d ' \n"'; }
 zeros() { printf '%0*d' $(($1 * 2)) 0; }
 expect_eq "$(hex $HOST.2.8.1.0)" 67656E657269632074726170206461746100 "generic trap data with its zero octet"
-# Entry 11 (host OS: started, ok, revision 1.35) and entry 18 (NIC: started,
-# the NICs' condition 2, revision 1.45); no other module writes the array.
-expect_eq "$(hex $HOST.2.10.1.0)" "$(zeros 44)01020123$(zeros 24)0102012D$(zeros 4)" "80-octet status array"
-# Health byte 14 is the NIC condition; the host module writes none.
-expect_eq "$(hex $HOST.2.10.7.0)" "$(zeros 14)02$(zeros 49)" "64-octet health array"
+# Each module's entry: started, its condition, its revision. Entry 11 host
+# OS (ok, 1.35), 14 IDE/SATA (the fixture's disks ok, 1.9), 18 NIC (the
+# NICs ok, 1.45); no other module writes the array.
+expect_eq "$(hex $HOST.2.10.1.0)" \
+  "$(zeros 44)01020123$(zeros 8)01020109$(zeros 12)0102012D$(zeros 4)" "80-octet status array"
+# Health bytes: 12 the IDE/SATA disks, 14 the NICs; the host module writes
+# none.
+expect_eq "$(hex $HOST.2.10.7.0)" "$(zeros 12)020002$(zeros 49)" "64-octet health array"
 for o in 2.6.2.0 2.7.1.0 2.11.1.0; do
   e2e_snmpget $HOST.$o | grep -q "No Such Instance" || fail "$o should be noSuchInstance"
 done
@@ -84,7 +87,7 @@ T
 
 # Memory from the collector's memory line: the esxtop sample's machine,
 # free, kernel reserved and kernel unreserved megabytes.
-e2e_expect_walk "vqxHostOsMem" $HOST.2.13 <<'T'
+e2e_expect_subtree "vqxHostOsMem" $HOST.2.13 <<'T'
 1.0 = INTEGER: 65439
 2.0 = INTEGER: 43442
 3.0 = INTEGER: 2934

@@ -44,13 +44,13 @@ MACS="94 18 82 01 02 03 | 94 18 82 01 02 04 | 94 18 82 01 02 05 | 94 18 82 01 02
 IFNUMS="01 00 00 00 | 02 00 00 00 | 03 00 00 00 | 04 00 00 00 | 05 00 00 00 | 06 00 00 00"
 NAMES='"QV Ethernet 1Gb 4-port BaseT Adapter" | "QV Ethernet 1Gb 4-port BaseT Adapter" | "QV Ethernet 1Gb 4-port BaseT Adapter" | "QV Ethernet 1Gb 4-port BaseT Adapter" | "QV Ethernet 10Gb 2-port SFP+ Adapter" | "QV Ethernet 10Gb 2-port SFP+ Adapter"'
 PCI='"0000:02:00.0" | "0000:02:00.1" | "0000:02:00.2" | "0000:02:00.3" | "0000:04:00.0" | "0000:04:00.1"'
-e2e_expect_walk "NIC MIB revision" $NIC.1 <<'T'
+e2e_expect_subtree "NIC MIB revision" $NIC.1 <<'T'
 1.0 = INTEGER: 1
 2.0 = INTEGER: 45
 3.0 = INTEGER: 2
 T
 # NICs that never had link do not lower the overall condition.
-e2e_expect_walk "vqxNicIfLogMapOverallCondition" $NIC.2.2.2 <<'T'
+e2e_expect_subtree "vqxNicIfLogMapOverallCondition" $NIC.2.2.2 <<'T'
 0 = INTEGER: 2
 T
 e2e_expect_table "vqxNicIfPhysAdapterTable" $PHYS "1 2 3 4 5 6" <<T
@@ -134,7 +134,7 @@ T
 
 # MIB-2 interfaces, addresses and routes.
 wait_rows 1.3.6.1.2.1.2.2.1.1 6
-e2e_expect_walk "ifNumber" 1.3.6.1.2.1.2.1 <<'T'
+e2e_expect_subtree "ifNumber" 1.3.6.1.2.1.2.1 <<'T'
 0 = INTEGER: 6
 T
 e2e_expect_table "interfaceTable" 1.3.6.1.2.1.2.2.1 "1 2 3 4 5 6" <<T
@@ -201,42 +201,36 @@ expect_trap() {  # name pattern < expected varbinds after the trap OID
     echo ".1.3.6.1.6.3.1.1.4.3.0 = OID: .1.3.6.1.4.1.232")
 }
 
-# Link lost on vmnic0: trap 18012 with status 4, flags 16; condition 4.
-conf=$KESTA_ROOT/fixture/nicmgmt/vmnic0.conf
-sed -i 's/^linkStatus = .*/linkStatus = Down/' "$conf"
-wait_trap '232\.0\.18012' || fail "no link-lost trap: $(cat "$E2E_TRAPS")"
-expect_trap "link-lost trap of vmnic0" '232\.0\.18012' <<'T'
-.1.3.6.1.6.3.1.1.4.1.0 = OID: .1.3.6.1.4.1.232.0.18012
+# vmnic0's traps: port 1 of the embedded adapter (slot 0, bus 2, device 0,
+# function 0) with vmk0's addresses.
+vmnic0_trap() {  # trap flags status
+  cat <<T
+.1.3.6.1.6.3.1.1.4.1.0 = OID: .1.3.6.1.4.1.232.0.$1
 .1.3.6.1.2.1.1.5.0 = STRING: "esx-fixture01.example.com"
-.1.3.6.1.4.1.232.11.2.11.1.0 = INTEGER: 16
+.1.3.6.1.4.1.232.11.2.11.1.0 = INTEGER: $2
 .1.3.6.1.4.1.232.18.2.3.1.1.5.1 = INTEGER: 0
 .1.3.6.1.4.1.232.18.2.3.1.1.10.1 = INTEGER: 1
 .1.3.6.1.4.1.232.2.2.4.17.0 = STRING: "SYSID-0123456789ABCDEF"
-.1.3.6.1.4.1.232.18.2.3.1.1.14.1 = INTEGER: 4
+.1.3.6.1.4.1.232.18.2.3.1.1.14.1 = INTEGER: $3
 .1.3.6.1.4.1.232.1.2.13.1.1.5.2.0 = STRING: "QV Ethernet 1Gb 4-port BaseT Adapter"
 .1.3.6.1.4.1.232.18.2.3.1.1.32.1 = STRING: "KN1G4-001"
 .1.3.6.1.2.1.4.20.1.1.192.0.2.21 = IpAddress: 192.0.2.21
 .1.3.6.1.4.1.232.18.2.4.1.1.6.1 = STRING: "fe80::9618:82ff:fe01:203/64"
 T
+}
+
+# Link lost on vmnic0: trap 18012 with status 4, flags 16; condition 4.
+conf=$KESTA_ROOT/fixture/nicmgmt/vmnic0.conf
+sed -i 's/^linkStatus = .*/linkStatus = Down/' "$conf"
+wait_trap '232\.0\.18012' || fail "no link-lost trap: $(cat "$E2E_TRAPS")"
+expect_trap "link-lost trap of vmnic0" '232\.0\.18012' < <(vmnic0_trap 18012 16 4)
 for _ in $(seq 100); do [ "$(get $NIC.1.3.0)" = 4 ] && break; sleep 0.1; done
 expect_eq "$(get $NIC.1.3.0)" 4 "MIB condition follows the worst NIC"
 
 # Link back: trap 18011 with status 2 and flags 8; condition 2 again.
 sed -i 's/^linkStatus = .*/linkStatus = Up/' "$conf"
 wait_trap '232\.0\.18011' || fail "no link-restored trap"
-expect_trap "link-restored trap of vmnic0" '232\.0\.18011' <<'T'
-.1.3.6.1.6.3.1.1.4.1.0 = OID: .1.3.6.1.4.1.232.0.18011
-.1.3.6.1.2.1.1.5.0 = STRING: "esx-fixture01.example.com"
-.1.3.6.1.4.1.232.11.2.11.1.0 = INTEGER: 8
-.1.3.6.1.4.1.232.18.2.3.1.1.5.1 = INTEGER: 0
-.1.3.6.1.4.1.232.18.2.3.1.1.10.1 = INTEGER: 1
-.1.3.6.1.4.1.232.2.2.4.17.0 = STRING: "SYSID-0123456789ABCDEF"
-.1.3.6.1.4.1.232.18.2.3.1.1.14.1 = INTEGER: 2
-.1.3.6.1.4.1.232.1.2.13.1.1.5.2.0 = STRING: "QV Ethernet 1Gb 4-port BaseT Adapter"
-.1.3.6.1.4.1.232.18.2.3.1.1.32.1 = STRING: "KN1G4-001"
-.1.3.6.1.2.1.4.20.1.1.192.0.2.21 = IpAddress: 192.0.2.21
-.1.3.6.1.4.1.232.18.2.4.1.1.6.1 = STRING: "fe80::9618:82ff:fe01:203/64"
-T
+expect_trap "link-restored trap of vmnic0" '232\.0\.18011' < <(vmnic0_trap 18011 8 2)
 for _ in $(seq 100); do [ "$(get $NIC.1.3.0)" = 2 ] && break; sleep 0.1; done
 expect_eq "$(get $NIC.1.3.0)" 2 "MIB condition after recovery"
 # vmnic1 never had link: no trap names it.

@@ -54,8 +54,17 @@ std::string stringText(CMPIString const *s);
 // Parses "[//host/]ns:Class[.Key="v",N=3]" into a new path; null on error.
 CMPIObjectPath *parsePath(std::string const &text, std::string *error = nullptr);
 // Parses "Name=type:value" (type string, uint8..sint64, boolean, ref,
-// real32, real64) into args; false on error.
+// real32, real64, datetime) into args; false on error.
 bool addArgText(CMPIArgs *args, std::string const &text, std::string *error = nullptr);
+// The same, as a property of an instance.
+bool addPropertyText(CMPIInstance *instance, std::string const &text,
+                     std::string *error = nullptr);
+// Reads a CIM datetime text, "yyyymmddhhmmss.mmmmmmsutc" (s '+' or '-', utc
+// the offset from UTC in minutes) or the interval "ddddddddhhmmss.mmmmmm:000",
+// into microseconds; false for any other text or a time before the epoch.
+bool parseDateTime(std::string const &text, unsigned long long &usec, bool &interval);
+// The text form of a datetime (UTC, offset +000).
+std::string dateTimeText(CMPIDateTime const *dt);
 
 // One upcall a provider made through the broker.
 struct Upcall {

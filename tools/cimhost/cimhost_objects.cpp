@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <mutex>
 #include <sstream>
 
@@ -481,6 +482,81 @@ CMPIDateTimeFT dateTimeFT = {
 
 }  // namespace
 
+// ---- datetime texts
+
+namespace {
+
+// Reads `count` decimal digits at `at`; false for anything else.
+bool digits(std::string const &text, size_t at, size_t count, unsigned long long &out)
+{
+    out = 0;
+    for (size_t i = at; i < at + count; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        out = out * 10 + static_cast<unsigned long long>(text[i] - '0');
+    }
+    return true;
+}
+
+// Days from 1970-01-01 to the given date of the proleptic Gregorian calendar.
+long long daysFromCivil(long long y, long long m, long long d)
+{
+    y -= m <= 2;
+    long long era = (y >= 0 ? y : y - 399) / 400;
+    long long yoe = y - era * 400;
+    long long doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+unsigned long long daysInMonth(unsigned long long y, unsigned long long m)
+{
+    static unsigned char const days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return m == 2 && leap ? 29 : days[m - 1];
+}
+
+}  // namespace
+
+bool parseDateTime(std::string const &text, unsigned long long &usec, bool &interval)
+{
+    if (text.size() != 25 || text[14] != '.')
+        return false;
+    unsigned long long a = 0, hh = 0, mm = 0, ss = 0, micro = 0, tail = 0;
+    if (!digits(text, 8, 2, hh) || !digits(text, 10, 2, mm) || !digits(text, 12, 2, ss) ||
+        !digits(text, 15, 6, micro) || !digits(text, 22, 3, tail) || hh > 23 || mm > 59 ||
+        ss > 59)
+        return false;
+    char sign = text[21];
+    if (sign == ':') {
+        if (tail != 0 || !digits(text, 0, 8, a))
+            return false;
+        interval = true;
+        usec = ((a * 86400 + hh * 3600 + mm * 60 + ss) * 1000000ULL) + micro;
+        return true;
+    }
+    unsigned long long month = 0, day = 0;
+    if ((sign != '+' && sign != '-') || !digits(text, 0, 4, a) || !digits(text, 4, 2, month) ||
+        !digits(text, 6, 2, day) || month < 1 || month > 12 || day < 1 ||
+        day > daysInMonth(a, month))
+        return false;
+    // The offset is the local time's distance from UTC in minutes.
+    long long seconds = daysFromCivil(static_cast<long long>(a), static_cast<long long>(month),
+                                      static_cast<long long>(day)) * 86400 +
+                        static_cast<long long>(hh * 3600 + mm * 60 + ss) -
+                        (sign == '+' ? 1 : -1) * static_cast<long long>(tail) * 60;
+    if (seconds < 0)
+        return false;  // the binary form counts from the epoch
+    interval = false;
+    usec = static_cast<unsigned long long>(seconds) * 1000000ULL + micro;
+    return true;
+}
+
+std::string dateTimeText(CMPIDateTime const *dt)
+{
+    return dt ? dateTimeText(dtOf(dt)) : std::string();
+}
+
 // ---- public object makers
 
 CMPIString *newString(char const *text)
@@ -774,15 +850,10 @@ std::vector<std::string> Reply::lines() const
 
 namespace {
 
-bool parseValue(std::string const &type, std::string const &text, CMPIArgs *args,
-                char const *name, CMPIObjectPath *path)
+using Put = std::function<void(CMPIValue const *, CMPIType)>;
+
+bool parseValue(std::string const &type, std::string const &text, Put const &put)
 {
-    auto put = [&](CMPIValue const *v, CMPIType t) {
-        if (args)
-            args->ft->addArg(args, name, v, t);
-        else
-            path->ft->addKey(path, name, v, t);
-    };
     CMPIValue v{};
     char *end = nullptr;
     errno = 0;
@@ -795,6 +866,16 @@ bool parseValue(std::string const &type, std::string const &text, CMPIArgs *args
             return false;
         v.boolean = text == "true";
         put(&v, CMPI_boolean);
+        return true;
+    }
+    if (type == "datetime") {
+        unsigned long long usec = 0;
+        bool interval = false;
+        if (!parseDateTime(text, usec, interval))
+            return false;
+        v.dateTime = newDateTime(usec, interval);
+        put(&v, CMPI_dateTime);
+        v.dateTime->ft->release(v.dateTime);
         return true;
     }
     if (type == "ref") {
@@ -848,6 +929,13 @@ bool parseValue(std::string const &type, std::string const &text, CMPIArgs *args
         return true;
     }
     return false;
+}
+
+Put keyOf(CMPIObjectPath *path, std::string const &name)
+{
+    return [path, name](CMPIValue const *v, CMPIType t) {
+        path->ft->addKey(path, name.c_str(), v, t);
+    };
 }
 
 }  // namespace
@@ -905,15 +993,15 @@ CMPIObjectPath *parsePath(std::string const &text, std::string *error)
                 return bad("unterminated string");
             }
             ++i;
-            ok = parseValue("string", value, nullptr, name.c_str(), op);
+            ok = parseValue("string", value, keyOf(op, name));
         } else {
             size_t comma = keys.find(',', i);
             value = keys.substr(i, comma == std::string::npos ? std::string::npos : comma - i);
             i = comma == std::string::npos ? keys.size() : comma;
             if (value == "true" || value == "false")
-                ok = parseValue("boolean", value, nullptr, name.c_str(), op);
+                ok = parseValue("boolean", value, keyOf(op, name));
             else
-                ok = parseValue("sint64", value, nullptr, name.c_str(), op);
+                ok = parseValue("sint64", value, keyOf(op, name));
         }
         if (!ok) {
             op->ft->release(op);
@@ -930,23 +1018,46 @@ CMPIObjectPath *parsePath(std::string const &text, std::string *error)
     return op;
 }
 
-bool addArgText(CMPIArgs *args, std::string const &text, std::string *error)
+namespace {
+
+// Splits "Name=type:value" and parses the value into `put`.
+bool namedValue(std::string const &text, std::string *error,
+                std::function<Put(std::string const &)> const &target)
 {
     size_t eq = text.find('=');
     size_t colon = eq == std::string::npos ? eq : text.find(':', eq);
-    if (eq == std::string::npos || colon == std::string::npos) {
+    if (eq == std::string::npos || colon == std::string::npos || eq == 0) {
         if (error)
             *error = "expected Name=type:value: " + text;
         return false;
     }
     std::string name = text.substr(0, eq);
-    if (!parseValue(text.substr(eq + 1, colon - eq - 1), text.substr(colon + 1), args,
-                    name.c_str(), nullptr)) {
+    if (!parseValue(text.substr(eq + 1, colon - eq - 1), text.substr(colon + 1), target(name))) {
         if (error)
-            *error = "bad argument value: " + text;
+            *error = "bad value: " + text;
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool addArgText(CMPIArgs *args, std::string const &text, std::string *error)
+{
+    return namedValue(text, error, [args](std::string const &name) -> Put {
+        return [args, name](CMPIValue const *v, CMPIType t) {
+            args->ft->addArg(args, name.c_str(), v, t);
+        };
+    });
+}
+
+bool addPropertyText(CMPIInstance *instance, std::string const &text, std::string *error)
+{
+    return namedValue(text, error, [instance](std::string const &name) -> Put {
+        return [instance, name](CMPIValue const *v, CMPIType t) {
+            instance->ft->setProperty(instance, name.c_str(), v, t);
+        };
+    });
 }
 
 }  // namespace cimhost

@@ -366,9 +366,15 @@ CMPIBrokerEncFT encFT = {
         setRc(rc, CMPI_RC_OK);
         return newDateTime(binTime, interval != 0);
     },
-    [](CMPIBroker const *, char const *, CMPIStatus *rc) -> CMPIDateTime * {
-        setRc(rc, CMPI_RC_ERR_NOT_SUPPORTED);
-        return nullptr;
+    [](CMPIBroker const *, char const *utcTime, CMPIStatus *rc) -> CMPIDateTime * {
+        unsigned long long usec = 0;
+        bool interval = false;
+        if (!utcTime || !parseDateTime(utcTime, usec, interval)) {
+            setRc(rc, CMPI_RC_ERR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        setRc(rc, CMPI_RC_OK);
+        return newDateTime(usec, interval);
     },
     [](CMPIBroker const *, char const *, char const *, CMPIArray **,
        CMPIStatus *rc) -> CMPISelectExp * {

@@ -3,6 +3,9 @@
 // in a sorted text form.
 //
 //   cimhost [--class Child:Parent]... [--load LIB:PROVIDER:Class,Class]...
+//           [--canned PATH [--property Name=type:value]...]...
+//   (--canned adds an instance that upcalls on its class are answered with;
+//   each --property that follows sets one of its properties)
 //   requests:  enum-names PATH | enum PATH | get PATH
 //              associators PATH [ASSOC [RESULT]] | associator-names PATH [ASSOC [RESULT]]
 //              references PATH [RESULT] | reference-names PATH [RESULT]
@@ -103,11 +106,25 @@ int run(cimhost::Server &server, std::string const &line)
     return rc;
 }
 
+// Instances given on the command line, handed to the server once complete.
+struct Canned {
+    std::vector<CMPIInstance *> instances;
+    Canned() = default;
+    Canned(Canned const &) = delete;
+    Canned &operator=(Canned const &) = delete;
+    ~Canned()
+    {
+        for (CMPIInstance *i : instances)
+            i->ft->release(i);
+    }
+};
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
     cimhost::Server server;
+    Canned canned;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--class" && i + 1 < argc) {
@@ -128,11 +145,32 @@ int main(int argc, char **argv)
                 std::cerr << "cimhost: " << error << "\n";
                 return 2;
             }
+        } else if (a == "--canned" && i + 1 < argc) {
+            std::string error;
+            CMPIObjectPath *path = cimhost::parsePath(argv[++i], &error);
+            if (!path) {
+                std::cerr << "cimhost: --canned " << error << "\n";
+                return 2;
+            }
+            canned.instances.push_back(cimhost::newInstance(path));
+            path->ft->release(path);
+        } else if (a == "--property" && i + 1 < argc) {
+            std::string error;
+            if (canned.instances.empty()) {
+                std::cerr << "cimhost: --property comes after --canned PATH\n";
+                return 2;
+            }
+            if (!cimhost::addPropertyText(canned.instances.back(), argv[++i], &error)) {
+                std::cerr << "cimhost: --property " << error << "\n";
+                return 2;
+            }
         } else {
             std::cerr << "cimhost: unknown option " << a << "\n";
             return 2;
         }
     }
+    for (CMPIInstance *inst : canned.instances)
+        server.addCannedInstance(inst);
     int failures = 0;
     for (std::string line; std::getline(std::cin, line);)
         failures += run(server, line);

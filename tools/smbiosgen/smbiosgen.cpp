@@ -1,5 +1,7 @@
 #include "smbiosgen.h"
 
+#include "textdesc.h"
+
 #include <charconv>
 #include <fstream>
 #include <optional>
@@ -9,10 +11,7 @@ namespace kesta::smbiosgen {
 
 namespace {
 
-struct Token {
-    std::string text;
-    bool quoted = false;
-};
+using kesta::textdesc::Token;
 
 struct Record {
     std::uint8_t type = 0;
@@ -37,74 +36,14 @@ public:
     std::string why;
 };
 
-int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+using kesta::textdesc::hex_digit;
 
 std::vector<Token> tokenize(std::string_view line)
 {
     std::vector<Token> out;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        char c = line[i];
-        if (c == ' ' || c == '\t' || c == '\r') {
-            ++i;
-            continue;
-        }
-        if (c == '#')
-            break;
-        Token t;
-        if (c == '"') {
-            t.quoted = true;
-            ++i;
-            bool closed = false;
-            while (i < line.size()) {
-                char d = line[i++];
-                if (d == '"') {
-                    closed = true;
-                    break;
-                }
-                if (d != '\\') {
-                    t.text += d;
-                    continue;
-                }
-                if (i >= line.size())
-                    throw LineError{"escape at end of line"};
-                char e = line[i++];
-                switch (e) {
-                case '\\': t.text += '\\'; break;
-                case '"': t.text += '"'; break;
-                case 't': t.text += '\t'; break;
-                case 'n': t.text += '\n'; break;
-                case 'x': {
-                    int hi = i < line.size() ? hex_digit(line[i]) : -1;
-                    int lo = i + 1 < line.size() ? hex_digit(line[i + 1]) : -1;
-                    if (hi < 0 || lo < 0)
-                        throw LineError{"\\x needs two hexadecimal digits"};
-                    t.text += static_cast<char>(hi * 16 + lo);
-                    i += 2;
-                    break;
-                }
-                default:
-                    throw LineError{std::string("unknown escape \\") + e};
-                }
-            }
-            if (!closed)
-                throw LineError{"unterminated quoted text"};
-        } else {
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' &&
-                   line[i] != '#')
-                t.text += line[i++];
-        }
-        out.push_back(std::move(t));
-    }
+    std::string error;
+    if (!kesta::textdesc::tokenize(line, out, error))
+        throw LineError{error};
     return out;
 }
 

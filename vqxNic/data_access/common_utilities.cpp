@@ -222,11 +222,11 @@ void initCommonMgmtProps(NicMgmtProperties *props, const char *nicName)
     if (NicMgmtCall(NICMGMT_GET_PROPERTIES, nicName, props) == 0)
         return;
     // The first call tells how many elements each array needs.
-    auto grow = [](std::size_t *numFilled, Elem **elems) {
+    auto grow = [](uint32_t *numFilled, Elem **elems) {
         if (*numFilled <= 1 && *elems != nullptr)
             return;
         std::free(*elems);
-        std::size_t n = *numFilled > 1 ? *numFilled : 1;
+        uint32_t n = *numFilled > 1 ? *numFilled : 1;
         // A count far beyond what any driver lists is not believed.
         if (n > 4096)
             n = 1;
@@ -270,7 +270,7 @@ private:
 
 // Calls the properties command with the prepared arrays; their capacity is
 // restored first, since a call rewrites numFilled.
-int call_properties(const char *nic, Props &props, std::size_t caps[3])
+int call_properties(const char *nic, Props &props, uint32_t caps[3])
 {
     NicMgmtProperties *p = props.get();
     p->supportedPortsInfo.numFilled = caps[0];
@@ -279,7 +279,7 @@ int call_properties(const char *nic, Props &props, std::size_t caps[3])
     return NicMgmtCall(NICMGMT_GET_PROPERTIES, nic, p);
 }
 
-void capacities(Props &props, std::size_t caps[3])
+void capacities(Props &props, uint32_t caps[3])
 {
     NicMgmtProperties *p = props.get();
     caps[0] = p->supportedPortsInfo.numFilled;
@@ -373,7 +373,7 @@ int get_ethtool_info_native_common(const vqxNicIfPhysical_t *nic, ethtool_info *
                                                 strnlen(nic->busdevfuncStr, sizeof nic->busdevfuncStr)));
     const char *name = nic->InterfaceName;
     Props props(name);
-    std::size_t caps[3];
+    uint32_t caps[3];
     capacities(props, caps);
 
     NicMgmtDriverInfo drv{};
@@ -433,7 +433,7 @@ link_status_t get_phys_link_status_native_common(const vqxNicIfPhysical_t *nic)
     if (nic == nullptr)
         return link_down;
     Props props(nic->InterfaceName);
-    std::size_t caps[3];
+    uint32_t caps[3];
     capacities(props, caps);
     int rc = call_properties(nic->InterfaceName, props, caps);
     if (rc != 0) {

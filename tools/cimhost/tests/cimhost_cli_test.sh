@@ -12,14 +12,7 @@ host=$(hostname)
 a="//$host/root/qvq:NRX_TestThing.CreationClassName=\"NRX_TestThing\",Name=\"a\""
 b="//$host/root/qvq:NRX_TestThing.CreationClassName=\"NRX_TestThing\",Name=\"b\""
 cs="//$host/root/qvq:NRX_ComputerSystem.CreationClassName=\"NRX_ComputerSystem\",Name=\"$host\""
-failed=0
-check() {  # name, wanted, got
-  if [ "$2" != "$3" ]; then
-    echo "$1:"
-    diff <(echo "$2") <(echo "$3") || true
-    failed=$((failed + 1))
-  fi
-}
+. "$(dirname "$0")/cli_lib.sh"
 
 # run <request lines...>: the answers (without time stamps) in $out and
 # cimhost's own exit status in $rc.
@@ -100,8 +93,30 @@ check "unknown request" "> bogus x:Y
 error: unknown request bogus" "$out"
 check "status after an unknown request" 1 "$rc"
 
+# An instance given on the command line answers the provider's upcalls for
+# its class, with the properties given after it.
+out=$(printf '%s\n' "associators $a NRX_TestLink NRX_ComputerSystem" |
+  "$bin" --class NRX_TestThing:CIM_ManagedElement --class NRX_TestLink:CIM_Dependency \
+    --class NRX_ComputerSystem:CIM_ComputerSystem \
+    --load "$plugin:NRXTestCli:NRX_TestThing,NRX_TestLink" \
+    --canned "root/qvq:NRX_ComputerSystem.CreationClassName=\"NRX_ComputerSystem\",Name=\"$host\"" \
+    --property 'Caption=string:Test server 7' \
+    --property 'Booted=datetime:20240301013000.000250+060' \
+    --property 'Up=datetime:00000002030405.000006:000' \
+    --property 'Cores=uint16:12')
+want="> associators $a NRX_TestLink NRX_ComputerSystem
+instance root/qvq:NRX_ComputerSystem.CreationClassName=\"NRX_ComputerSystem\",Name=\"$host\"
+  Booted [datetime] = 20240301003000.000250+000
+  Caption [string] = \"Test server 7\"
+  Cores [uint16] = 12
+  Up [datetime] = 00000002030405.000006:000
+status 0"
+check "canned" "$want" "$out"
+
 # Bad options end the tool with status 2 and a message, never a crash.
-for args in "--class ''" "--load nothing" "--load /no/such/lib.so:P:C" "--frob"; do
+for args in "--class ''" "--load nothing" "--load /no/such/lib.so:P:C" "--frob" \
+  "--property Name=string:x" "--canned nopath" "--canned root/qvq:C --property Name" \
+  "--canned root/qvq:C --property When=datetime:2024"; do
   set +e
   msg=$(eval "\"$bin\" $args" </dev/null 2>&1)
   rc=$?
@@ -112,8 +127,4 @@ for args in "--class ''" "--load nothing" "--load /no/such/lib.so:P:C" "--frob";
   fi
 done
 
-if [ "$failed" != 0 ]; then
-  echo "0 passed, $failed failed"
-  exit 1
-fi
-echo "1 passed, 0 failed"
+finish

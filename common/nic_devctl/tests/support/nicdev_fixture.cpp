@@ -111,6 +111,16 @@ int FixtureNicDevCtl::control(int, unsigned long request, ifreq *ifr)
         ifr->ifr_flags = get(c, "flags") == "up" ? IFF_UP : 0;
         return 0;
     }
+    if (request == SIOCDEVPRIVATE + 1) {
+        if (fail_if(c, "netxen"))
+            return -1;
+        int rv = 0, word = 0;
+        std::sscanf(get(c, "netxen").c_str(), "%i %i", &rv, &word);
+        // The private record: result word at byte 20, data from byte 24.
+        std::memcpy(ifr->ifr_data + 20, &rv, 4);
+        std::memcpy(ifr->ifr_data + 24, &word, 4);
+        return 0;
+    }
     if (request != SIOCETHTOOL) {
         errno = EINVAL;
         return -1;
@@ -120,8 +130,11 @@ int FixtureNicDevCtl::control(int, unsigned long request, ifreq *ifr)
     const uint32_t count = c.kv.count("n_stats")
                                ? static_cast<uint32_t>(std::strtoul(get(c, "n_stats").c_str(), nullptr, 0))
                                : static_cast<uint32_t>(c.stats.size());
+    const bool by_driver = get(c, "sized_by_driver") == "1";
     switch (cmd) {
     case ETHTOOL_GDRVINFO: {
+        if (fail_if(c, "gdrvinfo"))
+            return -1;
         auto *d = reinterpret_cast<ethtool_drvinfo *>(ifr->ifr_data);
         std::snprintf(d->driver, sizeof d->driver, "%s", get(c, "driver").c_str());
         std::snprintf(d->version, sizeof d->version, "%s", get(c, "version").c_str());
@@ -141,11 +154,29 @@ int FixtureNicDevCtl::control(int, unsigned long request, ifreq *ifr)
         if (fail_if(c, "gset"))
             return -1;
         auto *s = reinterpret_cast<ethtool_cmd *>(ifr->ifr_data);
-        unsigned speed = 0, duplex = 0, autoneg = 0;
-        std::sscanf(get(c, "gset").c_str(), "%u %u %u", &speed, &duplex, &autoneg);
+        unsigned speed = 0, duplex = 0, autoneg = 0, port = 0;
+        std::sscanf(get(c, "gset").c_str(), "%u %u %u %u", &speed, &duplex, &autoneg, &port);
         s->speed = static_cast<uint16_t>(speed);
         s->duplex = static_cast<uint8_t>(duplex);
         s->autoneg = static_cast<uint8_t>(autoneg);
+        s->port = static_cast<uint8_t>(port);
+        return 0;
+    }
+    case ETHTOOL_GCOALESCE: {
+        if (fail_if(c, "coalesce"))
+            return -1;
+        auto *k = reinterpret_cast<ethtool_coalesce *>(ifr->ifr_data);
+        k->rate_sample_interval = static_cast<uint32_t>(std::strtoul(get(c, "coalesce").c_str(), nullptr, 0));
+        return 0;
+    }
+    case ETHTOOL_GWOL: {
+        if (fail_if(c, "wol"))
+            return -1;
+        auto *w = reinterpret_cast<ethtool_wolinfo *>(ifr->ifr_data);
+        unsigned supported = 0, enabled = 0;
+        std::sscanf(get(c, "wol").c_str(), "%x %x", &supported, &enabled);
+        w->supported = supported;
+        w->wolopts = enabled;
         return 0;
     }
     case ETHTOOL_GPERMADDR: {
@@ -165,7 +196,9 @@ int FixtureNicDevCtl::control(int, unsigned long request, ifreq *ifr)
         if (fail_if(c, "gstrings"))
             return -1;
         auto *g = reinterpret_cast<ethtool_gstrings *>(ifr->ifr_data);
-        uint32_t n = std::min<uint32_t>(g->len, static_cast<uint32_t>(c.stats.size()));
+        uint32_t n = static_cast<uint32_t>(c.stats.size());
+        if (!by_driver)
+            n = std::min(g->len, n);
         for (uint32_t i = 0; i < n; ++i)
             std::strncpy(reinterpret_cast<char *>(g->data) + i * ETH_GSTRING_LEN, c.stats[i].first.c_str(),
                          ETH_GSTRING_LEN);
@@ -178,7 +211,9 @@ int FixtureNicDevCtl::control(int, unsigned long request, ifreq *ifr)
         if (fail_if(c, "gstats"))
             return -1;
         auto *s = reinterpret_cast<ethtool_stats *>(ifr->ifr_data);
-        uint32_t n = std::min<uint32_t>(s->n_stats, static_cast<uint32_t>(c.stats.size()));
+        uint32_t n = static_cast<uint32_t>(c.stats.size());
+        if (!by_driver)
+            n = std::min(s->n_stats, n);
         for (uint32_t i = 0; i < n; ++i)
             s->data[i] = c.stats[i].second;
         s->n_stats = n;

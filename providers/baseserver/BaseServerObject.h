@@ -1,0 +1,91 @@
+// The shape every CIM class of the base server provider shares: its
+// namespace, its own logger (the caller's source, ":" and the class name)
+// that logs "cxtor()" and "dxtor()", its class name, and paths and
+// instances made in its namespace on this host. Two-ended associations
+// add their two ends, each a managed object of the collection or a path
+// copied when the association was made.
+#pragma once
+
+#include "CmpiCpp.h"
+#include "CmpiManagedInstance.h"
+#include "Logger.h"
+
+#include <string>
+#include <utility>
+
+namespace NRX {
+
+// The broker the provider was built with.
+CmpiCpp::CmpiBroker baseServerBroker();
+
+template <class Base>
+class BaseServerObject : public Base {
+public:
+    ~BaseServerObject() override { _logger.info("dxtor()"); }
+    BaseServerObject(BaseServerObject const &) = delete;
+    BaseServerObject &operator=(BaseServerObject const &) = delete;
+
+    CmpiCpp::CmpiName getClassName() override { return CmpiCpp::CmpiName(_className); }
+
+protected:
+    BaseServerObject(Logger &logger, std::string const &nameSpace, std::string const &className)
+        : _nameSpace(nameSpace), _className(className)
+    {
+        _logger = logger;
+        _logger.appendLogSource(":" + className);
+        _logger.info("cxtor()");
+    }
+
+    // A new path of this class in the object's namespace, host set, no key.
+    CmpiCpp::CmpiObjectPath newPath() const;
+
+    std::string _nameSpace;
+    Logger _logger;
+
+private:
+    std::string _className;
+};
+
+using BaseServerInstance = BaseServerObject<CmpiManagedInstance>;
+
+// One end of a two-ended association.
+class AssociationEnd {
+public:
+    AssociationEnd(std::string role, CmpiManagedInstance *object)
+        : _role(std::move(role)), _object(object)
+    {
+    }
+    AssociationEnd(std::string role, CmpiCpp::CmpiObjectPath path)
+        : _role(std::move(role)), _path(std::move(path))
+    {
+    }
+
+    std::string const &role() const { return _role; }
+    // The end object's path, asked for anew, or the stored one.
+    CmpiCpp::CmpiObjectPath path() const { return _object ? _object->getPath() : _path; }
+
+private:
+    std::string _role;
+    CmpiManagedInstance *_object = nullptr;  // owned by the collection
+    CmpiCpp::CmpiObjectPath _path;
+};
+
+class BaseServerAssociation : public BaseServerObject<CmpiManagedInstanceAssociation> {
+public:
+    // Keys and references: the first end's role and path, then the second's.
+    CmpiCpp::CmpiObjectPath getPath() override;
+    CmpiCpp::CmpiInstance getInstance() override;
+    // The other end for either end; an empty path for any other path.
+    CmpiCpp::CmpiObjectPath getAssociatedPath(CmpiCpp::CmpiObjectPath const &end) override;
+
+protected:
+    BaseServerAssociation(Logger &logger, std::string const &nameSpace,
+                          std::string const &className, AssociationEnd first,
+                          AssociationEnd second);
+
+private:
+    AssociationEnd _first;
+    AssociationEnd _second;
+};
+
+}  // namespace NRX

@@ -1,0 +1,23 @@
+// The hypervisor as the server's operating system: one NRX_OperatingSystem
+// instance, built from a copy of the computer-system data that carries the
+// hypervisor's own caption and last boot time.
+#pragma once
+
+#include "BaseServerObject.h"
+#include "ComputerSystemMRA.h"
+
+namespace NRX {
+
+class NRX_OperatingSystem : public BaseServerInstance {
+public:
+    NRX_OperatingSystem(Logger &logger, std::string const &nameSpace,
+                        ComputerSystemMRADataObject const &data);
+
+    CmpiCpp::CmpiObjectPath getPath() override;
+    CmpiCpp::CmpiInstance getInstance() override;
+
+private:
+    ComputerSystemMRADataObject _data;
+};
+
+}  // namespace NRX

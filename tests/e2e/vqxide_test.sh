@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# The IDE/SATA module through the real snmpd: the revision group, the SATA
+# controller and the two local ATA disks of the fixture host (a hard disk
+# and an SSD, read through their device nodes' replies), then trap 14004
+# when a disk's path goes dead.
+source "$(dirname "$0")/lib.sh"
+e2e_begin default
+e2e_snmp_begin
+
+IDE=1.3.6.1.4.1.232.14
+CTL=$IDE.2.3.1.1
+DISK=$IDE.2.4.1.1
+get() { e2e_snmpget -Oqv "$1" 2>/dev/null | tr -d '"'; }
+rows() { e2e_snmpwalk "$1" 2>/dev/null | grep -c "^\.$1\." || true; }
+# The agent runs its checks between the requests it serves: keep asking it
+# while waiting.
+wait_for() {  # command pattern
+  for _ in $(seq 300); do
+    eval "$1" | grep -qE -- "$2" && return 0
+    get $IDE.1.1.0 >/dev/null
+    sleep 0.1
+  done
+  return 1
+}
+# The disks come once the collector has made its first SATA disk file.
+wait_for "rows $DISK.1" '^2$' || fail "no disk rows: $(e2e_snmpwalk $IDE)"
+expect_eq "$(rows $CTL.1)" 1 "controller rows"
+
+e2e_expect_walk "served" "$(e2e_snmpwalk $IDE 2>/dev/null)" <<EOF
+$IDE.1.1.0|INTEGER: 1
+$IDE.1.2.0|INTEGER: 9
+$IDE.1.3.0|INTEGER: 2
+$CTL.1.1|INTEGER: 1
+$CTL.2.1|INTEGER: 2
+$CTL.3.1|STRING: "C610/X99 series chipset 6-Port SATA Controller [AHCI mode]"
+$CTL.4.1|""
+$CTL.5.1|INTEGER: 0
+$CTL.6.1|INTEGER: 2
+$CTL.7.1|INTEGER: 2
+$CTL.8.1|""
+$CTL.9.1|STRING: "Slot 0"
+$CTL.10.1|STRING: "0000:00:1f.2"
+$DISK.1.1.1|INTEGER: 1
+$DISK.2.1.1|INTEGER: 1
+$DISK.3.1.1|STRING: "KM2000HDXR"
+$DISK.4.1.1|STRING: "HPG3A100"
+$DISK.5.1.1|STRING: "ZB1001A7"
+$DISK.6.1.1|INTEGER: 2
+$DISK.7.1.1|INTEGER: 2
+$DISK.8.1.1|INTEGER: 1907729
+$DISK.9.1.1|INTEGER: 1
+$DISK.10.1.1|INTEGER: 1
+$DISK.11.1.1|INTEGER: 4
+$DISK.12.1.1|INTEGER: 5
+$DISK.13.1.1|INTEGER: 1
+$DISK.14.1.1|INTEGER: 1
+$DISK.15.1.1|STRING: "/vmfs/devices/disks/t10.ATA_____KM2000HDXR_____________ZB1001A7"
+$DISK.16.1.1|INTEGER: 3
+$DISK.17.1.1|INTEGER: 3
+$DISK.18.1.1|INTEGER: 2
+$DISK.19.1.1|INTEGER: 1
+$DISK.20.1.1|Counter32: 4294967295
+$DISK.21.1.1|Gauge32: 4294967295
+$DISK.22.1.1|Counter32: 4294967295
+$DISK.23.1.1|Gauge32: 33
+$DISK.24.1.1|Gauge32: 0
+$DISK.1.1.2|INTEGER: 1
+$DISK.2.1.2|INTEGER: 2
+$DISK.3.1.2|STRING: "KS480SSDWR"
+$DISK.4.1.2|STRING: "4IYVDC02"
+$DISK.5.1.2|STRING: "PHY7001Q"
+$DISK.6.1.2|INTEGER: 2
+$DISK.7.1.2|INTEGER: 2
+$DISK.8.1.2|INTEGER: 457862
+$DISK.12.1.2|INTEGER: 6
+$DISK.15.1.2|STRING: "/vmfs/devices/disks/t10.ATA_____KS480SSDWR_____________PHY7001Q"
+$DISK.18.1.2|INTEGER: 3
+$DISK.19.1.2|INTEGER: 4
+$DISK.20.1.2|Counter32: 10000
+$DISK.21.1.2|Gauge32: 96
+$DISK.22.1.2|Counter32: 416
+$DISK.23.1.2|Gauge32: 35
+$DISK.24.1.2|Gauge32: 70
+EOF
+if grep -q '232\.0\.14004' "$E2E_TRAPS"; then fail "a trap while every path is active"; fi
+
+# The hard disk's path goes dead.
+sed -i '/^sata\.vmhba0-sata\.0:0-/,/State:/ s/State: active/State: dead/' \
+  "$KESTA_ROOT/fixture/cmd/localcli/storage_core_path_list.out"
+wait_for "cat $E2E_TRAPS" '232\.0\.14004' || fail "no disk status trap: $(cat "$E2E_TRAPS")"
+trap=$(grep '232\.0\.14004' "$E2E_TRAPS" | head -1)
+order=$(grep -oE '\.1\.3\.6\.1\.[0-9.]+ = ' <<<"$trap" | sed 's/ = //' \
+  | grep -v '^\.1\.3\.6\.1\.2\.1\.1\.3\.0$\|^\.1\.3\.6\.1\.6\.3\.1\.1\.4' | tr '\n' ' ')
+expect_eq "$order" ".1.3.6.1.2.1.1.5.0 .1.3.6.1.4.1.232.11.2.11.1.0 $(for c in 1 2 3 4 5 6 11 12; do
+  printf '.%s.%s.1.1 ' "$DISK" "$c"; done)" "varbind order"
+for vb in '232\.11\.2\.11\.1\.0 = INTEGER: 16' "14\.2\.4\.1\.1\.3\.1\.1 = STRING: \"KM2000HDXR\"" \
+          '14\.2\.4\.1\.1\.5\.1\.1 = STRING: "ZB1001A7"' '14\.2\.4\.1\.1\.6\.1\.1 = INTEGER: 4' \
+          '14\.2\.4\.1\.1\.12\.1\.1 = INTEGER: 5'; do
+  grep -qE -- "$vb" <<<"$trap" || fail "trap lacks [$vb]: $trap"
+done
+expect_eq "$(grep -c '232\.0\.14004' "$E2E_TRAPS")" 1 "one trap, for the one disk that changed"
+wait_for "get $IDE.1.3.0" '^4$' || fail "the MIB condition did not follow the dead disk"
+e2e_expect_walk "after the dead path" "$(e2e_snmpwalk $IDE 2>/dev/null)" <<EOF
+$DISK.6.1.1|INTEGER: 4
+$DISK.7.1.1|INTEGER: 4
+$DISK.6.1.2|INTEGER: 2
+EOF
+kill -0 "$E2E_AGENT_PID" || fail "the agent stopped"
+echo "1 passed, 0 failed"

@@ -1,0 +1,706 @@
+#include "ide_vmware.h"
+
+#include "kesta_clock.h"
+#include "kesta_command.h"
+#include "kesta_dc.h"
+#include "kesta_fd.h"
+#include "kesta_globals.h"
+#include "mib_status.h"
+#include "mibtable.h"
+#include "scsi_info.h"
+#include "scsi_passthru.h"
+#include "vqxIde.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+
+PCIDevice *pSataHostDeviceTbl = nullptr;
+int sataHostDeviceCount = 0;
+int NumSataHost = 0;
+int NumSataDisk = 0;
+int forceRefreshIde = 0;
+std::time_t timeToRefreshIde = 0;
+std::time_t trapRefreshIde = 0;
+
+namespace {
+
+constexpr int kIdeMibNumber = 14;
+constexpr std::size_t kIdeHealthByte = 12;
+constexpr int kTrapDiskStatus = 14004;
+constexpr int kDiskRefreshSeconds = 300;
+
+// Bounds of the values written to and read from the SATA disk file.
+constexpr std::size_t kMaxIdentifier = 255;
+constexpr std::size_t kMaxModelWritten = 63;
+constexpr std::size_t kMaxRevision = 8;
+constexpr std::size_t kMaxState = 31;
+constexpr std::size_t kMaxSerialRead = 63;
+constexpr std::size_t kMaxPathKept = 135;
+constexpr std::size_t kMaxSerialKept = 40;
+constexpr std::size_t kMaxModelKept = 40;
+
+struct FreeDeleter {
+    void operator()(void *p) const { std::free(p); }
+};
+
+// One line at a time, without its line end.
+class Lines {
+public:
+    explicit Lines(std::string_view text) : rest_(text) {}
+    bool next(std::string_view &line)
+    {
+        if (rest_.empty())
+            return false;
+        std::size_t nl = rest_.find('\n');
+        line = rest_.substr(0, nl);
+        rest_.remove_prefix(nl == std::string_view::npos ? rest_.size() : nl + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        return true;
+    }
+
+private:
+    std::string_view rest_;
+};
+
+bool contains(std::string_view s, std::string_view word)
+{
+    return s.find(word) != std::string_view::npos;
+}
+
+bool icontains(std::string_view s, std::string_view word)
+{
+    auto it = std::search(s.begin(), s.end(), word.begin(), word.end(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
+    return it != s.end() || word.empty();
+}
+
+// The word (up to the next blank) after `key` in `line`; empty when the key
+// is not there.
+std::string_view word_after(std::string_view line, std::string_view key)
+{
+    std::size_t at = line.find(key);
+    if (at == std::string_view::npos)
+        return {};
+    std::string_view rest = line.substr(at + key.size());
+    std::size_t b = rest.find_first_not_of(" \t");
+    if (b == std::string_view::npos)
+        return {};
+    rest.remove_prefix(b);
+    return rest.substr(0, rest.find_first_of(" \t"));
+}
+
+std::string cut(std::string_view s, std::size_t max)
+{
+    return std::string(s.substr(0, max));
+}
+
+int leading_number(std::string_view s)
+{
+    std::size_t b = s.find_first_not_of(" \t");
+    if (b == std::string_view::npos)
+        return 0;
+    s.remove_prefix(b);
+    int v = 0;
+    std::from_chars(s.data(), s.data() + s.size(), v);
+    return v;
+}
+
+// Text from a drive or a listing as one field of the SATA disk file:
+// printable characters only, inner runs of blanks made one, none at the
+// ends, so that two blanks always part the fields.
+std::string field_text(std::string_view s)
+{
+    std::string out;
+    for (char c : s) {
+        if (c < 0x20 || c > 0x7E)
+            continue;
+        if (c == ' ' && (out.empty() || out.back() == ' '))
+            continue;
+        out += c;
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
+std::string host_output(const std::vector<std::string> &argv)
+{
+    kesta::CommandOptions opts;
+    opts.timeout_ms = 120000;
+    return kesta::run_command(argv, opts).out;
+}
+
+void write_or_log(const char *file, std::string_view content)
+{
+    if (!kesta::write_work_file(file, content))
+        snmp_log(LOG_ERR, "kesta: cannot write %s: %s\n", file, std::strerror(errno));
+}
+
+// The rated maximum temperature from the disk's self-monitoring report: the
+// "Rated Max Temp" line's value, which starts at character 30; 0 when the
+// line is missing or reads "N/A".
+int rated_max_temperature(const std::string &id)
+{
+    std::string lines = kesta::lines_containing(
+        host_output({"localcli", "storage", "core", "device", "smart", "get", "-d", id}), "Rated Max Temp");
+    write_or_log(sataSmartFile, lines);
+    std::string_view first = lines;
+    first = first.substr(0, first.find('\n'));
+    if (first.empty() || contains(first, "N/A") || first.size() <= 30)
+        return 0;
+    return leading_number(first.substr(30));
+}
+
+std::string unit_serial(const std::string &devfs)
+{
+    char serial[kMaxSerialRead + 1] = {};
+    if (get_unit_sn(devfs.c_str(), serial, sizeof serial) != 0)
+        return {};
+    return field_text(serial);
+}
+
+const PCIDevice *sata_host(int cntlr)
+{
+    if (pSataHostDeviceTbl == nullptr || cntlr < 0 || cntlr >= sataHostDeviceCount)
+        return nullptr;
+    return &pSataHostDeviceTbl[cntlr];
+}
+
+// Bus, device and function of the adapter list's PCI text ("0000:00:1f.2)").
+bool parse_pci_address(const char *pci, int &bus, int &dev, int &fn)
+{
+    int dom = -1;
+    int n;
+    if (isVMwareESXi_5 == 4) {
+        n = std::sscanf(pci, "%04x:%02x:%02x.%01x", &dom, &bus, &dev, &fn);
+    } else {
+        // Older releases print the numbers in decimal there.
+        n = std::sscanf(pci, "%04d:%02d:%02d.%01d", &dom, &bus, &dev, &fn);
+        if (n == 4) {
+            char hex[64];
+            std::snprintf(hex, sizeof hex, "%x:%x:%x.%x", dom, bus, dev, fn);
+            n = std::sscanf(hex, "%04x:%02x:%02x.%01x", &dom, &bus, &dev, &fn);
+        }
+    }
+    if (n == 4)
+        return true;
+    // No domain in the text.
+    if (std::sscanf(pci, "%02d:%02d.%01d", &bus, &dev, &fn) != 3)
+        return false;
+    char hex[64];
+    std::snprintf(hex, sizeof hex, "%x:%x.%x", bus, dev, fn);
+    return std::sscanf(hex, "%02x:%02x.%01x", &bus, &dev, &fn) == 3;
+}
+
+using Disk = vqxIdeAtaDiskTable_entry;
+
+// Reads the drive's own values through its open node.
+void read_drive(Disk &row, int fd, int rated)
+{
+    if (std::unique_ptr<unsigned char, FreeDeleter> rev{get_sata_DiskRev(fd)}) {
+        std::string text = field_text(std::string_view(reinterpret_cast<const char *>(rev.get()),
+                                                       strnlen(reinterpret_cast<const char *>(rev.get()), kMaxRevision)));
+        if (!text.empty())
+            kesta::set_octets(row.vqxIdeAtaDiskFwRev, row.vqxIdeAtaDiskFwRev_len, text);
+    }
+    row.vqxIdeAtaDiskTemperatureThreshold = static_cast<uint32_t>(rated);
+    row.vqxIdeAtaDiskCurrTemperature = 0;
+    if (std::unique_ptr<char, FreeDeleter> sct{get_sata_sct_stat(fd)}) {
+        unsigned t = static_cast<unsigned char>(sct.get()[200]);
+        row.vqxIdeAtaDiskCurrTemperature = t == 128 ? 0 : t;
+    }
+    if (row.vqxIdeAtaDiskMediaType == 3) {
+        row.vqxIdeAtaDiskPowerOnHours = static_cast<uint32_t>(get_sata_pwron(fd));
+        row.vqxIdeAtaDiskSSDPercntEndrnceUsed = static_cast<uint32_t>(get_sata_ssd_wear(fd));
+        row.vqxIdeAtaDiskSSDWearStatus = vqxide::wear_status(row.vqxIdeAtaDiskSSDPercntEndrnceUsed);
+        row.vqxIdeAtaDiskSSDEstTimeRemainingHours = static_cast<uint32_t>(get_remaining_hours(&row));
+    } else {
+        row.vqxIdeAtaDiskPowerOnHours = 0xFFFFFFFFu;
+        row.vqxIdeAtaDiskSSDPercntEndrnceUsed = 0xFFFFFFFFu;
+        row.vqxIdeAtaDiskSSDEstTimeRemainingHours = 0xFFFFFFFFu;
+        row.vqxIdeAtaDiskSSDWearStatus = 1;
+    }
+}
+
+// The row of one line of the SATA disk file, created when new (with the
+// values kept from its creation on); null when it cannot be made.
+Disk *disk_row(netsnmp_container *container, const vqxide::DiskLine &d, bool &fresh)
+{
+    const oid cntlr = static_cast<oid>(d.host + 1);
+    const oid number = static_cast<oid>(d.disk);
+    auto *row = static_cast<Disk *>(kesta::find_row(container, {cntlr, number}));
+    fresh = row == nullptr;
+    if (!fresh) {
+        row->OldStatus = row->vqxIdeAtaDiskStatus;
+        return row;
+    }
+    row = vqxIdeAtaDiskTable_createEntry(container, cntlr, number);
+    if (row == nullptr)
+        return nullptr;
+    kesta::set_octets(row->vqxIdeAtaDiskModel, row->vqxIdeAtaDiskModel_len, d.model);
+    kesta::set_octets(row->vqxIdeAtaDiskFwRev, row->vqxIdeAtaDiskFwRev_len, d.fwrev);
+    kesta::set_octets(row->vqxIdeAtaDiskSerialNumber, row->vqxIdeAtaDiskSerialNumber_len, d.serial);
+    kesta::set_octets(row->vqxIdeAtaDiskOsName, row->vqxIdeAtaDiskOsName_len, d.dname);
+    row->vqxIdeAtaDiskCapacity = d.size_mb;
+    row->vqxIdeAtaDiskMediaType = d.ssd == 1 ? 3 : 2;
+    row->vqxIdeAtaDiskStatus = row->vqxIdeAtaDiskCondition = row->OldStatus = 2;
+    row->vqxIdeAtaDiskSmartEnabled = 1;
+    return row;
+}
+
+}  // namespace
+
+namespace vqxide {
+
+bool parse_device_list(std::string_view text, int expected, std::vector<ListedDisk> &out)
+{
+    Lines lines(text);
+    std::string_view line;
+    for (int k = 0; k < expected; ++k) {
+        if (!lines.next(line))
+            return false;
+        while (!icontains(line, "Local ATA Disk"))
+            if (!lines.next(line))
+                return false;
+        ListedDisk d;
+        std::size_t paren = line.find('(');
+        if (paren != std::string_view::npos) {
+            std::string_view id = line.substr(paren + 1);
+            id = id.substr(0, id.find_first_of(" \t"));
+            if (!id.empty() && (id.back() == ':' || id.back() == ')'))
+                id.remove_suffix(1);
+            d.id = cut(id, kMaxIdentifier);
+        }
+        // The block's own lines, up to its "Is SSD:" line. (Device names
+        // and models often hold "SSD" themselves, so a line merely
+        // containing it does not end the block.)
+        for (;;) {
+            if (!lines.next(line))
+                return false;
+            if (icontains(line, "Size:") && contains(line, "   Size: "))
+                d.size_mb = leading_number(line.substr(line.find("   Size: ") + 9));
+            if (contains(line, "Devfs"))
+                d.devfs = cut(word_after(line, "   Devfs Path: "), kMaxIdentifier);
+            if (contains(line, "Model"))
+                d.model = cut(word_after(line, "   Model: "), kMaxModelWritten);
+            if (contains(line, "Revision"))
+                d.revision = cut(word_after(line, "   Revision: "), kMaxRevision);
+            if (contains(line, "Is SSD:")) {
+                d.ssd = contains(word_after(line, "   Is SSD: "), "true");
+                break;
+            }
+        }
+        out.push_back(std::move(d));
+    }
+    return true;
+}
+
+std::vector<DiskLine> parse_sata_disk_file(std::string_view text)
+{
+    std::vector<DiskLine> out;
+    Lines lines(text);
+    std::string_view line;
+    bool have = lines.next(line);
+    while (have) {
+        if (line.rfind("Host ", 0) != 0) {
+            have = lines.next(line);
+            continue;
+        }
+        DiskLine d;
+        int host = -1, disk = -1, size = 0;
+        std::string first(line.substr(0, 255));
+        bool ok = std::sscanf(first.c_str(), "Host %d  Disk %d Size %d", &host, &disk, &size) == 3 &&
+                  host >= 0 && disk >= 0;
+        std::string_view dname, values;
+        ok = ok && lines.next(dname) && dname.rfind("dname ", 0) == 0;
+        ok = ok && lines.next(values);
+        if (ok) {
+            std::vector<std::string_view> f;
+            std::string_view rest = values;
+            for (std::size_t sep; (sep = rest.find("  ")) != std::string_view::npos;) {
+                f.push_back(rest.substr(0, sep));
+                rest.remove_prefix(sep + 2);
+            }
+            f.push_back(rest);
+            ok = f.size() == 6;
+            if (ok) {
+                d.host = host;
+                d.disk = disk;
+                d.size_mb = size;
+                d.dname = cut(word_after(dname, "dname"), kMaxPathKept);
+                d.serial = cut(f[0], kMaxSerialKept);
+                d.model = cut(f[1], kMaxModelKept);
+                d.fwrev = cut(f[2], kMaxRevision);
+                d.state = cut(f[3], kMaxState);
+                d.ssd = leading_number(f[4]);
+                d.rated = leading_number(f[5]);
+                out.push_back(std::move(d));
+            }
+        }
+        if (!ok)
+            DEBUGMSGTL(("ide_vmware", "skipping a malformed disk in %s\n", sataDiskFile));
+        have = lines.next(line);
+    }
+    return out;
+}
+
+std::string format_disk_lines(const DiskLine &d)
+{
+    char head[96];
+    std::snprintf(head, sizeof head, "Host %d  Disk %d Size %d \r\n", d.host, d.disk, d.size_mb);
+    std::string s = head;
+    s += "dname " + field_text(d.dname) + " \r\n";
+    s += field_text(d.serial) + "  " + field_text(d.model) + "  " + field_text(d.fwrev) + "  " +
+         field_text(d.state) + "  " + std::to_string(d.ssd) + "  " + std::to_string(d.rated) + "\r\n";
+    return s;
+}
+
+int path_state_value(std::string_view state)
+{
+    if (contains(state, "active"))
+        return 2;
+    if (contains(state, "dead"))
+        return 4;
+    return 1;
+}
+
+int wear_status(unsigned percent_used)
+{
+    if (percent_used < 95)
+        return 2;
+    if (percent_used <= 97)
+        return 4;
+    if (percent_used <= 99)
+        return 5;
+    return 6;
+}
+
+}  // namespace vqxide
+
+int getSataHosts(void)
+{
+    if (pSataHostDeviceTbl != nullptr || sataHostDeviceCount != 0)
+        return sataHostDeviceCount;
+    PCIDevice *raw = nullptr;
+    unsigned n = 0;
+    if (getPciDeviceInfo(&raw, &n, PCI_CLASS_STORAGE) != 0) {
+        std::free(raw);
+        return 0;
+    }
+    std::unique_ptr<PCIDevice, FreeDeleter> copy(raw);
+    if (copy == nullptr || n == 0)
+        return 0;
+    auto is_host = [](const PCIDevice &d) { return d.subClassCode == 1 || d.subClassCode == 6; };
+    int count = static_cast<int>(std::count_if(copy.get(), copy.get() + n, is_host));
+    if (count == 0)
+        return 0;
+    auto *tbl = static_cast<PCIDevice *>(std::calloc(static_cast<std::size_t>(count), sizeof(PCIDevice)));
+    if (tbl == nullptr)
+        return 0;
+    // The last matching function of the PCI list comes first.
+    int k = 0;
+    for (unsigned i = n; i-- > 0;)
+        if (is_host(copy.get()[i]))
+            tbl[k++] = copy.get()[i];
+    pSataHostDeviceTbl = tbl;
+    sataHostDeviceCount = count;
+    return count;
+}
+
+void free_sata_hosts(void)
+{
+    std::free(pSataHostDeviceTbl);
+    pSataHostDeviceTbl = nullptr;
+    sataHostDeviceCount = 0;
+}
+
+int IDEdone_wait(void)
+{
+    return kesta::done_wait(IDEdone);
+}
+
+void cleanup_files(void)
+{
+    for (const char *f : {sataAdapterFile, sataStatFile, sataDevFile, sataSmartFile})
+        kesta::remove_file(f);
+}
+
+void set_no_ide(void)
+{
+    char marker[64];
+    std::snprintf(marker, sizeof marker, "%s/kesta-no-ide.done", noIdeDir);
+    if (!kesta::touch_marker(marker))
+        snmp_log(LOG_ERR, "Failed to create no-ide file .\n");
+    cleanup_files();
+}
+
+int vmware_is_sata_controller(char *devname, int cntlr, char *dstate)
+{
+    if (dstate != nullptr)
+        dstate[0] = '\0';
+    const PCIDevice *host = sata_host(cntlr);
+    if (devname == nullptr || devname[0] == '\0' || host == nullptr)
+        return 0;
+    std::string stat;
+    if (kesta::read_work_file(sataStatFile, stat) != kesta::WorkFile::ok)
+        return 0;
+    // The disk's path block: its first line names the adapter type and the
+    // disk; "Adapter:" and "State:" follow.
+    std::string adapter;
+    Lines lines(stat);
+    std::string_view line;
+    while (lines.next(line)) {
+        if (!contains(line, "sata."))
+            continue;
+        adapter.clear();
+        if (!contains(line, devname))
+            continue;
+        bool found = false;
+        while (!found && lines.next(line))
+            found = contains(line, "Adapter:");
+        if (found) {
+            adapter = word_after(line, "   Adapter: ");
+            found = false;
+            while (!found && lines.next(line))
+                found = contains(line, "State:");
+            if (found && dstate != nullptr) {
+                std::string state = cut(word_after(line, "   State: "), kMaxState);
+                std::memcpy(dstate, state.c_str(), state.size() + 1);
+            }
+        }
+        break;
+    }
+    // A disk that no path block names has no adapter: it hangs on no host.
+    if (adapter.empty())
+        return 0;
+
+    std::string sata;
+    if (kesta::read_work_file(sataAdapterFile, sata) != kesta::WorkFile::ok)
+        return 0;
+    Lines adapters(sata);
+    bool listed = false;
+    while (!listed && adapters.next(line))
+        listed = contains(line, adapter);
+    if (!listed)
+        return 0;
+    // adapter, driver, link state, UID, then "(<pci address>)".
+    std::string_view rest = line;
+    std::string_view field;
+    for (int i = 0; i < 5; ++i) {
+        std::size_t b = rest.find_first_not_of(" \t");
+        if (b == std::string_view::npos)
+            return 0;
+        rest.remove_prefix(b);
+        field = rest.substr(0, rest.find_first_of(" \t"));
+        rest.remove_prefix(field.size());
+    }
+    if (field.size() < 2 || field.front() != '(')
+        return 0;
+    std::string pci = cut(field.substr(1), 63);
+    int bus = -1, dev = -1, fn = -1;
+    if (!parse_pci_address(pci.c_str(), bus, dev, fn))
+        return 0;
+    return bus == host->busNum && fn == host->functionNum && dev == host->deviceNum ? 1 : 0;
+}
+
+void get_ide_data(int esxi60U0wa)
+{
+    NumSataHost = getSataHosts();
+    if (NumSataHost <= 0) {
+        if (esxi60U0wa)
+            set_no_ide();
+        return;
+    }
+    if (!esxi60U0wa) {
+        write_or_log(sataDevFile, host_output({"localcli", "storage", "core", "device", "list"}));
+        write_or_log(sataStatFile, host_output({"localcli", "storage", "core", "path", "list"}));
+        write_or_log(sataAdapterFile,
+                     kesta::lines_containing(host_output({"localcli", "storage", "core", "adapter", "list"}),
+                                             "sata"));
+    }
+    std::string list;
+    bool have = kesta::read_work_file(sataDevFile, list) == kesta::WorkFile::ok;
+    NumSataDisk = 0;
+    if (have) {
+        Lines lines(list);
+        std::string_view line;
+        while (lines.next(line))
+            NumSataDisk += icontains(line, "Local ATA Disk") ? 1 : 0;
+    }
+    if (!have || NumSataDisk == 0) {
+        if (esxi60U0wa)
+            set_no_ide();
+        return;
+    }
+    std::vector<vqxide::ListedDisk> listed;
+    if (!vqxide::parse_device_list(list, NumSataDisk, listed)) {
+        DEBUGMSGTL(("ide_vmware", "the device list ends inside a disk; no SATA disk file this time\n"));
+        return;
+    }
+    struct Found {
+        vqxide::ListedDisk disk;
+        std::string serial;
+        int rated;
+    };
+    std::vector<Found> found;
+    for (vqxide::ListedDisk &d : listed) {
+        std::string serial = unit_serial(d.devfs);
+        int rated = rated_max_temperature(d.id);
+        found.push_back({std::move(d), std::move(serial), rated});
+    }
+    std::string out;
+    int number = 0;
+    for (int h = 0; h < NumSataHost; ++h) {
+        for (Found &f : found) {
+            char state[kMaxState + 1] = {};
+            if (vmware_is_sata_controller(f.disk.id.data(), h, state) != 1)
+                continue;
+            vqxide::DiskLine line;
+            line.host = h;
+            line.disk = ++number;
+            line.size_mb = f.disk.size_mb;
+            line.dname = f.disk.devfs;
+            line.serial = f.serial;
+            line.model = f.disk.model;
+            line.fwrev = f.disk.revision;
+            line.state = state;
+            line.ssd = f.disk.ssd ? 1 : 0;
+            line.rated = f.rated;
+            out += vqxide::format_disk_lines(line);
+        }
+    }
+    // Written even when no disk matched: the previous pass's disks must not
+    // be read again as the current ones.
+    write_or_log(sataDiskFile, out);
+    cleanup_files();
+    if (!kesta::touch_marker(IDEdone))
+        snmp_log(LOG_ERR, "Failed to create donefile %s.\n", IDEdone);
+}
+
+int netsnmp_arch_idecntlr_container_load(netsnmp_container *container)
+{
+    NumSataHost = getSataHosts();
+    if (NumSataHost < 1 || container == nullptr)
+        return -1;
+    int rc = 0;
+    for (int h = 0; h < NumSataHost; ++h) {
+        const PCIDevice &d = pSataHostDeviceTbl[h];
+        const oid index = static_cast<oid>(h + 1);
+        auto *row = static_cast<vqxIdeControllerTable_entry *>(kesta::find_row(container, {index}));
+        bool fresh = row == nullptr;
+        if (fresh && (row = vqxIdeControllerTable_createEntry(container, index)) == nullptr)
+            continue;
+        row->vqxIdeControllerOverallCondition = 2;
+        kesta::set_octets(row->vqxIdeControllerModel, row->vqxIdeControllerModel_len,
+                          std::string_view(d.productName, strnlen(d.productName, 79)));
+        row->vqxIdeControllerFwRev_len = 0;
+        row->vqxIdeControllerSlot = d.slot;
+        row->vqxIdeControllerStatus = 2;
+        row->vqxIdeControllerCondition = 2;
+        row->vqxIdeControllerSerialNumber_len = 0;
+        char text[64];
+        std::snprintf(text, sizeof text, "Slot %d", d.slot);
+        kesta::set_octets(row->vqxIdeControllerHwLocation, row->vqxIdeControllerHwLocation_len, text);
+        std::snprintf(text, sizeof text, "0000:%02x:%02x.%1x", d.busNum & 0xFF, d.deviceNum & 0xFF,
+                      d.functionNum & 0xF);
+        kesta::set_octets(row->vqxIdeControllerPciLocation, row->vqxIdeControllerPciLocation_len, text);
+        if (fresh)
+            rc = CONTAINER_INSERT(container, row);
+        if (rc != 0 && fresh)
+            vqxIdeControllerTable_freeEntry(row);
+    }
+    return rc;
+}
+
+int netsnmp_arch_idedisk_container_load(netsnmp_container *container)
+{
+    if (container == nullptr)
+        return -1;
+    std::time_t now = kesta::clock_now();
+    if (!forceRefreshIde && now < timeToRefreshIde)
+        return 0;
+    forceRefreshIde = 0;
+    timeToRefreshIde = now + kDiskRefreshSeconds;
+    if (IDEdone_wait() != 0)
+        return -1;
+    std::string text;
+    switch (kesta::read_work_file(sataDiskFile, text)) {
+    case kesta::WorkFile::ok:
+        break;
+    case kesta::WorkFile::missing:
+        kesta::remove_file(IDEdone);
+        return -1;
+    default:
+        snmp_log(LOG_ERR, "\nidedisk_container_load(): fopen  fp is failed to open dev_cmd\n");
+        kesta::remove_file(IDEdone);
+        return -1;
+    }
+    const std::vector<vqxide::DiskLine> disks = vqxide::parse_sata_disk_file(text);
+    NumSataHost = getSataHosts();
+    int worst = 2;
+    for (int h = 0; h < NumSataHost; ++h) {
+        for (const vqxide::DiskLine &d : disks) {
+            if (d.host != h)
+                continue;
+            bool fresh = false;
+            Disk *row = disk_row(container, d, fresh);
+            if (row == nullptr)
+                continue;
+            kesta::UniqueFd fd(scsi_passthru().open_node(row->vqxIdeAtaDiskOsName, O_RDONLY | O_NONBLOCK));
+            if (fd.valid())
+                read_drive(*row, fd.get(), d.rated);
+            row->vqxIdeAtaDiskSmartEnabled = 1;
+            row->vqxIdeAtaDiskStatus = row->vqxIdeAtaDiskCondition = vqxide::path_state_value(d.state);
+            row->vqxIdeAtaDiskTransferMode = 1;
+            row->vqxIdeAtaDiskChannel = 4;
+            row->vqxIdeAtaDiskLogicalDriveMember = 1;
+            row->vqxIdeAtaDiskIsSpare = 1;
+            row->vqxIdeAtaDiskType = 3;
+            row->vqxIdeAtaDiskSataVersion = 3;
+            row->vqxIdeAtaDiskNumber = d.disk + 4;
+            if (fresh) {
+                if (CONTAINER_INSERT(container, row) != 0) {
+                    vqxIdeAtaDiskTable_freeEntry(row);
+                    continue;
+                }
+                // A new row never raises a trap.
+                row->OldStatus = row->vqxIdeAtaDiskStatus;
+            }
+            if (row->OldStatus != row->vqxIdeAtaDiskStatus)
+                SendIdeTrap(kTrapDiskStatus, row);
+            worst = std::max(worst, static_cast<int>(row->vqxIdeAtaDiskCondition));
+        }
+    }
+    kesta::remove_file(IDEdone);
+    vqxHostMibHealthStatusArray[kIdeHealthByte] = static_cast<uint8_t>(worst);
+    vqxHostMibStatusArray[kIdeMibNumber].cond = static_cast<uint8_t>(worst);
+    return 0;
+}
+
+long get_remaining_hours(vqxIdeAtaDiskTable_entry *disk)
+{
+    if (disk == nullptr)
+        return -1;
+    const uint32_t P = disk->vqxIdeAtaDiskPowerOnHours;
+    const uint32_t W = disk->vqxIdeAtaDiskSSDPercntEndrnceUsed;
+    if (W > 32767 || P == 65535) {
+        disk->vqxIdeAtaDiskPowerOnHours = 0xFFFFFFFFu;
+        disk->vqxIdeAtaDiskSSDPercntEndrnceUsed = 0xFFFFFFFFu;
+        return -1;
+    }
+    if (P == 0 || P == 0xFFFFFFFFu || W == 0)
+        return -1;
+    double left = static_cast<double>(P) * 100.0 / static_cast<double>(W) - static_cast<double>(P);
+    DEBUGMSGTL(("ide_ssd", "%u hours at %u %% used: %.1f hours left\n", P, W, left));
+    // Beyond 100 % used the estimate falls below zero: no time is left
+    // (a negative count would read as billions of hours).
+    return left > 0 ? static_cast<long>(left) : 0;
+}

@@ -1,0 +1,518 @@
+// The IDE/SATA module's two halves on fixture hosts: the collector's
+// producer writing the SATA disk file from the host's listings and disk
+// replies, and the agent's loaders filling the rows, watching the disks'
+// status and raising trap 14004.
+#include "ide_vmware.h"
+
+#include "fixture_host.h"
+#include "kesta_snmp.h"
+
+#include <net-snmp/agent/agent_callbacks.h>
+#include "kesta_dc.h"
+#include "kesta_globals.h"
+#include "mib_status.h"
+#include "mibtable.h"
+#include "pci.h"
+#include "vqxIde.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <unistd.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using kesta::testing::FixtureHost;
+
+constexpr char kHdd[] = "t10.ATA_____KM2000HDXR_____________ZB1001A7";
+constexpr char kSsd[] = "t10.ATA_____KS480SSDWR_____________PHY7001Q";
+constexpr char kHddNode[] = "/vmfs/devices/disks/t10.ATA_____KM2000HDXR_____________ZB1001A7";
+constexpr char kSsdNode[] = "/vmfs/devices/disks/t10.ATA_____KS480SSDWR_____________PHY7001Q";
+
+struct ContainerDeleter {
+    void operator()(netsnmp_container *c) const
+    {
+        CONTAINER_CLEAR(c, [](void *row, void *) { std::free(row); }, nullptr);
+        CONTAINER_FREE(c);
+    }
+};
+using Container = std::unique_ptr<netsnmp_container, ContainerDeleter>;
+
+// The varbinds of every trap the module sends, as "oid=value" texts.
+std::vector<std::vector<std::string>> g_traps;
+int capture_trap(int, int, void *pdu_arg, void *)
+{
+    auto *pdu = static_cast<netsnmp_pdu *>(pdu_arg);
+    std::vector<std::string> vbs;
+    for (netsnmp_variable_list *v = pdu->variables; v; v = v->next_variable) {
+        char name[256], value[512];
+        snprint_objid(name, sizeof name, v->name, v->name_length);
+        snprint_value(value, sizeof value, v->name, v->name_length, v);
+        vbs.push_back(std::string(name) + "=" + value);
+    }
+    g_traps.push_back(vbs);
+    return SNMP_ERR_NOERROR;
+}
+
+// The default host: one SATA controller (0000:00:1f.2) with two local ATA
+// disks, a hard disk and an SSD, whose nodes answer from reply folders.
+struct Ide : ::testing::Test {
+    FixtureHost host{"default"};
+    int saved_esx = isVMwareESXi_5;
+    Container disks;
+
+    void SetUp() override
+    {
+        isVMwareESXi_5 = 4;
+        ::setenv("MIBS", "", 1);
+        netsnmp_ds_set_int(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_OID_OUTPUT_FORMAT, NETSNMP_OID_OUTPUT_NUMERIC);
+        netsnmp_container_init_list();
+        disks.reset(netsnmp_container_find("vqxIdeAtaDiskTable:table_container"));
+        ASSERT_TRUE(disks);
+        PCIinit();
+        g_traps.clear();
+        snmp_register_callback(SNMP_CALLBACK_APPLICATION, SNMPD_CALLBACK_SEND_TRAP2, capture_trap, nullptr);
+        timeToRefreshIde = 0;
+        forceRefreshIde = 0;
+    }
+    void TearDown() override
+    {
+        snmp_unregister_callback(SNMP_CALLBACK_APPLICATION, SNMPD_CALLBACK_SEND_TRAP2, capture_trap, nullptr, 1);
+        free_sata_hosts();
+        PCI_deInit();
+        isVMwareESXi_5 = saved_esx;
+    }
+    // One forced disk reload over the given SATA disk file.
+    int reload(const std::string &file)
+    {
+        host.write(sataDiskFile, file);
+        host.write(IDEdone, "");
+        forceRefreshIde = 1;
+        return netsnmp_arch_idedisk_container_load(disks.get());
+    }
+    vqxIdeAtaDiskTable_entry *row(oid cntlr, oid disk)
+    {
+        return static_cast<vqxIdeAtaDiskTable_entry *>(kesta::find_row(disks.get(), {cntlr, disk}));
+    }
+    void set_path_state(const char *disk, const char *state)
+    {
+        std::string list = host.read("/fixture/cmd/localcli/storage_core_path_list.out");
+        std::size_t block = list.find(std::string("sata.vmhba0-sata.0:") + (disk == kHdd ? "0-" : "1-"));
+        std::size_t at = list.find("   State: ", block);
+        list.replace(at, list.find('\n', at) - at, std::string("   State: ") + state);
+        host.answer("localcli", "storage_core_path_list", list);
+    }
+};
+
+std::string text(const char *buf, std::size_t len) { return std::string(buf, len); }
+
+constexpr char kDefaultDisks[] =
+    "Host 0  Disk 1 Size 1907729 \r\n"
+    "dname /vmfs/devices/disks/t10.ATA_____KM2000HDXR_____________ZB1001A7 \r\n"
+    "ZB1001A7  KM2000HDXR  HPG3  active  0  0\r\n"
+    "Host 0  Disk 2 Size 457862 \r\n"
+    "dname /vmfs/devices/disks/t10.ATA_____KS480SSDWR_____________PHY7001Q \r\n"
+    "PHY7001Q  KS480SSDWR  4IYV  active  1  70\r\n";
+
+TEST_F(Ide, ProducerWritesTheMatchedDisksAndItsMarker)
+{
+    get_ide_data(0);
+    EXPECT_EQ(host.read(sataDiskFile), kDefaultDisks);
+    EXPECT_TRUE(host.exists(IDEdone));
+    // The scratch files of the pass are gone.
+    for (const char *f : {sataDevFile, sataStatFile, sataAdapterFile, sataSmartFile})
+        EXPECT_FALSE(host.exists(f)) << f;
+    EXPECT_FALSE(host.exists("/opt/kesta/kesta-no-ide.done"));
+}
+
+TEST_F(Ide, ProducerCases)
+{
+    struct Case {
+        const char *what;
+        std::function<void(FixtureHost &)> change;
+        const char *file;  // null: no SATA disk file
+        bool marker;
+    } cases[] = {
+        {"a disk that no path block names matches no host and takes no other disk's state",
+         [](FixtureHost &h) {
+             std::string list = h.read("/fixture/cmd/localcli/storage_core_path_list.out");
+             list.erase(list.find("\nsata.vmhba0-sata.0:1-"));
+             h.answer("localcli", "storage_core_path_list", list);
+         },
+         "Host 0  Disk 1 Size 1907729 \r\n"
+         "dname /vmfs/devices/disks/t10.ATA_____KM2000HDXR_____________ZB1001A7 \r\n"
+         "ZB1001A7  KM2000HDXR  HPG3  active  0  0\r\n",
+         true},
+        {"no disk on the controller: an empty file replaces the old one",
+         [](FixtureHost &h) {
+             std::string a = h.read("/fixture/cmd/localcli/storage_core_adapter_list.out");
+             a.replace(a.find("(0000:00:1f.2)"), 14, "(0000:00:1f.5)");
+             h.answer("localcli", "storage_core_adapter_list", a);
+             h.write(sataDiskFile, kDefaultDisks);
+         },
+         "", true},
+        {"a disk without serial number keeps its field",
+         [](FixtureHost &h) { h.write(std::string(kHddNode) + "/12018000fc00", "fail EIO"); },
+         "Host 0  Disk 1 Size 1907729 \r\n"
+         "dname /vmfs/devices/disks/t10.ATA_____KM2000HDXR_____________ZB1001A7 \r\n"
+         "  KM2000HDXR  HPG3  active  0  0\r\n"
+         "Host 0  Disk 2 Size 457862 \r\n"
+         "dname /vmfs/devices/disks/t10.ATA_____KS480SSDWR_____________PHY7001Q \r\n"
+         "PHY7001Q  KS480SSDWR  4IYV  active  1  70\r\n",
+         true},
+        {"a serial with blanks and control bytes inside",
+         [](FixtureHost &h) {
+             h.write(std::string(kSsdNode) + "/12018000fc00", "data 00 80 00 0a\ntext 4 \"PH  Y7\"\nat 10 0d 0a 51 20");
+         },
+         "Host 0  Disk 1 Size 1907729 \r\n"
+         "dname /vmfs/devices/disks/t10.ATA_____KM2000HDXR_____________ZB1001A7 \r\n"
+         "ZB1001A7  KM2000HDXR  HPG3  active  0  0\r\n"
+         "Host 0  Disk 2 Size 457862 \r\n"
+         "dname /vmfs/devices/disks/t10.ATA_____KS480SSDWR_____________PHY7001Q \r\n"
+         "PH Y7Q  KS480SSDWR  4IYV  active  1  70\r\n",
+         true},
+        {"a device list that ends inside a disk",
+         [](FixtureHost &h) {
+             std::string l = h.read("/fixture/cmd/localcli/storage_core_device_list.out");
+             l.erase(l.find("   Is SSD: true"));
+             h.answer("localcli", "storage_core_device_list", l);
+         },
+         nullptr, false},
+        {"no local ATA disk at all",
+         [](FixtureHost &h) { h.answer("localcli", "storage_core_device_list", "mpx.vmhba32:C0:T0:L0\n"); },
+         nullptr, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        FixtureHost h("default");
+        c.change(h);
+        get_ide_data(0);
+        if (c.file != nullptr)
+            EXPECT_EQ(h.read(sataDiskFile), c.file);
+        else
+            EXPECT_FALSE(h.exists(sataDiskFile));
+        EXPECT_EQ(h.exists(IDEdone), c.marker);
+    }
+}
+
+TEST_F(Ide, DeviceIdentifiersReachTheSmartCommandAsOneArgument)
+{
+    // An identifier made of shell syntax is passed as it is, never run.
+    const std::string id = "t10.ATA_____X;touch${IFS}pwned";
+    std::string list = host.read("/fixture/cmd/localcli/storage_core_device_list.out");
+    for (std::size_t at; (at = list.find(kHdd)) != std::string::npos;)
+        list.replace(at, std::strlen(kHdd), id);
+    host.answer("localcli", "storage_core_device_list", list);
+    std::string paths = host.read("/fixture/cmd/localcli/storage_core_path_list.out");
+    for (std::size_t at; (at = paths.find(kHdd)) != std::string::npos;)
+        paths.replace(at, std::strlen(kHdd), id);
+    host.answer("localcli", "storage_core_path_list", paths);
+    host.answer("localcli", "storage_core_device_smart_get_-d_" + id,
+                "Driver Rated Max Temperature  55     0          0\n");
+    get_ide_data(0);
+    EXPECT_NE(host.read(sataDiskFile).find("active  0  55\r\n"), std::string::npos) << host.read(sataDiskFile);
+    EXPECT_FALSE(host.exists("/pwned"));
+}
+
+TEST_F(Ide, NoSataDiskInTheUpdate0Mode)
+{
+    host.write(sataDevFile, "mpx.vmhba32:C0:T0:L0\n   Display Name: Local USB Direct-Access\n");
+    get_ide_data(1);
+    EXPECT_TRUE(host.exists("/opt/kesta/kesta-no-ide.done"));
+    EXPECT_FALSE(host.exists(sataDevFile));
+    EXPECT_FALSE(host.exists(IDEdone));
+}
+
+TEST_F(Ide, DiskToHostMatch)
+{
+    const char *kStat = "sata.vmhba0-sata.0:0-t10.A\n   UID: sata.vmhba0-sata.0:0-t10.A\n   Adapter: vmhba0\n"
+                        "   State: standby\n"
+                        "sata.vmhba1-sata.0:0-t10.B\n   Adapter: vmhba1\n   State: active\n"
+                        "sata.vmhba1-sata.0:1-t10.C\n   State: dead\n";
+    struct Case {
+        const char *what;
+        int esxi;
+        const char *adapters;
+        const char *disk;
+        int want;
+        const char *state;
+    } cases[] = {
+        {"hexadecimal on ESXi 6", 4, "vmhba0 vmw_ahci link-n/a sata.vmhba0 (0000:00:1f.2) AHCI\n", "t10.A", 1, "standby"},
+        {"decimal before ESXi 6", 3, "vmhba0 vmw_ahci link-n/a sata.vmhba0 (0000:00:31.2) AHCI\n", "t10.A", 1, "standby"},
+        {"decimal misread on ESXi 6", 4, "vmhba0 vmw_ahci link-n/a sata.vmhba0 (0000:00:31.2) AHCI\n", "t10.A", 0, "standby"},
+        {"no domain", 4, "vmhba0 vmw_ahci link-n/a sata.vmhba0 (00:31.2) AHCI\n", "t10.A", 1, "standby"},
+        {"another function", 4, "vmhba0 vmw_ahci link-n/a sata.vmhba0 (0000:00:1f.5) AHCI\n", "t10.A", 0, "standby"},
+        {"the adapter's own line", 4,
+         "vmhba1 vmw_ahci link-n/a sata.vmhba1 (0000:00:1f.5) A\nvmhba0 vmw_ahci link-n/a sata.vmhba0 (0000:00:1f.2) B\n",
+         "t10.A", 1, "standby"},
+        {"a disk of another adapter", 4, "vmhba1 vmw_ahci link-n/a sata.vmhba1 (0000:00:1f.2) AHCI\n", "t10.B", 1, "active"},
+        {"no address in the adapter line", 4, "vmhba0 vmw_ahci link-n/a sata.vmhba0 AHCI controller\n", "t10.A", 0, "standby"},
+        {"a block without adapter", 4, "vmhba0 vmw_ahci link-n/a sata.vmhba0 (0000:00:1f.2) AHCI\n", "t10.C", 0, ""},
+        {"a disk no block names", 4, "vmhba0 vmw_ahci link-n/a sata.vmhba0 (0000:00:1f.2) AHCI\n", "t10.D", 0, ""},
+    };
+    ASSERT_EQ(getSataHosts(), 1);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        isVMwareESXi_5 = c.esxi;
+        host.write(sataStatFile, kStat);
+        host.write(sataAdapterFile, c.adapters);
+        char state[32] = "previous";
+        std::string disk = c.disk;
+        EXPECT_EQ(vmware_is_sata_controller(disk.data(), 0, state), c.want);
+        EXPECT_STREQ(state, c.state);
+    }
+    char state[32];
+    char disk[] = "t10.A";
+    EXPECT_EQ(vmware_is_sata_controller(disk, 1, state), 0);  // no such host
+}
+
+TEST(IdeHosts, LastSataFunctionOfThePciListComesFirst)
+{
+    FixtureHost host("default");
+    std::string list = host.read("/fixture/cmd/localcli/hardware_pci_list.out");
+    std::size_t at = list.find("0000:00:1d.0\n");
+    const std::size_t from = list.find("0000:00:1f.2\n");
+    std::string second = list.substr(from, at - from);
+    for (auto [a, b] : {std::pair{"00:1f.2", "00:1f.5"}, std::pair{"Function: 0x2", "Function: 0x5"}})
+        for (std::size_t p; (p = second.find(a)) != std::string::npos;)
+            second.replace(p, std::strlen(a), b);
+    list.insert(at, second);
+    host.answer("localcli", "hardware_pci_list", list);
+    PCIinit();
+    ASSERT_EQ(getSataHosts(), 2);
+    EXPECT_EQ(pSataHostDeviceTbl[0].functionNum, 5);
+    EXPECT_EQ(pSataHostDeviceTbl[1].functionNum, 2);
+
+    netsnmp_container_init_list();
+    Container ctl(netsnmp_container_find("vqxIdeControllerTable:table_container"));
+    ASSERT_EQ(netsnmp_arch_idecntlr_container_load(ctl.get()), 0);
+    ASSERT_EQ(CONTAINER_SIZE(ctl.get()), 2u);
+    auto *first = static_cast<vqxIdeControllerTable_entry *>(kesta::find_row(ctl.get(), {1}));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(text(first->vqxIdeControllerPciLocation, first->vqxIdeControllerPciLocation_len), "0000:00:1f.5");
+    EXPECT_EQ(text(first->vqxIdeControllerHwLocation, first->vqxIdeControllerHwLocation_len), "Slot 0");
+    EXPECT_EQ(text(first->vqxIdeControllerModel, first->vqxIdeControllerModel_len),
+              "C610/X99 series chipset 6-Port SATA Controller [AHCI mode]");
+    EXPECT_EQ(first->vqxIdeControllerFwRev_len, 0u);
+    free_sata_hosts();
+    PCI_deInit();
+}
+
+TEST(IdeHosts, NoSataHostGivesNoControllerRows)
+{
+    FixtureHost host("default");
+    host.answer("localcli", "hardware_pci_list", "");
+    PCIinit();
+    EXPECT_EQ(getSataHosts(), 0);
+    netsnmp_container_init_list();
+    Container ctl(netsnmp_container_find("vqxIdeControllerTable:table_container"));
+    EXPECT_EQ(netsnmp_arch_idecntlr_container_load(ctl.get()), -1);
+    EXPECT_EQ(CONTAINER_SIZE(ctl.get()), 0u);
+    get_ide_data(1);
+    EXPECT_TRUE(host.exists("/opt/kesta/kesta-no-ide.done"));
+    PCI_deInit();
+}
+
+TEST_F(Ide, DiskRowsFromTheFileAndTheDrives)
+{
+    ASSERT_EQ(reload(kDefaultDisks), 0);
+    EXPECT_FALSE(host.exists(IDEdone));
+    ASSERT_EQ(CONTAINER_SIZE(disks.get()), 2u);
+    vqxIdeAtaDiskTable_entry *h = row(1, 1), *s = row(1, 2);
+    ASSERT_TRUE(h && s);
+    EXPECT_EQ(text(h->vqxIdeAtaDiskModel, h->vqxIdeAtaDiskModel_len), "KM2000HDXR");
+    EXPECT_EQ(text(h->vqxIdeAtaDiskFwRev, h->vqxIdeAtaDiskFwRev_len), "HPG3A100");  // the drive's own
+    EXPECT_EQ(text(h->vqxIdeAtaDiskSerialNumber, h->vqxIdeAtaDiskSerialNumber_len), "ZB1001A7");
+    EXPECT_EQ(text(h->vqxIdeAtaDiskOsName, h->vqxIdeAtaDiskOsName_len), kHddNode);
+    EXPECT_EQ(h->vqxIdeAtaDiskCapacity, 1907729);
+    EXPECT_EQ(h->vqxIdeAtaDiskStatus, 2);
+    EXPECT_EQ(h->vqxIdeAtaDiskCondition, 2);
+    EXPECT_EQ(h->vqxIdeAtaDiskNumber, 5);
+    EXPECT_EQ(s->vqxIdeAtaDiskNumber, 6);
+    EXPECT_EQ(h->vqxIdeAtaDiskMediaType, 2);
+    EXPECT_EQ(h->vqxIdeAtaDiskSSDWearStatus, 1);
+    EXPECT_EQ(h->vqxIdeAtaDiskPowerOnHours, 4294967295u);
+    EXPECT_EQ(h->vqxIdeAtaDiskSSDPercntEndrnceUsed, 4294967295u);
+    EXPECT_EQ(h->vqxIdeAtaDiskSSDEstTimeRemainingHours, 4294967295u);
+    EXPECT_EQ(h->vqxIdeAtaDiskCurrTemperature, 33u);
+    EXPECT_EQ(h->vqxIdeAtaDiskTemperatureThreshold, 0u);
+    EXPECT_EQ(s->vqxIdeAtaDiskMediaType, 3);
+    EXPECT_EQ(text(s->vqxIdeAtaDiskFwRev, s->vqxIdeAtaDiskFwRev_len), "4IYVDC02");
+    EXPECT_EQ(s->vqxIdeAtaDiskPowerOnHours, 10000u);
+    EXPECT_EQ(s->vqxIdeAtaDiskSSDPercntEndrnceUsed, 96u);
+    EXPECT_EQ(s->vqxIdeAtaDiskSSDWearStatus, 4);
+    EXPECT_EQ(s->vqxIdeAtaDiskSSDEstTimeRemainingHours, 416u);
+    EXPECT_EQ(s->vqxIdeAtaDiskCurrTemperature, 35u);
+    EXPECT_EQ(s->vqxIdeAtaDiskTemperatureThreshold, 70u);
+    for (auto *r : {h, s}) {
+        EXPECT_EQ(r->vqxIdeAtaDiskSmartEnabled, 1);
+        EXPECT_EQ(r->vqxIdeAtaDiskTransferMode, 1);
+        EXPECT_EQ(r->vqxIdeAtaDiskChannel, 4);
+        EXPECT_EQ(r->vqxIdeAtaDiskLogicalDriveMember, 1);
+        EXPECT_EQ(r->vqxIdeAtaDiskIsSpare, 1);
+        EXPECT_EQ(r->vqxIdeAtaDiskType, 3);
+        EXPECT_EQ(r->vqxIdeAtaDiskSataVersion, 3);
+    }
+    EXPECT_EQ(vqxHostMibHealthStatusArray[12], 2);
+    EXPECT_TRUE(g_traps.empty());
+}
+
+TEST_F(Ide, StatusChangeRaisesTheTrapAndTheModuleCondition)
+{
+    ASSERT_EQ(reload(kDefaultDisks), 0);
+    std::string dead = kDefaultDisks;
+    dead.replace(dead.find("active"), 6, "dead");
+    ASSERT_EQ(reload(dead), 0);
+    EXPECT_EQ(row(1, 1)->vqxIdeAtaDiskStatus, 4);
+    EXPECT_EQ(row(1, 1)->vqxIdeAtaDiskCondition, 4);
+    EXPECT_EQ(vqxHostMibHealthStatusArray[12], 4);
+    EXPECT_EQ(vqxHostMibStatusArray[14].cond, 4);
+    ASSERT_EQ(g_traps.size(), 1u);
+    const std::string col = ".1.3.6.1.4.1.232.14.2.4.1.1.";
+    const std::vector<std::string> want = {
+        ".1.3.6.1.2.1.1.3.0",  // sysUpTime and the trap OID come first in every notification
+        ".1.3.6.1.6.3.1.1.4.1.0=OID: .1.3.6.1.4.1.232.0.14004",
+        ".1.3.6.1.2.1.1.5.0",
+        ".1.3.6.1.4.1.232.11.2.11.1.0=INTEGER: 16",
+        col + "1.1.1=INTEGER: 1",
+        col + "2.1.1=INTEGER: 1",
+        col + "3.1.1=STRING: \"KM2000HDXR\"",
+        col + "4.1.1=STRING: \"HPG3A100\"",
+        col + "5.1.1=STRING: \"ZB1001A7\"",
+        col + "6.1.1=INTEGER: 4",
+        col + "11.1.1=INTEGER: 4",
+        col + "12.1.1=INTEGER: 5",
+        // ... and the enterprise, last, as an enterprise-specific trap carries it
+        ".1.3.6.1.6.3.1.1.4.3.0=OID: .1.3.6.1.4.1.232",
+    };
+    ASSERT_EQ(g_traps[0].size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        if (want[i].find('=') == std::string::npos)
+            EXPECT_EQ(g_traps[0][i].substr(0, want[i].size() + 1), want[i] + "=") << i;
+        else
+            EXPECT_EQ(g_traps[0][i], want[i]) << i;
+    }
+    // Unchanged on the next load: no further trap. Back to active: one more.
+    ASSERT_EQ(reload(dead), 0);
+    EXPECT_EQ(g_traps.size(), 1u);
+    ASSERT_EQ(reload(kDefaultDisks), 0);
+    ASSERT_EQ(g_traps.size(), 2u);
+    EXPECT_EQ(g_traps[1][3], ".1.3.6.1.4.1.232.11.2.11.1.0=INTEGER: 8");
+    EXPECT_EQ(vqxHostMibHealthStatusArray[12], 2);
+}
+
+TEST_F(Ide, ReloadCases)
+{
+    ASSERT_EQ(reload(kDefaultDisks), 0);
+    // A standby path: status 1, the module stays at 2.
+    std::string standby = kDefaultDisks;
+    standby.replace(standby.find("active"), 6, "standby");
+    ASSERT_EQ(reload(standby), 0);
+    EXPECT_EQ(row(1, 1)->vqxIdeAtaDiskStatus, 1);
+    EXPECT_EQ(vqxHostMibHealthStatusArray[12], 2);
+
+    // The node no longer opens: last drive values kept, status from the path.
+    std::filesystem::remove_all(host.at(kSsdNode));
+    std::string ssd_dead = kDefaultDisks;
+    ssd_dead.replace(ssd_dead.rfind("active"), 6, "dead");
+    ASSERT_EQ(reload(ssd_dead), 0);
+    EXPECT_EQ(row(1, 2)->vqxIdeAtaDiskStatus, 4);
+    EXPECT_EQ(row(1, 2)->vqxIdeAtaDiskCurrTemperature, 35u);
+    EXPECT_EQ(row(1, 2)->vqxIdeAtaDiskSSDEstTimeRemainingHours, 416u);
+
+    // A disk that left the file keeps its row; its condition no longer counts.
+    std::string only_hdd(kDefaultDisks, std::string(kDefaultDisks).find("Host 0  Disk 2"));
+    ASSERT_EQ(reload(only_hdd), 0);
+    EXPECT_EQ(CONTAINER_SIZE(disks.get()), 2u);
+    EXPECT_EQ(row(1, 2)->vqxIdeAtaDiskStatus, 4);
+    EXPECT_EQ(vqxHostMibHealthStatusArray[12], 2);
+
+    // Marker there but no file: the marker goes, the rows stay.
+    host.write(IDEdone, "");
+    ::unlink(host.at(sataDiskFile).c_str());
+    forceRefreshIde = 1;
+    EXPECT_EQ(netsnmp_arch_idedisk_container_load(disks.get()), -1);
+    EXPECT_FALSE(host.exists(IDEdone));
+    EXPECT_EQ(CONTAINER_SIZE(disks.get()), 2u);
+
+    // No marker: nothing is read.
+    host.write(sataDiskFile, "");
+    forceRefreshIde = 1;
+    EXPECT_EQ(netsnmp_arch_idedisk_container_load(disks.get()), -1);
+    EXPECT_EQ(CONTAINER_SIZE(disks.get()), 2u);
+
+    // Not forced and within 300 s of the last read: not even the marker is looked at.
+    host.write(IDEdone, "");
+    EXPECT_EQ(netsnmp_arch_idedisk_container_load(disks.get()), 0);
+    EXPECT_TRUE(host.exists(IDEdone));
+}
+
+TEST_F(Ide, WearStatusAndRemainingLife)
+{
+    struct Case {
+        unsigned used, hours;
+        int wear;
+        long remaining;
+    } cases[] = {
+        {94, 10000, 2, 638},  {95, 10000, 4, 526},  {96, 10000, 4, 416},
+        {97, 10000, 4, 309},  {98, 10000, 5, 204},  {99, 10000, 5, 101},
+        {100, 10000, 6, 0},   {255, 10000, 6, 0},  // unreadable wear: no time is left, not billions of hours
+        {50, 0, 2, -1},       {0, 10000, 2, -1},   {50, 0xFFFFFFFFu, 2, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.used << "% " << c.hours << " h");
+        vqxIdeAtaDiskTable_entry e{};
+        e.vqxIdeAtaDiskPowerOnHours = c.hours;
+        e.vqxIdeAtaDiskSSDPercntEndrnceUsed = c.used;
+        EXPECT_EQ(vqxide::wear_status(c.used), c.wear);
+        EXPECT_EQ(get_remaining_hours(&e), c.remaining);
+    }
+    vqxIdeAtaDiskTable_entry e{};
+    e.vqxIdeAtaDiskPowerOnHours = 65535;
+    e.vqxIdeAtaDiskSSDPercntEndrnceUsed = 50;
+    EXPECT_EQ(get_remaining_hours(&e), -1);
+    EXPECT_EQ(e.vqxIdeAtaDiskPowerOnHours, 0xFFFFFFFFu);
+    EXPECT_EQ(e.vqxIdeAtaDiskSSDPercntEndrnceUsed, 0xFFFFFFFFu);
+    e.vqxIdeAtaDiskPowerOnHours = 100;
+    e.vqxIdeAtaDiskSSDPercntEndrnceUsed = 40000;
+    EXPECT_EQ(get_remaining_hours(&e), -1);
+    EXPECT_EQ(e.vqxIdeAtaDiskPowerOnHours, 0xFFFFFFFFu);
+}
+
+TEST(IdeFile, DiskLinesRoundTrip)
+{
+    vqxide::DiskLine d;
+    d.host = 1;
+    d.disk = 3;
+    d.size_mb = 100;
+    d.dname = "/vmfs/devices/disks/t10.X";
+    d.serial = "AB C";
+    d.model = "M";
+    d.fwrev = "";
+    d.state = "active";
+    d.ssd = 1;
+    d.rated = 60;
+    std::string text = vqxide::format_disk_lines(d) + "garbage line\r\nHost x\r\n";
+    EXPECT_EQ(vqxide::format_disk_lines(d),
+              "Host 1  Disk 3 Size 100 \r\ndname /vmfs/devices/disks/t10.X \r\nAB C  M    active  1  60\r\n");
+    auto back = vqxide::parse_sata_disk_file(text);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].serial, "AB C");
+    EXPECT_EQ(back[0].fwrev, "");
+    EXPECT_EQ(back[0].state, "active");
+    EXPECT_EQ(back[0].rated, 60);
+    // Long values are cut to what the rows hold.
+    d.serial = std::string(60, 'S');
+    d.dname = "/" + std::string(200, 'p');
+    back = vqxide::parse_sata_disk_file(vqxide::format_disk_lines(d));
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].serial.size(), 40u);
+    EXPECT_EQ(back[0].dname.size(), 135u);
+}
+
+}  // namespace
