@@ -30,12 +30,12 @@ void init_entityLogical();
 void deinit_vqxScsi();
 void vqxIde_deinit();
 void deinit_vqxStdPciTable();
-void deinit_vqxNic();
+int deinit_vqxNic();
 int deinit_vqxHost();
 void vqxFca_deinit();
 
 // Status checks of the main loop.
-void check_nic_link_status();
+int check_nic_link_status();
 void check_sasdrv_status();
 int check_ide_drv_status();
 void check_FcaHostCntlr_status();

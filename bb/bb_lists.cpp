@@ -23,8 +23,9 @@ namespace {
 constexpr std::size_t kNameMax = 80;
 
 // One command's output in a temporary file of its own, read line by line
-// and removed when done. The command runs from an argument vector: names
-// taken from other commands' output never pass through a shell.
+// and removed when done; its standard error is discarded. The command runs
+// from an argument vector: names taken from other commands' output never
+// pass through a shell.
 class SystemCommand {
 public:
     explicit SystemCommand(const std::vector<std::string> &argv)
@@ -38,6 +39,7 @@ public:
         m_filename = tmpl;
         kesta::CommandOptions o;
         o.stdout_file = "/tmp/" + tmpl.substr(dir.size() + 1);
+        o.discard_stderr = true;
         kesta::CommandResult r = kesta::run_command(argv, o);
         if (r.status == -1)
             return;

@@ -4,6 +4,7 @@
 #include "kesta_snmp.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 uint16_t s_sequence = 0;
@@ -272,8 +273,22 @@ int bb_disabled(int handle, int *status)
     if (status != nullptr)
         *status = static_cast<int>(resp.msg.u.ctrl.bytes);
     const BB_INFO &info = resp.msg.u.ctrl.u.info;
+    DEBUGIF("bb:bb_log")
+    {
+        // The information block's words in hex, in reply order.
+        const uint32_t words[] = {info.version,     info.sw_disable, info.hw_disable,
+                                  info.dl_disable,  info.file_disable, info.temp_hold,
+                                  info.option_bits, info.zip_disable};
+        char dump[sizeof words / sizeof words[0] * 9 + 1] = "";
+        std::size_t used = 0;
+        for (uint32_t w : words)
+            used += static_cast<std::size_t>(std::snprintf(dump + used, sizeof dump - used, "%s%08X",
+                                                           used ? " " : "", w));
+        DEBUGMSGTL(("bb:bb_log", "*** Reply Structure Dump %s\n", dump));
+    }
     DEBUGMSGTL(("bb:bb_log", "*** bb_disabled SW DISABLE %d\n", static_cast<int>(info.sw_disable)));
     DEBUGMSGTL(("bb:bb_log", "*** bb_disabled HW DISABLE %d\n", static_cast<int>(info.hw_disable)));
+    DEBUGMSGTL(("bb:bb_log", "*** Return BB File Disabled %X\n", info.file_disable));
     rc = (info.sw_disable != 0 || info.hw_disable != 0) ? BB_RC_DISABLED : 0;
     DEBUGMSGTL(("bb:bb_log", "*** bb_disabled rc %d\n", rc));
     return rc;

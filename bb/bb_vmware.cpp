@@ -22,12 +22,7 @@ constexpr double kNoChannelPauseSeconds = 30;
 // reply's length or -1 with errno set.
 int read_reply(void *resp, int size)
 {
-    int n = qvlumo_read(bb_fd, resp, size);
-    for (int waited = 0; n < 0 && errno == EAGAIN && waited < kReplyWaitMs; ++waited) {
-        ::usleep(1000);
-        n = qvlumo_read(bb_fd, resp, size);
-    }
-    return n;
+    return qvlumo_read_wait(bb_fd, resp, size, kReplyWaitMs);
 }
 
 }  // namespace

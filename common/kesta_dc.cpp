@@ -196,6 +196,14 @@ std::string lines_containing(std::string_view text, std::string_view word)
     return out;
 }
 
+std::string command_output(const std::vector<std::string> &argv)
+{
+    CommandOptions opts;
+    opts.timeout_ms = 120000;
+    opts.discard_stderr = true;
+    return run_command(argv, opts).out;
+}
+
 int hundredths(std::string_view text)
 {
     const char *p = text.data();
@@ -225,6 +233,7 @@ int hundredths(std::string_view text)
 namespace {
 
 using kesta::file_exists;
+using kesta::command_output;
 using kesta::lines_containing;
 using kesta::remove_file;
 
@@ -242,15 +251,6 @@ void build_probe_paths()
     ESXi60U0 = buf;
     std::snprintf(buf, sizeof buf, "%s/%s", kKestaDir, "esxi60U02.txt");
     ESXi60U02 = buf;
-}
-
-// Output of a host command (standard error discarded). A command that fails
-// leaves what it printed, possibly nothing, as a shell redirect would.
-std::string command_output(const std::vector<std::string> &argv)
-{
-    kesta::CommandOptions opts;
-    opts.timeout_ms = 120000;
-    return kesta::run_command(argv, opts).out;
 }
 
 std::string_view first_line(std::string_view text)
@@ -464,6 +464,8 @@ void wait_for_memory_lock()
 
 }  // namespace
 
+const char *brovaipv4File = nullptr;
+
 void kesta_dc_set_producers(const kesta_dc_producers &p)
 {
     g_producers = p;
@@ -543,6 +545,7 @@ void read_usb_log()
             kesta::CommandOptions opts;
             opts.timeout_ms = 120000;
             opts.max_output = 128 * 512;
+            opts.discard_stderr = true;
             auto r = kesta::run_command({"dd", "if=" + dev, "bs=512", "count=128"}, opts);
             write_or_log(usbfile3, r.out);
         } else {
@@ -619,7 +622,12 @@ void get_nic_info()
 {
     write_or_log(vswFile, command_output({"localcli", "network", "vswitch", "standard", "list"}));
     write_or_log(ipFile, command_output({"localcli", "network", "ip", "interface", "list"}));
-    write_or_log(ipv4File, command_output({"localcli", "network", "ip", "interface", "ipv4", "get"}));
+    std::string ipv4 = command_output({"localcli", "network", "ip", "interface", "ipv4", "get"});
+    write_or_log(ipv4File, ipv4);
+    // brovad reads this one while it is rewritten: replaced whole, as every
+    // work file is, never seen half written.
+    if (brovaipv4File != nullptr)
+        write_or_log((std::string(kKestaDir) + "/" + brovaipv4File).c_str(), ipv4);
     write_or_log(ipv6File,
                  command_output({"localcli", "network", "ip", "interface", "ipv6", "address", "list"}));
     if (isVMwareESXi_5 == 1)
@@ -760,7 +768,7 @@ pid_t kesta_collector_daemon()
     if (pid != 0)
         return pid;  // the agent, or -1 when the fork failed
     ::setsid();
-    ::prctl(PR_SET_NAME, "kesta-dc", 0, 0, 0);
+    ::prctl(PR_SET_NAME, collector_process_name, 0, 0, 0);
     build_probe_paths();
     kesta_get_data();
     std::fflush(nullptr);

@@ -20,6 +20,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Work files and markers, by the names the consumers know them.
 inline constexpr const char hostDistroFile[] = "/tmp/kesta-distro.txt";
@@ -40,6 +41,9 @@ inline constexpr const char ipv6File[] = "/tmp/kesta-ipv6.txt";
 inline constexpr const char routeFile[] = "/tmp/kesta-route.txt";
 inline constexpr const char niclist[] = "/tmp/kesta-nic-list.txt";
 inline constexpr const char NICdone[] = "/tmp/kestanic.done";
+// kestad's NIC source also leaves the IPv4 interface listing in /opt/kesta
+// under this name ("ipv4.txt") for brovad; kestahelper leaves none (null).
+extern const char *brovaipv4File;
 inline constexpr const char fcFile[] = "/tmp/kesta-fc.txt";
 inline constexpr const char FCdone[] = "/tmp/kestafc.done";
 inline constexpr const char sasFile[] = "/tmp/kesta-sas.txt";
@@ -143,6 +147,12 @@ bool write_work_file(std::string_view fixed, std::string_view content);
 bool append_work_file(std::string_view fixed, std::string_view content);
 // Creates the empty marker `fixed` (an existing marker stays).
 bool touch_marker(std::string_view fixed);
+
+// The standard output of a collector command line. Its standard error goes
+// to /dev/null (the command lines end in "2>/dev/null"), so command noise
+// never reaches the agent's own error output; a command that fails leaves
+// what it printed, possibly nothing, as a shell redirect would.
+std::string command_output(const std::vector<std::string> &argv);
 
 // The lines of `text` that contain `word`, each with its line end: what a
 // "| grep word" after a command would keep.

@@ -1,7 +1,12 @@
 #include "kesta_globals.h"
 
+#include "mib_status.h"
+#include "utils.h"
+
 #include "kesta_command.h"
 #include "kesta_paths.h"
+
+#include <algorithm>
 
 #include <sys/utsname.h>
 
@@ -9,6 +14,9 @@ volatile int kesta_running = 0;
 int isVMwareHypervisor = 0;
 int isVMwareClassic = 0;
 int isVMwareESXi_5 = 0;
+const char *collector_process_name = "kesta-dc";
+const char *main_process_name = "kesta-main";
+const char *bb_process_name = "kesta-dhx";
 
 namespace {
 
@@ -36,6 +44,16 @@ bool uname_from_command(kesta_uname_info &out)
 }
 
 }  // namespace
+
+void kesta_set_identity(const kesta_identity &id)
+{
+    kesta_syslog_ident = id.syslog_ident;
+    dhx_syslog_ident = id.dhx_syslog_ident;
+    collector_process_name = id.collector_name;
+    main_process_name = id.main_name;
+    bb_process_name = id.bb_name;
+    vqx_host_mib_health_bytes = std::min<std::size_t>(id.health_bytes, VQX_HOST_MIB_HEALTH_CAPACITY);
+}
 
 bool kesta_uname(kesta_uname_info &out)
 {

@@ -16,10 +16,24 @@ extern int isVMwareClassic;
 // 0 other or not ESXi, 1 ESXi 5.0.0, 2 ESXi 5.1.0, 3 other 5.x, 4 6.x.
 extern int isVMwareESXi_5;
 
-inline constexpr const char collector_process_name[] = "kesta-dc";
-inline constexpr const char main_process_name[] = "kesta-main";
-inline constexpr const char bb_process_name[] = "kesta-dhx";
+// The names the agent's processes run under ("kesta-dc", "kesta-main" and
+// "kesta-dhx" unless the daemon's identity says otherwise).
+extern const char *collector_process_name;
+extern const char *main_process_name;
+extern const char *bb_process_name;
 inline constexpr const char KESTAVERSION[] = "650.11.1.5-16";
+
+// Both agent daemons link the same library; what tells them apart is set
+// once, first thing in main, before anything logs or forks.
+struct kesta_identity {
+    const char *syslog_ident;    // kesta_syslog and the library's log lines
+    const char *dhx_syslog_ident;
+    const char *collector_name;
+    const char *main_name;
+    const char *bb_name;
+    unsigned health_bytes;       // length of vqxHostMibHealthStatusArray
+};
+void kesta_set_identity(const kesta_identity &id);
 
 // Fills the three host flags from uname.
 void init_osType();

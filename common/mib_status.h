@@ -15,10 +15,14 @@ struct MibStatusEntry {
 static_assert(sizeof(MibStatusEntry) == 4);
 
 inline constexpr std::size_t VQX_HOST_MIB_STATUS_ENTRIES = 20;
-inline constexpr std::size_t VQX_HOST_MIB_HEALTH_BYTES = 64;
+// One health byte per MIB group: 64 in kestahelper, 256 in kestad. The
+// storage holds the larger; vqx_host_mib_health_bytes is this daemon's
+// length (set with its identity), the part that is served and indexed.
+inline constexpr std::size_t VQX_HOST_MIB_HEALTH_CAPACITY = 256;
+extern std::size_t vqx_host_mib_health_bytes;
 
 extern MibStatusEntry vqxHostMibStatusArray[VQX_HOST_MIB_STATUS_ENTRIES];
-extern uint8_t vqxHostMibHealthStatusArray[VQX_HOST_MIB_HEALTH_BYTES];
+extern uint8_t vqxHostMibHealthStatusArray[VQX_HOST_MIB_HEALTH_CAPACITY];
 
 // Zeroes both arrays (agent start-up, before any module registers).
 void clear_mib_status_arrays();

@@ -301,7 +301,7 @@ bool revision_group_value(const void *context, oid object, long &out)
         out = g->minor;
         return true;
     case 3:
-        out = g->health_index < VQX_HOST_MIB_HEALTH_BYTES
+        out = g->health_index < vqx_host_mib_health_bytes
                   ? vqxHostMibHealthStatusArray[g->health_index]
                   : 0;
         return true;

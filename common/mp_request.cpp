@@ -3,6 +3,7 @@
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -43,6 +44,34 @@ int qvlumo_read(int fd, void *buffer, int len)
     return static_cast<int>(n);
 }
 
+namespace kesta {
+
+int ReplyBackoff::next()
+{
+    if (left_ms_ <= 0)
+        return 0;
+    int pause = std::min(pause_ms_, left_ms_);
+    left_ms_ -= pause;
+    pause_ms_ = std::min(pause_ms_ * 2, kLongestMs);
+    return pause;
+}
+
+}  // namespace kesta
+
+int qvlumo_read_wait(int fd, void *buffer, int len, int bound_ms)
+{
+    kesta::ReplyBackoff backoff(bound_ms);
+    int n = qvlumo_read(fd, buffer, len);
+    while (n < 0 && errno == EAGAIN) {
+        int pause = backoff.next();
+        if (pause == 0)
+            break;
+        ::usleep(static_cast<useconds_t>(pause) * 1000);
+        n = qvlumo_read(fd, buffer, len);
+    }
+    return n;
+}
+
 int getResponse(int fd, uint16_t cmd, void *inBuf, int inSz, void *outBuf, int outSz,
                 int *resp_len)
 {
@@ -62,11 +91,7 @@ int getResponse(int fd, uint16_t cmd, void *inBuf, int inSz, void *outBuf, int o
     ::usleep(100);
     // The reply is normally pending by now; one that is a little late is
     // waited for, a bounded while, rather than counted as lost.
-    int n = qvlumo_read(fd, outBuf, outSz);
-    for (int waited_ms = 0; n < 0 && errno == EAGAIN && waited_ms < kReplyWaitMs; ++waited_ms) {
-        ::usleep(1000);
-        n = qvlumo_read(fd, outBuf, outSz);
-    }
+    int n = qvlumo_read_wait(fd, outBuf, outSz, kReplyWaitMs);
     if (n < 0) {
         DEBUGMSGTL(("utils", "  getResponse() READ FROM Lumo FAILED!\n"));
         return -1;

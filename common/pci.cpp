@@ -480,6 +480,7 @@ int PCIinit()
         kesta::CommandOptions opts;
         opts.stdout_file = pcilist;
         opts.timeout_ms = 120000;
+        opts.discard_stderr = true;
         result = kesta::run_command({"/sbin/localcli", "hardware", "pci", "list"}, opts).status;
     }
 

@@ -22,6 +22,16 @@ int eventNumber(std::string const &text)
     return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
 }
 
+// A value for the command line, kept to one option argument: white space
+// in it would start a new argument, and a following "--" a new option.
+std::string oneArgument(std::string value)
+{
+    for (char &c : value)
+        if (std::isspace(static_cast<unsigned char>(c)))
+            c = '_';
+    return value;
+}
+
 struct Outcome {
     int code;
     char const *text;
@@ -86,46 +96,41 @@ int QVAlertIndication::mp_event_gen()
     } else {
         std::ostringstream line;
         line << "--PNAM ";
-        if (providerName == "QV FCHBA") {
+        if (providerName == "QV FCHBA")
             line << "QV_Fibre_Channel";
-        } else {
-            std::string name = providerName;
-            for (char &c : name)
-                if (std::isspace(static_cast<unsigned char>(c)))
-                    c = '_';
-            line << name;
-        }
+        else
+            line << oneArgument(providerName);
         if (!hwPartNumber.empty() && hwPartNumber.compare(0, 4, "NULL") != 0)
-            line << " --HPART " << hwPartNumber;
-        line << " --EID " << eventID;
+            line << " --HPART " << oneArgument(hwPartNumber);
+        line << " --EID " << oneArgument(eventID);
         line << " --PVER " << "03.12.50";
         line << " --OSTYP " << 39;
         struct utsname uts;
         if (uname(&uts) == 0)
-            line << " --OSVER " << uts.release;
+            line << " --OSVER " << oneArgument(uts.release);
         line << " --EVTTYP "
              << ((providerName == "QV FCHBA" || providerName == "QV Ethernet") ? 1 : 2);
         line << " --IMD " << 5;
         bmc.systemGuid[sizeof bmc.systemGuid - 1] = '\0';
         if (bmc.systemGuid[0] != '\0')
-            line << " --SGUID " << bmc.systemGuid;
+            line << " --SGUID " << oneArgument(bmc.systemGuid);
         if (!hwPhysicalLocation.empty()) {
             std::string location;
             for (char c : hwPhysicalLocation)
                 if (c != '-')
                     location += c;
-            line << " --HPHYL " << location;
+            line << " --HPHYL " << oneArgument(location);
         }
-        line << " --SFWVER " << systemFirmwareVersion;
+        line << " --SFWVER " << oneArgument(systemFirmwareVersion);
         if (!networkAddresses.empty()) {
             line << " --NWADD ";
             for (size_t i = 0; i < networkAddresses.size(); ++i)
-                line << (i ? "__" : "") << networkAddresses[i];
+                line << (i ? "__" : "") << oneArgument(networkAddresses[i]);
         }
         char host[255];
         if (gethostname(host, sizeof host) == 0) {
             host[sizeof host - 1] = '\0';
-            line << " --SNAM " << host;
+            line << " --SNAM " << oneArgument(host);
         } else {
             logger.info("gethostname Error=%s ", std::strerror(errno));
         }

@@ -4,6 +4,8 @@
 #include <net-snmp/agent/agent_callbacks.h>
 #include <net-snmp/agent/agent_sysORTable.h>
 
+#include <cstdio>
+#include <cstring>
 #include <dlfcn.h>
 #include <string>
 #include <utility>
@@ -12,12 +14,17 @@
 // The library's subagent entries that its public headers do not declare.
 extern "C" {
 extern netsnmp_session *main_session;
-int subagent_open_master_session(void);
 int subagent_startup(int majorID, int minorID, void *serverarg, void *clientarg);
 int agentx_send_ping(netsnmp_session *ss);
+void agentx_register_callbacks(netsnmp_session *ss);
 void agentx_unregister_callbacks(netsnmp_session *ss);
 int agentx_add_agentcaps(netsnmp_session *ss, const oid *agent_ID, size_t agent_ID_len,
                          const char *descr);
+// The AgentX codec a master session is created with.
+int agentx_parse(netsnmp_session *ss, netsnmp_pdu *pdu, u_char *data, size_t len);
+int agentx_realloc_build(netsnmp_session *ss, netsnmp_pdu *pdu, u_char **buf, size_t *buf_len,
+                         size_t *out_len);
+int agentx_check_packet(u_char *packet, size_t packet_len);
 }
 
 // One sysORTable row as the library keeps it.
@@ -35,6 +42,20 @@ namespace {
 
 using handler_fn = int (*)(int, netsnmp_session *, int, netsnmp_pdu *, void *);
 using register_fn = int (*)(netsnmp_session *, oid *, size_t, int, int, oid, int, u_char, const char *);
+using open_fn = int (*)(netsnmp_session *);
+using send_fn = int (*)(netsnmp_transport *, const void *, int, void **, int *);
+
+// RFC 2741: the version the library gives AgentX sessions, and the PDU
+// types this module looks at. The type is the header's second byte.
+constexpr int kAgentxVersionBase = 192;
+constexpr int kAgentxVersion1 = kAgentxVersionBase | 1;
+constexpr int kAgentxOpen = 1;
+constexpr u_char kAgentxNotify = 12;
+constexpr int kAgentxHeaderSize = 20;
+
+kesta_agentx_settings settings;
+// The master transport's own send, which the Notify copy wraps.
+send_fn master_send = nullptr;
 
 int ping_interval()
 {
@@ -51,6 +72,64 @@ register_fn library_register()
 {
     static register_fn next = reinterpret_cast<register_fn>(::dlsym(RTLD_NEXT, "agentx_register"));
     return next;
+}
+
+open_fn library_open()
+{
+    static open_fn next = reinterpret_cast<open_fn>(::dlsym(RTLD_NEXT, "agentx_open_session"));
+    return next;
+}
+
+// A Notify the master's transport took whole goes to the copy as well: the
+// same bytes, and nothing that was not sent.
+int send_with_copy(netsnmp_transport *t, const void *buf, int size, void **opaque, int *olength)
+{
+    int rc = master_send != nullptr ? master_send(t, buf, size, opaque, olength) : -1;
+    if (rc == size && size >= kAgentxHeaderSize && settings.notify_copy != nullptr &&
+        static_cast<const u_char *>(buf)[1] == kAgentxNotify)
+        settings.notify_copy(buf, static_cast<size_t>(size));
+    return rc;
+}
+
+// The wait for the Open's answer. The library frees the PDU it hands here,
+// and its own copy of a whole AgentX answer fails, so what the Open needs
+// of it, its error and session id, goes into a PDU of our own.
+int open_answer(int op, netsnmp_session *ss, int reqid, netsnmp_pdu *pdu, void *magic)
+{
+    auto *state = static_cast<struct synch_state *>(magic);
+    if (state == nullptr)
+        return 0;
+    switch (op) {
+    case NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE:
+        if (pdu == nullptr || reqid != state->reqid)
+            return 0;
+        state->pdu = snmp_pdu_create(pdu->command);
+        if (state->pdu != nullptr) {
+            state->pdu->errstat = pdu->errstat;
+            state->pdu->sessid = pdu->sessid;
+        }
+        state->status = state->pdu != nullptr ? STAT_SUCCESS : STAT_ERROR;
+        break;
+    case NETSNMP_CALLBACK_OP_TIMED_OUT:
+        state->pdu = nullptr;
+        state->status = STAT_TIMEOUT;
+        break;
+    case NETSNMP_CALLBACK_OP_DISCONNECT:
+        state->pdu = nullptr;
+        state->status = STAT_ERROR;
+        if (ss != nullptr)
+            ss->s_snmp_errno = SNMPERR_ABORT;
+        break;
+    default:
+        return 0;
+    }
+    state->waiting = 0;
+    return 1;
+}
+
+bool connection_warnings()
+{
+    return !netsnmp_ds_get_boolean(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_NO_CONNECTION_WARNINGS);
 }
 
 // One registration as the master tells it from another.
@@ -152,6 +231,95 @@ int startup(int, int, void *, void *)
 }  // namespace
 
 extern "C" {
+
+int agentx_open_session(netsnmp_session *ss)
+{
+    if (settings.open_id == nullptr) {
+        open_fn next = library_open();
+        return next != nullptr ? next(ss) : 0;
+    }
+    if (ss == nullptr || (ss->version & kAgentxVersionBase) != kAgentxVersionBase)
+        return 0;
+    netsnmp_pdu *pdu = snmp_pdu_create(kAgentxOpen);
+    if (pdu == nullptr)
+        return 0;
+    // The setting is in microseconds, the Open's field in whole seconds.
+    int timeout = netsnmp_ds_get_int(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_AGENTX_TIMEOUT);
+    pdu->time = timeout < 0 ? 0 : static_cast<u_long>(timeout) / 1000000;
+    const char *descr = settings.open_descr != nullptr ? settings.open_descr : "";
+    snmp_pdu_add_variable(pdu, settings.open_id, settings.open_id_len, ASN_OCTET_STR, descr,
+                          std::strlen(descr));
+    // The PDU is the library's from here, answered or not.
+    netsnmp_pdu *answer = nullptr;
+    if (snmp_synch_response_cb(ss, pdu, &answer, open_answer) != STAT_SUCCESS || answer == nullptr)
+        return 0;
+    int ok = answer->errstat == SNMP_ERR_NOERROR;
+    if (ok)
+        ss->sessid = answer->sessid;
+    snmp_free_pdu(answer);
+    return ok;
+}
+
+int subagent_open_master_session(void)
+{
+    DEBUGMSGTL(("agentx/subagent", "opening session...\n"));
+    if (main_session != nullptr) {
+        snmp_log(LOG_WARNING, "AgentX session to master agent attempted to be re-opened.\n");
+        return -1;
+    }
+    netsnmp_session sess;
+    snmp_sess_init(&sess);
+    sess.version = kAgentxVersion1;
+    sess.retries = SNMP_DEFAULT_RETRIES;
+    sess.timeout = SNMP_DEFAULT_TIMEOUT;
+    sess.flags |= SNMP_FLAGS_STREAM_SOCKET;
+    sess.callback = handle_agentx_packet;
+    sess.authenticator = nullptr;
+
+    const char *address = netsnmp_ds_get_string(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_X_SOCKET);
+    netsnmp_transport *t = netsnmp_transport_open_client("agentx", address);
+    if (t == nullptr) {
+        if (connection_warnings()) {
+            char buf[1024];
+            std::snprintf(buf, sizeof buf, "Warning: Failed to connect to the agentx master agent (%s)",
+                          address != nullptr ? address : "[NIL]");
+            netsnmp_sess_log_error(LOG_WARNING, buf, &sess);
+        }
+        return -1;
+    }
+    if (settings.notify_copy != nullptr) {
+        master_send = t->f_send;
+        t->f_send = send_with_copy;
+    }
+    // On success the session owns the transport; on failure it is ours.
+    main_session = snmp_add_full(&sess, t, nullptr, agentx_parse, nullptr, nullptr, agentx_realloc_build,
+                                 agentx_check_packet, nullptr);
+    if (main_session == nullptr) {
+        if (connection_warnings())
+            snmp_log(LOG_ERR, "Error: Failed to create the agentx master agent session (%s)\n",
+                     address != nullptr ? address : "[NIL]");
+        netsnmp_transport_free(t);
+        return -1;
+    }
+    if (agentx_open_session(main_session) != 1) {
+        snmp_close(main_session);
+        main_session = nullptr;
+        return -1;
+    }
+    // The ping timer's id is kept in securityModel (as the library does);
+    // a new session has none.
+    main_session->securityModel = SNMP_DEFAULT_SECMODEL;
+    if (!add_trap_session(main_session, kAgentxNotify, 1, kAgentxVersion1)) {
+        DEBUGMSGTL(("agentx/subagent", "trap session registration failed\n"));
+        snmp_close(main_session);
+        main_session = nullptr;
+        return -1;
+    }
+    agentx_register_callbacks(main_session);
+    snmp_call_callbacks(SNMP_CALLBACK_APPLICATION, SNMPD_CALLBACK_INDEX_START, main_session);
+    snmp_log(LOG_INFO, settings.connected_format, netsnmp_get_version());
+    return 0;
+}
 
 void subagent_register_ping_alarm(netsnmp_session *session)
 {
@@ -263,10 +431,12 @@ int handle_agentx_packet(int operation, netsnmp_session *session, int reqid, net
     if (period == 0) {
         snmp_log(LOG_INFO, "AgentX master disconnected us, not reconnecting\n");
     } else if (_reopen_alarm_registered) {
-        snmp_log(LOG_INFO, "AgentX master disconnected us, but agentx_reopen_session alarm has already been registered.\n");
+        if (settings.disconnect_messages)
+            snmp_log(LOG_INFO, "AgentX master disconnected us, but agentx_reopen_session alarm has already been registered.\n");
     } else {
         start_reopen_timer(period);
-        snmp_log(LOG_INFO, "AgentX master disconnected us, reconnecting in %d\n", period);
+        if (settings.disconnect_messages)
+            snmp_log(LOG_INFO, "AgentX master disconnected us, reconnecting in %d\n", period);
     }
     return 0;
 }
@@ -278,6 +448,11 @@ void kesta_agentx_subagent_init()
     snmp_unregister_callback(SNMP_CALLBACK_LIBRARY, SNMP_CALLBACK_POST_READ_CONFIG, subagent_startup,
                              nullptr, 0);
     snmp_register_callback(SNMP_CALLBACK_LIBRARY, SNMP_CALLBACK_POST_READ_CONFIG, startup, nullptr);
+}
+
+void kesta_agentx_configure(const kesta_agentx_settings &s)
+{
+    settings = s;
 }
 
 int kesta_agentx_reopen_timers()

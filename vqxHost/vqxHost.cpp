@@ -134,8 +134,8 @@ u_char *var_vqxHostOs(struct variable *vp, oid *name, size_t *length, int exact,
         return reinterpret_cast<u_char *>(string);
     case 26:
         static_assert(sizeof vqxHostMibHealthStatusArray <= sizeof string);
-        std::memcpy(string, vqxHostMibHealthStatusArray, sizeof vqxHostMibHealthStatusArray);
-        *var_len = sizeof vqxHostMibHealthStatusArray;
+        std::memcpy(string, vqxHostMibHealthStatusArray, vqx_host_mib_health_bytes);
+        *var_len = vqx_host_mib_health_bytes;
         return reinterpret_cast<u_char *>(string);
     default:
         // 19, 20 and 31 carry no value: a GET answers noSuchInstance and a

@@ -112,7 +112,8 @@ void init_vqxNic(void)
     st.stat = 1;
 }
 
-void deinit_vqxNic(void)
+int deinit_vqxNic(void)
 {
     deInitLibVqxNic();
+    return 0;
 }

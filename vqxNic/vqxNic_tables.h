@@ -181,7 +181,7 @@ int netsnmp_arch_ipRoute_container_load(netsnmp_container *container);
 
 // Module entries and scalars.
 void init_vqxNic(void);
-void deinit_vqxNic(void);
+int deinit_vqxNic(void);
 void initialize_vqxNicIfLogMapOverallCondition(void);
 void initialize_interfaceIfNumber(void);
 long get_vqxNicIfLogMapOverallCondition(void);
@@ -194,5 +194,6 @@ int interfaceIfNumber_handler(netsnmp_mib_handler *handler, netsnmp_handler_regi
                               netsnmp_agent_request_info *reqinfo, netsnmp_request_info *requests);
 
 // Link check and traps (vqxnic_trap.cpp).
-void check_nic_link_status(void);
+// Returns 0.
+int check_nic_link_status(void);
 int send_vqxnic_trap(int specific_type, int physNicIndex);

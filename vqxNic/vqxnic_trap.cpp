@@ -116,11 +116,11 @@ int send_vqxnic_trap(int specific_type, int physNicIndex)
     return 0;
 }
 
-void check_nic_link_status(void)
+int check_nic_link_status(void)
 {
     std::time_t now = kesta::clock_now();
     if (now < timeToScan)
-        return;
+        return 0;
     timeToScan = now + 30;
     if (!nicMibVarsInitialized) {
         lock_mibvar_mutex();
@@ -129,7 +129,7 @@ void check_nic_link_status(void)
         if (!nicMibVarsInitialized) {
             DEBUGMSGTL(("vqxNic2", "check_nic_link_status().  NicMibVars STILL NOT initialized after call to "
                                    "pstrGetNicMibVariables(). Try again later...\n"));
-            return;
+            return 0;
         }
     }
     lock_mibvar_mutex();
@@ -173,4 +173,5 @@ void check_nic_link_status(void)
         }
     }
     unlock_mibvar_mutex();
+    return 0;
 }

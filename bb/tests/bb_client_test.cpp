@@ -1,6 +1,7 @@
 // The health-log client against the simulated processor: what goes on the
 // wire, what the replies mean, and how failures close the channel.
 #include "bb_test_util.h"
+#include "kesta_snmp.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,25 @@ TEST(BbClient, DisabledWhenEitherSwitchIsSet)
         int status = -1;
         EXPECT_EQ(bb_disabled(-1, &status), c.want) << c.which;
     }
+}
+
+TEST(BbClient, InformationReplyIsDumpedUnderTheClientToken)
+{
+    SimHost s("");
+    ASSERT_EQ(s.ctl("dhx disabled file"), "ok");
+    snmp_set_do_debugging(1);
+    debug_register_tokens("bb:bb_log");
+    ::testing::internal::CaptureStderr();
+    int status = -1;
+    int rc = bb_disabled(-1, &status);
+    std::string debug = ::testing::internal::GetCapturedStderr();
+    snmp_set_do_debugging(0);
+    EXPECT_EQ(rc, 0);  // the file switch disables no records
+    EXPECT_NE(debug.find("*** Reply Structure Dump "
+                         "00000000 00000000 00000000 00000000 00000001 00000000 00000000 00000000\n"),
+              std::string::npos)
+        << debug;
+    EXPECT_NE(debug.find("*** Return BB File Disabled 1\n"), std::string::npos) << debug;
 }
 
 TEST(BbClient, ClearedStatusBitIsHandedBack)

@@ -356,7 +356,12 @@ TEST(BbLists, ServiceListFromTheProcessListing)
         ASSERT_EQ(::utimensat(AT_FDCWD, h.at(f).c_str(), t, 0), 0) << f;
     isVMwareClassic = 0;
     isVMwareESXi_5 = 4;
+    // The time-stamp look-ups of sfcb-nrx find no file: stat's complaints
+    // are discarded with the listing's own standard error.
+    h.write("/fixture/cmd/ps/-Ccu.err", "ps: noise\n");
+    ::testing::internal::CaptureStderr();
     BB_GET_SERVICE_DATA();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     const std::string stamp = "2017-01-02 03:04:05.000000000 +0000";
     EXPECT_EQ(h.read(bbService_file), "5\r\n"
                                       "vmsyslogd /usr/lib/vmware/vmsyslog/bin/vmsyslogd " + stamp + "\r\n"

@@ -183,6 +183,8 @@ CommandResult run_command(const std::vector<std::string> &argv, const CommandOpt
     }
     if (opts.merge_stderr)
         posix_spawn_file_actions_adddup2(&fa.a, STDOUT_FILENO, STDERR_FILENO);
+    else if (opts.discard_stderr)
+        posix_spawn_file_actions_addopen(&fa.a, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&fa.a, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
 
     // Its own process group, so a timeout ends the command and whatever it

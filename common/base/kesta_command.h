@@ -24,6 +24,10 @@ struct CommandOptions {
     bool append = false;
     bool capture = true;        // ignored when stdout_file is set
     bool merge_stderr = false;  // standard error joins standard output
+    // Standard error goes to /dev/null, as a command line ending in
+    // "2>/dev/null" would have it (ignored when merged). Left false, the
+    // command writes to the caller's own standard error.
+    bool discard_stderr = false;
     // Kill the command after this many milliseconds; 0 waits without bound.
     int timeout_ms = 60000;
     // Captured output beyond this is dropped (the command still runs on).

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -251,6 +252,41 @@ TEST_F(CollectorTest, MemoryFileWaitsForTheReadersLock)
     fs::remove(host.at(vqxhomemstr));
     t.join();
     EXPECT_EQ(host.read(hostMemFile), "65439 43442 2934 59105\r\n");
+}
+
+// Every collector command line discards standard error: a host command that
+// complains leaves nothing in the agent's error output and nothing of its
+// complaint in the work files.
+TEST_F(CollectorTest, CommandNoiseOnStandardErrorIsDiscarded)
+{
+    for (const auto &e : fs::recursive_directory_iterator(host.at("/fixture/cmd")))
+        if (e.path().extension() == ".out") {
+            fs::path err = e.path();
+            err.replace_extension(".err");
+            std::ofstream(err) << "noise from " << e.path().filename().string() << "\n";
+        }
+    host.write(usbdevname, "/vmfs/devices/disks/mpx.vmhba32:C0:T0:L0\n");
+
+    ::testing::internal::CaptureStderr();
+    get_esxi60_update_version();
+    get_hdist_data();
+    get_usb_dev();
+    read_usb_log();
+    get_usage();
+    get_nic_info();
+    get_fc_data();
+    get_sas_data();
+    get_ent_data();
+    get_hfsys_data();
+    get_hcswrun_data();
+    get_hhswrun_data();
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "");
+
+    for (const char *f : {hostDistroFile, usbfile1, usbfile3, hostFsysFile, niclist, fcFile,
+                          sas2File, entFile, hostSwrunFile})
+        EXPECT_EQ(host.read(f).find("noise"), std::string::npos) << f;
+    EXPECT_NE(host.read(hostFsysFile).find("datastore1"), std::string::npos);
 }
 
 TEST_F(CollectorTest, WorkFilesAndMarkersReplacePlantedLinks)

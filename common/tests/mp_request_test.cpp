@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -154,12 +155,48 @@ TEST(MpRequest, ReadCopiesOnlyWhatIsAsked)
     ASSERT_EQ(kesta::channel_write(fd, &req, sizeof req), 8);
     unsigned char out[12];
     std::memset(out, 0xAA, sizeof out);
-    int n = -1;
-    for (int i = 0; i < 1000 && (n = qvlumo_read(fd, out, 8)) < 0 && errno == EAGAIN; ++i)
-        ::usleep(1000);
+    int n = qvlumo_read_wait(fd, out, 8, 1000);
     EXPECT_EQ(n, static_cast<int>(sizeof(pkt_8032)));  // the packet's length
     EXPECT_EQ(out[8], 0xAA);                            // nothing past len
+    // Nothing more is pending: the wait ends after its bound, reporting EAGAIN.
+    errno = 0;
+    EXPECT_EQ(qvlumo_read_wait(fd, out, 8, 20), -1);
+    EXPECT_EQ(errno, EAGAIN);
     closeMP(fd);
+}
+
+// A reply wait pauses 1 ms first, then ever longer up to 100 ms, and never
+// more than its bound in all: against a processor that never answers, the
+// health log's 2-second wait reads 27 times, where polling every
+// millisecond read 2001 times.
+TEST(ReplyBackoff, PausesGrowToTheirCeilingAndAddUpToTheBound)
+{
+    struct Case {
+        int bound_ms;
+        std::vector<int> pauses;
+    } cases[] = {
+        {0, {}},
+        {-5, {}},
+        {1, {1}},
+        {10, {1, 2, 4, 3}},
+        {300, {1, 2, 4, 8, 16, 32, 64, 100, 73}},
+    };
+    for (const Case &c : cases) {
+        kesta::ReplyBackoff b(c.bound_ms);
+        std::vector<int> got;
+        for (int p; (p = b.next()) != 0;)
+            got.push_back(p);
+        EXPECT_EQ(got, c.pauses) << c.bound_ms;
+    }
+
+    kesta::ReplyBackoff health_log(2000);
+    int reads = 1, total = 0;
+    for (int p; (p = health_log.next()) != 0; ++reads) {
+        EXPECT_LE(p, 100);
+        total += p;
+    }
+    EXPECT_EQ(total, 2000);
+    EXPECT_EQ(reads, 27);
 }
 
 }  // namespace

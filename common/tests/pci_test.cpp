@@ -40,8 +40,12 @@ struct PciList : ::testing::Test {
 TEST_F(PciList, FixtureHostListNamesAndSlots)
 {
     ASSERT_FALSE(host.exists("/opt/kesta/pcilist.txt"));
+    host.write("/fixture/cmd/localcli/hardware_pci_list.err", "localcli: noise\n");
+    ::testing::internal::CaptureStderr();
     PCIinit();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "standard error discarded";
     EXPECT_TRUE(host.exists("/opt/kesta/pcilist.txt"));
+    EXPECT_EQ(host.read("/opt/kesta/pcilist.txt").find("noise"), std::string::npos);
     EXPECT_EQ(PCIinit(), -1);  // only once
 
     unsigned n = 0;

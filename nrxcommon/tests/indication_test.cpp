@@ -254,6 +254,44 @@ TEST_F(Indications, EnclosureManagerLineInOptionOrder)
     EXPECT_EQ(lines.back(), "BMC_open() failed: BMC not reachable");
 }
 
+// Values from outside stay one option argument each: white space in them
+// becomes "_", so a "--" inside cannot start an option of its own.
+TEST_F(Indications, EnclosureManagerValuesCannotAddOptions)
+{
+    CmpiCpp::CmpiBroker b(server.broker());
+    CmpiCpp::CmpiObjectPath path =
+        CmpiCpp::makeCmpiObjectPath(b, "root/qvq", "QV_IPProtocolEndpoint");
+    path.addKey("Name", "0");
+    CmpiCpp::CmpiInstance inst = CmpiCpp::makeCmpiInstance(b, path);
+    inst.addProperty("ProtocolIFType", static_cast<unsigned short>(4096));
+    inst.addProperty("IPv4Address", "10.0.0.5 --SNAM n");
+    server.addCannedInstance(inst.toCMPI());
+    CMPIContext *ctx = server.newContext();
+
+    kracli_standin::Settings s;
+    s.systemGuid = "guid\t--SNAM g";
+    kracli_standin::configure(s);
+    NRX::QVAlertIndication alert(logger, "NRX_A", "root/qvq", 3);
+    alert.setProviderName("QV Cooling");
+    alert.setHWPartNumber("X --SNAM y");
+    alert.setEventID("2 --SNAM e");
+    alert.setHWPhysicalLocation("Bay 2\n--SNAM-z");
+    alert.setNetworkIPAddress(CmpiCpp::CmpiContext(ctx));
+    ctx->ft->release(ctx);
+    utsname uts{};
+    ASSERT_EQ(uname(&uts), 0);
+    char host[255] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+
+    EXPECT_EQ(alert.mp_event_gen(), 0);
+    std::string const cmd = kracli_standin::calls().command;
+    EXPECT_EQ(cmd, std::string("--PNAM QV_Cooling --HPART X_--SNAM_y --EID 2_--SNAM_e --PVER 03.12.50 "
+                               "--OSTYP 39 --OSVER ") +
+                       uts.release + " --EVTTYP 2 --IMD 5 --SGUID guid_--SNAM_g --HPHYL Bay_2_SNAMz"
+                                     " --SFWVER  --NWADD 10.0.0.5_--SNAM_n --SNAM " + host);
+    EXPECT_EQ(cmd.find(" --SNAM "), cmd.rfind(" --SNAM ")) << "one host name option";
+}
+
 TEST(Perfmon, ElapsedTimeInHundredths)
 {
     std::vector<std::string> lines;

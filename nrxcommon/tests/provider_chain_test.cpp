@@ -51,15 +51,7 @@ struct Captured {
     }
 };
 
-struct PathHolder {
-    CMPIObjectPath *p;
-    explicit PathHolder(std::string const &text) : p(cimhost::parsePath(text)) {}
-    ~PathHolder()
-    {
-        if (p)
-            p->ft->release(p);
-    }
-};
+using cimhost::PathHolder;
 
 std::string host() { return NRX::NRXUtil::getHostName(); }
 std::string thing(std::string const &name, std::string const &ns = "root/qvq")
@@ -85,6 +77,10 @@ protected:
     void SetUp() override
     {
         prepareHost();
+        // A real server's schema: an association's references are its keys,
+        // and a result without them cannot be encoded.
+        server.addClass("CIM_Dependency", "", {"Antecedent", "Dependent"});
+        server.addClass("CIM_Component", "", {"GroupComponent", "PartComponent"});
         server.addClass("NRX_TestThing", "CIM_ManagedElement");
         server.addClass("NRX_TestLink", "CIM_Dependency");
         server.addClass("NRX_TestGroup", "CIM_Component");
@@ -183,6 +179,42 @@ TEST_F(ProviderChain, AssociationsReachHiddenEndsAndOtherProviders)
     EXPECT_EQ(refs.items.size(), 3u);
     cimhost::Reply linkRefs = server.references(a.p, "NRX_TestLink", nullptr, nullptr);
     EXPECT_EQ(linkRefs.items.size(), 2u);
+}
+
+// The provider answers a query with paths; the server is handed instances
+// that hold the paths' keys.
+TEST_F(ProviderChain, QueryAnswerReachesTheServerAsInstances)
+{
+    PathHolder cls("root/qvq:NRX_TestThing");
+    cimhost::Reply r = server.execQuery(cls.p, "SELECT * FROM NRX_TestThing", "WQL");
+    ASSERT_EQ(r.rc, CMPI_RC_OK) << r.message;
+    auto instance = [](std::string const &name) {
+        return "instance " + thing(name) + "\n  CreationClassName [string] = \"NRX_TestThing\"" +
+               "\n  Name [string] = \"" + name + "\"";
+    };
+    EXPECT_EQ(r.lines(), (std::vector<std::string>{instance("a"), instance("b")}));
+
+    cimhost::Reply other = server.execQuery(cls.p, "select * from NRX_TestThing", "CQL");
+    EXPECT_EQ(other.rc, CMPI_RC_ERR_QUERY_LANGUAGE_NOT_SUPPORTED);
+    cimhost::Reply bad = server.execQuery(cls.p, "delete NRX_TestThing", "WQL");
+    EXPECT_EQ(bad.rc, CMPI_RC_ERR_INVALID_QUERY);
+}
+
+// The group association's instance and path carry both references.
+TEST_F(ProviderChain, GroupAssociationCarriesItsReferences)
+{
+    PathHolder a(thing("a"));
+    cimhost::Reply refs = server.references(a.p, "NRX_TestGroup", nullptr, nullptr);
+    ASSERT_EQ(refs.rc, CMPI_RC_OK) << refs.message;
+    std::string const group = "//" + host() + "/root/qvq:NRX_TestGroup.GroupComponent=\"" +
+                              thing("a") + "\",PartComponent=\"" + thing("b") + "\"";
+    EXPECT_EQ(refs.lines(), (std::vector<std::string>{"instance " + group +
+                                                      "\n  GroupComponent [ref] = \"" + thing("a") +
+                                                      "\"\n  PartComponent [ref] = \"" +
+                                                      thing("b") + "\""}));
+    cimhost::Reply names = server.referenceNames(a.p, "NRX_TestGroup", nullptr);
+    ASSERT_EQ(names.rc, CMPI_RC_OK) << names.message;
+    EXPECT_EQ(names.lines(), (std::vector<std::string>{"path " + group}));
 }
 
 TEST_F(ProviderChain, FailedUpcallIsLoggedAndSkipped)
@@ -381,8 +413,10 @@ TEST_F(ProviderChain, EveryOperationLogsItsEntryAndExitOrExceptionLine)
          {"modifyInstance(" + thing("c") + ")", "modifyInstance() exception: " + unsupported}},
         {"deleteInstance", [&] { return server.deleteInstance(pc.p); },
          {"deleteInstance(" + thing("c") + ")", "deleteInstance() exception: " + unsupported}},
-        {"execQuery", [&] { return server.execQuery(cls.p, "WQL", "select * from NRX_TestThing"); },
-         {"execQuery(root/qvq:NRX_TestThing)", "execQuery() exception: " + unsupported}},
+        {"execQuery",
+         [&] { return server.execQuery(cls.p, "select * from NRX_TestThing", "WQL"); },
+         {"execQuery(root/qvq:NRX_TestThing)", "deliver(" + a + ")", "deliver(" + b + ")",
+          "returned 2 objects from execQuery()"}},
         {"associators",
          [&] { return server.associators(pa.p, "NRX_TestLink", nullptr, nullptr, nullptr, nullptr); },
          {"associators(path=" + a + ", assocClass=NRX_TestLink, resultClass=, role=, resultRole=)",

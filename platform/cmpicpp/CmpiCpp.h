@@ -488,6 +488,8 @@ public:
     virtual void modifyInstance(CmpiContext const &ctx, CmpiObjectPath const &path,
                                 CmpiInstance const &instance, char const **properties);
     virtual void deleteInstance(CmpiContext const &ctx, CmpiObjectPath const &path);
+    // The provider delivers the paths its query finds; each reaches the
+    // CIM server as an instance of that path holding its keys.
     virtual void execQuery(CmpiContext const &ctx, CmpiObjectPath const &path,
                            std::string const &query, std::string const &language,
                            CmpiObjectPathResult &result);

@@ -79,6 +79,29 @@ private:
     CMPIResult const *r_;
 };
 
+// A query answer: the provider delivers the paths it found, while a CIM
+// server takes the answer to execQuery as instances. Each path goes to the
+// server as an instance of that path holding its keys.
+class QueryInstanceResult : public CmpiObjectPathResult {
+public:
+    QueryInstanceResult(CMPIResult const *r, CMPIBroker const *broker) : r_(r), broker_(broker) {}
+    void deliver(CmpiObjectPath const &path) override
+    {
+        if (!broker_)
+            throw CmpiStatus(CMPI_RC_ERR_FAILED, "no broker to build the query's instances");
+        CmpiInstance instance = makeCmpiInstance(CmpiBroker(broker_), path);
+        for (unsigned int k = 0; k < path.getKeyCount(); ++k) {
+            std::pair<CmpiName, CmpiData> key = path.getKeyAt(k);
+            instance.addProperty(key.first, key.second);
+        }
+        detail::throwIfFailed(r_->ft->returnInstance(r_, instance.toCMPI()));
+    }
+
+private:
+    CMPIResult const *r_;
+    CMPIBroker const *broker_;
+};
+
 class RawInstanceResult : public CmpiInstanceResult {
 public:
     explicit RawInstanceResult(CMPIResult const *r) : r_(r) {}
@@ -222,7 +245,7 @@ CMPIStatus instQuery(CMPIInstanceMI *mi, CMPIContext const *ctx, CMPIResult cons
 {
     CmpiInstanceProvider *p = instanceOf(mi);
     return guarded(p, rslt, [&] {
-        RawObjectPathResult result(rslt);
+        QueryInstanceResult result(rslt, p->getBroker());
         p->execQuery(CmpiContext(ctx), CmpiObjectPath(op), textOrEmpty(query),
                      textOrEmpty(lang), result);
     });

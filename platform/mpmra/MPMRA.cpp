@@ -3,13 +3,17 @@
 #include "mra_fixture.h"
 #include "standin_text.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <map>
+#include <string_view>
 
 namespace {
 
 char const *const settingsPath = "/var/lib/nrx-standin/mpmra.txt";
 char const *const hostNamePath = "/var/lib/nrx-standin/mpmra-hostname.txt";
+char const *const trapsPath = "/var/lib/nrx-standin/mpmra-traps.txt";
 
 // A numeric setting; `fallback` when it is missing or not a number.
 int setting(std::map<std::string, std::string> const &values, char const *key, int fallback)
@@ -33,6 +37,58 @@ private:
     std::map<std::string, std::string> values_;
 };
 
+std::string hex(unsigned value, char const *format)
+{
+    char buf[8];
+    std::snprintf(buf, sizeof buf, format, value);
+    return buf;
+}
+
+// One record as the traps file shows it.
+std::string recordLine(varbind const &v)
+{
+    std::string line = "  " + std::to_string(v.type) + " ";
+    bool clean = true;
+    std::uint32_t oidShown = std::min<std::uint32_t>(v.oidLength, varbindMaxOid);
+    for (std::uint32_t i = 0; i < oidShown; ++i)
+        line += (i ? "." : "") + std::to_string(v.oid[i]);
+    for (std::size_t i = oidShown; i < varbindMaxOid; ++i)
+        clean = clean && v.oid[i] == 0;
+    line += " (" + std::to_string(v.oidLength) + ")";
+    if (v.oidLength > varbindMaxOid)
+        line += " over " + std::to_string(varbindMaxOid);
+    line += " length " + std::to_string(v.valueLength) + " ";
+
+    std::size_t counted = std::min<std::size_t>(v.valueLength, varbindValueSize);
+    if (v.type == varbindOctetString) {
+        line += "\"";
+        for (std::size_t i = 0; i < counted; ++i) {
+            unsigned char c = v.value[i];
+            if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\')
+                line += static_cast<char>(c);
+            else
+                line += hex(c, "\\x%02x");
+        }
+        line += "\"";
+    } else if (v.type == varbindInteger) {
+        std::int32_t n = 0;
+        std::memcpy(&n, v.value, sizeof n);
+        line += std::to_string(n);
+        counted = std::max(counted, sizeof n);
+    } else {
+        for (std::size_t i = 0; i < varbindValueSize; ++i)
+            line += hex(v.value[i], "%02x");
+        counted = varbindValueSize;
+    }
+    for (std::size_t i = counted; i < varbindValueSize; ++i)
+        clean = clean && v.value[i] == 0;
+    if (v.valueLength > varbindValueSize)
+        line += " over " + std::to_string(varbindValueSize);
+    if (!clean)
+        line += " not zero-filled";
+    return line + "\n";
+}
+
 }  // namespace
 
 MPMRA::~MPMRA() = default;
@@ -43,4 +99,23 @@ MPMRA *mpMRAFactory(Logger &)
     if (!nrx_standin::readKeyValues(settingsPath, values))
         return nullptr;
     return new FixtureMP(std::move(values));
+}
+
+MPMRASMIF::MPMRASMIF(Logger &logger) : logger_(logger) {}
+
+MPMRASMIF::~MPMRASMIF() = default;
+
+int MPMRASMIF::sentSnmpTrapPassThrough(unsigned int const &trapNumber,
+                                       std::vector<varbind> const &vars)
+{
+    std::map<std::string, std::string> values;
+    int result = nrx_standin::readKeyValues(settingsPath, values) ? setting(values, "TrapResult", 0)
+                                                                  : 1;
+    std::string record =
+        "trap " + std::to_string(trapNumber) + " result " + std::to_string(result) + "\n";
+    for (varbind const &v : vars)
+        record += recordLine(v);
+    if (!standin_text::append_file(trapsPath, record))
+        logger_.warn("trap %u not recorded in %s", trapNumber, trapsPath);
+    return result;
 }

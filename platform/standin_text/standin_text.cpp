@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -179,6 +180,20 @@ bool write_file(std::string_view fixed_path, std::string_view content)
         return false;
     }
     return true;
+}
+
+bool append_file(std::string_view fixed_path, std::string_view content)
+{
+    std::string real = kesta::path(fixed_path);
+    std::size_t slash = real.rfind('/');
+    if (slash != std::string::npos && slash > 0 && !make_dirs_real(real.substr(0, slash)))
+        return false;
+    int fd = ::open(real.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    ssize_t n = ::write(fd, content.data(), content.size());
+    ::close(fd);
+    return n >= 0 && static_cast<std::size_t>(n) == content.size();
 }
 
 std::string quote(std::string_view word)

@@ -39,6 +39,10 @@ bool parse_hex(std::string_view word, std::uint64_t &out, std::uint64_t max);
 // Writes a file at a fixed host path atomically (a temporary file renamed
 // over it), creating its folders; false on failure.
 bool write_file(std::string_view fixed_path, std::string_view content);
+// Appends to a file at a fixed host path in one write, creating it and its
+// folders: records of concurrent callers do not interleave. False on
+// failure or a short write.
+bool append_file(std::string_view fixed_path, std::string_view content);
 // Creates the folders of a fixed host path (the path itself included).
 bool make_dirs(std::string_view fixed_path);
 

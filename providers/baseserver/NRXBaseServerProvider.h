@@ -2,7 +2,15 @@
 // server's instance, association, indication and method calls arrive. It
 // builds its CIM objects on the first request that finds its collection
 // empty, from the computer-system data and the hypervisor's own CIM data,
-// and answers every later request from that collection.
+// and answers every later request from that collection; computer-system
+// instances carry the status the other providers report through
+// "PostStatus". Its worker, run by each "PerformWork" call, raises the
+// provider's alert indications once indications are switched on.
+//
+// Locks: _statusMutex before the collection's; _instanceMutex is never held
+// with _statusMutex. The worker holds _workerMutex for its whole run (so
+// overlapping runs never send an event twice) and takes _instanceMutex
+// briefly, then _pendingMutex, inside it.
 #pragma once
 
 #include "CmpiCpp.h"
@@ -38,6 +46,8 @@ public:
     void getInstance(CmpiCpp::CmpiContext const &ctx, CmpiCpp::CmpiObjectPath const &path,
                      char const **properties, CmpiCpp::CmpiInstanceResult &result) override;
     int unloadOK(CmpiCpp::CmpiContext const &ctx) override;
+    // On termination with indications active, asks the sender for event 2.
+    void cleanup(CmpiCpp::CmpiContext const &ctx, bool terminating) override;
     CMPIBroker const *getBroker() override;
 
     void associators(CmpiCpp::CmpiContext const &ctx, CmpiCpp::CmpiObjectPath const &path,
@@ -72,6 +82,12 @@ public:
     void enableIndications(CmpiCpp::CmpiContext const &ctx) override;
     void disableIndications(CmpiCpp::CmpiContext const &ctx) override;
 
+    // "PerformWork", "PostStatus" and "SendTestIndication", on any path;
+    // any other method is code 17.
+    void invokeMethod(CmpiCpp::CmpiContext const &ctx, CmpiCpp::CmpiObjectPath const &path,
+                      CmpiCpp::CmpiName const &method, CmpiCpp::CmpiArgs const &in,
+                      CmpiCpp::CmpiMethodResult &result) override;
+
 private:
     // Builds the CIM objects when the collection holds none. Without a
     // context the hypervisor's data is not asked for.
@@ -80,6 +96,17 @@ private:
     // Takes the hypervisor's caption and last start time from its CIM data.
     void queryHypervisorBootInfo(CmpiCpp::CmpiContext const &ctx);
     void setHostNameInMP();
+
+    void _postStatus(CmpiCpp::CmpiArgs const &in, CmpiCpp::CmpiMethodResult &result);
+    void _sendTestIndication(CmpiCpp::CmpiArgs const &in, CmpiCpp::CmpiMethodResult &result);
+    // Always 0.
+    unsigned int _backgroundWorker(CmpiCpp::CmpiContext const &ctx);
+    // The OperationalStatus and OperationalStatusClassNames arrays of the
+    // roll-up; the caller holds _statusMutex.
+    void _makeStatusArrays(CmpiCpp::CmpiArray &statuses, CmpiCpp::CmpiArray &classNames);
+    // Computer-system requests: the collection's answer through the roll-up.
+    template <class Call>
+    void _decorated(CmpiCpp::CmpiInstanceResult &result, Call call);
     // Hands a new object to the collection, which owns it from then on.
     template <class T>
     T *addObject(T *object);
@@ -108,6 +135,7 @@ private:
     unsigned char _EVval = 0;
     time_t _lastPeriodicTime = 0;
     bool _periodicFirstPending = true;
+    pthread_mutex_t _workerMutex;
 };
 
 }  // namespace NRX

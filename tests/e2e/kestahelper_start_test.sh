@@ -65,39 +65,7 @@ out=$("$KH" -S -Dkesta 2>&1) || true
 [ -z "$out" ] || fail "-S -D printed: $out"
 
 # The option table.
-usage_file=$E2E_DIR/usage
-printf '%s\n' "usage: kestahelper [-D<tokens>] [-f] [-L]" \
-  $'\t-f      Do not fork() from the calling shell.' \
-  $'\t-DTOKEN[,TOKEN,...]' \
-  $'\t\tTurn on debugging output for the given TOKEN(s).' \
-  $'\t\tWithout any tokens specified, it defaults to printing' \
-  $'\t\tall the tokens (which is equivalent to the keyword \'ALL\').' \
-  $'\t\tYou might want to try ALL for extremely verbose output.' \
-  $'\t\tNote: You can\'t put a space between the -D and the TOKENs.' \
-  $'\t-I<interval>' \
-  $'\t\tThe <interval> parameter indicates how often performance data' \
-  $'\t\twill be logged to Dorid Odi:' \
-  $'\t\t\t0 = do not log any performance counters (default)' \
-  $'\t\t\t1 = log performance counters every minute' \
-  $'\t\t\t2 = log performance counters every 10 minutes' \
-  $'\t\t\t3 = log performance counters every hour' \
-  $'\t-L\tDo not open a log file; print all messages to stderr.' > "$usage_file"
-while IFS='|' read -r args want_rc want_err want_usage; do
-  rc=0
-  # shellcheck disable=SC2086
-  "$KH" $args >"$E2E_DIR/o" 2>"$E2E_DIR/e" || rc=$?
-  expect_eq "$rc" "$want_rc" "exit status of [$args]"
-  if [ "$want_err" = - ]; then
-    [ -s "$E2E_DIR/e" ] && fail "[$args] wrote to stderr: $(cat "$E2E_DIR/e")"
-  else
-    expect_eq "$(cat "$E2E_DIR/e")" "unknown option $want_err" "stderr of [$args]"
-  fi
-  if [ "$want_usage" = yes ]; then
-    cmp -s "$E2E_DIR/o" "$usage_file" || fail "[$args] usage differs: $(diff "$E2E_DIR/o" "$usage_file")"
-  else
-    [ -s "$E2E_DIR/o" ] && fail "[$args] wrote to stdout"
-  fi
-done <<'CASES'
+e2e_expect_options "$KH" <<'CASES'
 -O|0|O|yes
 -A|0|A|yes
 -x|0|x|yes

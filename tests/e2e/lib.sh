@@ -91,8 +91,9 @@ e2e_wait_log() {  # file pattern [seconds]
 e2e_count() { grep -cE -- "$2" "$1" 2>/dev/null || true; }
 
 e2e_snmpd_start() {
+  # shellcheck disable=SC2086
   e2e_spawn snmpd -f -Lf "$E2E_SNMPD_LOG" -C -c "$E2E_DIR/snmpd.conf" -I "$E2E_SNMPD_MODULES" \
-    -p "$E2E_DIR/snmpd.pid"
+    -p "$E2E_DIR/snmpd.pid" ${E2E_SNMPD_ARGS:-}
   E2E_SNMPD_PID=$!
   e2e_wait_log "$E2E_SNMPD_LOG" 'NET-SNMP version' 20 || fail "snmpd did not start: $(cat "$E2E_SNMPD_LOG")"
 }
@@ -103,14 +104,29 @@ e2e_snmpd_stop() {
 }
 
 e2e_snmp_begin() {
+  E2E_AGENTX=$E2E_DIR/agentx.sock
+  e2e_snmp_peers
+  E2E_PACKETS=$E2E_DIR/packets.log
+  e2e_spawn "$KESTA_BIN/mpsim" --agentx="$E2E_AGENTX" --control="$E2E_DIR/mpsim.ctl" \
+    --log="$E2E_PACKETS" --ready="$E2E_DIR/mpsim.ready" ${E2E_MPSIM_ARGS:-}
+  E2E_MPSIM_PID=$!
+  for _ in $(seq 100); do [ -e "$E2E_DIR/mpsim.ready" ] && break; sleep 0.1; done
+  [ -e "$E2E_DIR/mpsim.ready" ] || fail "mpsim did not start"
+  KESTA_TIME_SCALE=${KESTA_TIME_SCALE:-100} e2e_spawn "$KESTA_BIN/kestahelper" -f "$@" \
+    >"$E2E_AGENT_LOG" 2>&1
+  E2E_AGENT_PID=$!
+  e2e_wait_registered 1 || fail "the agent did not register: $(tail -20 "$E2E_AGENT_LOG")"
+}
+
+# e2e_snmp_peers: snmptrapd, snmpd with its AgentX master on $E2E_AGENTX
+# (extra configuration lines from $E2E_SNMPD_CONF) and the syslog stand-in.
+e2e_snmp_peers() {
   E2E_SNMP_PORT=$(e2e_free_port)
   E2E_TRAP_PORT=$(e2e_free_port)
   E2E_SNMPD_LOG=$E2E_DIR/snmpd.log
   E2E_TRAPS=$E2E_DIR/traps.log
   E2E_SYSLOG=$E2E_DIR/syslog
-  E2E_PACKETS=$E2E_DIR/packets.log
   E2E_AGENT_LOG=$E2E_DIR/agent.log
-  E2E_AGENTX=$E2E_DIR/agentx.sock
   export MIBS="" MIBDIRS=/nonexistent
   cat > "$E2E_DIR/snmpd.conf" <<CONF
 agentaddress udp:127.0.0.1:$E2E_SNMP_PORT
@@ -119,6 +135,7 @@ agentXSocket $E2E_AGENTX
 agentXTimeout 10
 rocommunity public 127.0.0.1
 trap2sink 127.0.0.1:$E2E_TRAP_PORT public
+${E2E_SNMPD_CONF:-}
 CONF
   cat > "$E2E_DIR/snmptrapd.conf" <<CONF
 disableAuthorization yes
@@ -131,15 +148,6 @@ CONF
     e2e_spawn "$KESTA_BIN/logsink" "$KESTA_ROOT/dev/log" "$E2E_SYSLOG"
     for _ in $(seq 50); do [ -S "$KESTA_ROOT/dev/log" ] && break; sleep 0.1; done
   fi
-  e2e_spawn "$KESTA_BIN/mpsim" --agentx="$E2E_AGENTX" --control="$E2E_DIR/mpsim.ctl" \
-    --log="$E2E_PACKETS" --ready="$E2E_DIR/mpsim.ready" ${E2E_MPSIM_ARGS:-}
-  E2E_MPSIM_PID=$!
-  for _ in $(seq 100); do [ -e "$E2E_DIR/mpsim.ready" ] && break; sleep 0.1; done
-  [ -e "$E2E_DIR/mpsim.ready" ] || fail "mpsim did not start"
-  KESTA_TIME_SCALE=${KESTA_TIME_SCALE:-100} e2e_spawn "$KESTA_BIN/kestahelper" -f "$@" \
-    >"$E2E_AGENT_LOG" 2>&1
-  E2E_AGENT_PID=$!
-  e2e_wait_registered 1 || fail "the agent did not register: $(tail -20 "$E2E_AGENT_LOG")"
 }
 
 e2e_wait_registered() {  # [count] session opens seen by the processor
@@ -299,6 +307,147 @@ e2e_procs_named() {  # name
     read -r comm 2>/dev/null <"$p/comm" || continue
     [ "$comm" = "$1" ] || continue
     grep -qxF "KESTA_ROOT=$KESTA_ROOT" <(tr '\0' '\n' <"$p/environ" 2>/dev/null) && echo "${p#/proc/}"
+  done
+  return 0
+}
+
+# ---------------------------------------------------------------------------
+# The kestad chain: the SNMP chain's snmpd, snmptrapd and syslog stand-in,
+# with snmpd's AgentX master on $KESTA_ROOT/var/agentx/bmc (the socket
+# brovad serves on a host) and kestad in the foreground; where brovad's
+# reverse proxy listens (/var/agentx/brovad), a recording listener
+# (agentxlisten) when a scenario starts one.
+#
+#   e2e_kestad_begin [kestad args...]     start it all; waits until kestad's
+#                                         session is open
+#   e2e_kestad_wait_connected [COUNT]     waits for COUNT session opens
+#   e2e_revlisten_start [--stuck]         the listener, recording to
+#   e2e_revlisten_stop                    $E2E_REVLOG
+#   e2e_rev_marker on|off                 brovad's marker that its reverse
+#                                         proxy waits
+#   e2e_kestad_wait_poking FILE PATTERN [COUNT] [SECONDS]
+#                                         waits for COUNT lines (1), asking
+#                                         kestad meanwhile: its loop takes
+#                                         one step per SNMP pass
+e2e_kestad_begin() {
+  E2E_AGENTX=$KESTA_ROOT/var/agentx/bmc
+  mkdir -p "$KESTA_ROOT/var/agentx"
+  e2e_snmp_peers
+  KESTA_TIME_SCALE=${KESTA_TIME_SCALE:-100} e2e_spawn "$KESTA_BIN/kestad" -f "$@" \
+    >"$E2E_AGENT_LOG" 2>&1
+  E2E_AGENT_PID=$!
+  e2e_kestad_wait_connected 1 || fail "kestad did not connect: $(tail -20 "$E2E_AGENT_LOG")"
+}
+
+e2e_kestad_wait_connected() {  # [count] session opens kestad has logged
+  local want=${1:-1}
+  for _ in $(seq 600); do
+    [ "$(e2e_count "$E2E_AGENT_LOG" 'KESTA AgentX subagent connected')" -ge "$want" ] 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+e2e_kestad_wait_poking() {  # file pattern [count] [seconds]
+  local end=$((SECONDS + ${4:-30}))
+  while [ "$SECONDS" -lt "$end" ]; do
+    [ "$(e2e_count "$1" "$2")" -ge "${3:-1}" ] 2>/dev/null && return 0
+    e2e_snmpget 1.3.6.1.4.1.232.18.1.1.0 >/dev/null 2>&1 || true
+    sleep 0.1
+  done
+  return 1
+}
+
+e2e_revlisten_start() {  # [--stuck]
+  local before
+  E2E_REVLOG=$E2E_DIR/revlisten.log
+  before=$(e2e_count "$E2E_REVLOG" '^listening')
+  before=${before:-0}
+  e2e_spawn "$KESTA_BIN/agentxlisten" "$KESTA_ROOT/var/agentx/brovad" "$E2E_REVLOG" "$@"
+  E2E_REVLISTEN_PID=$!
+  for _ in $(seq 50); do
+    [ "$(e2e_count "$E2E_REVLOG" '^listening')" -gt "$before" ] 2>/dev/null && return 0
+    sleep 0.1
+  done
+  fail "agentxlisten did not start"
+}
+
+e2e_revlisten_stop() {
+  kill -TERM "$E2E_REVLISTEN_PID" 2>/dev/null || true
+  wait "$E2E_REVLISTEN_PID" 2>/dev/null || true
+}
+
+e2e_rev_marker() {  # on|off
+  if [ "$1" = on ]; then touch "$KESTA_ROOT/opt/kesta/brova_rev.text"
+  else rm -f "$KESTA_ROOT/opt/kesta/brova_rev.text"; fi
+}
+
+# e2e_snmpd_agentx_pdus: the AgentX PDUs snmpd received on its Unix socket,
+# one line each as agentxlisten writes them ("pdu type=T len=L hex=..."),
+# from snmpd's packet dumps (E2E_SNMPD_ARGS=-d). A dump may hold several
+# PDUs; they are cut by their header's payload length.
+e2e_snmpd_agentx_pdus() {
+  awk '
+    function val(h,   i, v) { v = 0; for (i = 1; i <= length(h); i++) v = v * 16 + index("0123456789abcdef", substr(h, i, 1)) - 1; return v }
+    function flush(   n, pl, b) {
+      while (length(buf) >= 40) {
+        b = substr(buf, 33, 8)
+        if (val(substr(buf, 5, 2)) % 32 >= 16) pl = val(b)
+        else pl = val(substr(b, 7, 2) substr(b, 5, 2) substr(b, 3, 2) substr(b, 1, 2))
+        n = (20 + pl) * 2
+        if (length(buf) < n) break
+        printf "pdu type=%d len=%d hex=%s\n", val(substr(buf, 3, 2)), n / 2, substr(buf, 1, n)
+        buf = substr(buf, n + 1)
+      }
+    }
+    /^Received [0-9]+ byte packet from Local IPC/ { inblk = 1; next }
+    inblk && /^[0-9][0-9][0-9][0-9]: / {
+      line = tolower(substr($0, 7, 50)); gsub(/[^0-9a-f]/, "", line); buf = buf line; next
+    }
+    inblk { inblk = 0; flush() }
+    END { flush() }
+  ' "$E2E_SNMPD_LOG"
+}
+
+# e2e_expect_options PROGRAM <<'CASES': an agent daemon's option table
+# against its usage text. A case is "args|exit status|letter of the
+# unknown-option line, - when standard error stays empty|yes when the usage
+# comes on standard output"; where getopt writes a diagnostic of its own
+# (a line starting with the program's path) it comes before that line.
+e2e_expect_options() {
+  local prog=$1 args want_rc want_err want_usage rc usage=$E2E_DIR/usage.want
+  printf '%s\n' "usage: ${prog##*/} [-D<tokens>] [-f] [-L]" \
+    $'\t-f      Do not fork() from the calling shell.' \
+    $'\t-DTOKEN[,TOKEN,...]' \
+    $'\t\tTurn on debugging output for the given TOKEN(s).' \
+    $'\t\tWithout any tokens specified, it defaults to printing' \
+    $'\t\tall the tokens (which is equivalent to the keyword \'ALL\').' \
+    $'\t\tYou might want to try ALL for extremely verbose output.' \
+    $'\t\tNote: You can\'t put a space between the -D and the TOKENs.' \
+    $'\t-I<interval>' \
+    $'\t\tThe <interval> parameter indicates how often performance data' \
+    $'\t\twill be logged to Dorid Odi:' \
+    $'\t\t\t0 = do not log any performance counters (default)' \
+    $'\t\t\t1 = log performance counters every minute' \
+    $'\t\t\t2 = log performance counters every 10 minutes' \
+    $'\t\t\t3 = log performance counters every hour' \
+    $'\t-L\tDo not open a log file; print all messages to stderr.' > "$usage"
+  while IFS='|' read -r args want_rc want_err want_usage; do
+    rc=0
+    # shellcheck disable=SC2086
+    "$prog" $args >"$E2E_DIR/o" 2>"$E2E_DIR/e" || rc=$?
+    expect_eq "$rc" "$want_rc" "exit status of [$args]"
+    if [ "$want_err" = - ]; then
+      [ -s "$E2E_DIR/e" ] && fail "[$args] wrote to stderr: $(cat "$E2E_DIR/e")"
+    else
+      expect_eq "$(awk -v p="$prog: " 'index($0, p) != 1' "$E2E_DIR/e")" "unknown option $want_err" \
+        "stderr of [$args]"
+    fi
+    if [ "$want_usage" = yes ]; then
+      cmp -s "$E2E_DIR/o" "$usage" || fail "[$args] usage differs: $(diff "$E2E_DIR/o" "$usage")"
+    else
+      [ -s "$E2E_DIR/o" ] && fail "[$args] wrote to stdout"
+    fi
   done
   return 0
 }

@@ -53,6 +53,19 @@ std::string stringText(CMPIString const *s);
 
 // Parses "[//host/]ns:Class[.Key="v",N=3]" into a new path; null on error.
 CMPIObjectPath *parsePath(std::string const &text, std::string *error = nullptr);
+// Owns a path parsed from text; `p` is null when the text does not parse.
+struct PathHolder {
+    CMPIObjectPath *p;
+    explicit PathHolder(std::string const &text) : p(parsePath(text)) {}
+    ~PathHolder()
+    {
+        if (p)
+            p->ft->release(p);
+    }
+    PathHolder(PathHolder const &) = delete;
+    PathHolder &operator=(PathHolder const &) = delete;
+};
+
 // Parses "Name=type:value" (type string, uint8..sint64, boolean, ref,
 // real32, real64, datetime) into args; false on error.
 bool addArgText(CMPIArgs *args, std::string const &text, std::string *error = nullptr);
@@ -95,8 +108,17 @@ public:
     CMPIContext *newContext(std::string const &nameSpace = "root/qvq") const;
 
     // Class hierarchy: `cls` derives from `parent` (empty: a root class).
-    void addClass(std::string const &cls, std::string const &parent = "");
+    // `keys` names key properties the class (and every class derived from
+    // it) must carry, as the schema of a real server has them: the two
+    // references of an association, say.
+    void addClass(std::string const &cls, std::string const &parent = "",
+                  std::vector<std::string> const &keys = {});
     bool isA(std::string const &cls, std::string const &ancestor) const;
+    // What a real server could not encode: the first key declared for the
+    // class of the instance (or path) that has no value there; empty when
+    // every declared key has one.
+    std::string keyWithoutValue(CMPIInstance const *instance) const;
+    std::string keyWithoutValue(CMPIObjectPath const *path) const;
 
     // Loads a plug-in and asks it for its four MIs under `providerName`;
     // requests for `classes` (and their subclasses) go to it. False with
@@ -106,9 +128,13 @@ public:
 
     // Canned answers for upcalls on classes no plug-in serves.
     void addCannedInstance(CMPIInstance const *instance);
+    // Upcalls on the class, and deliveries of indications of it, fail so.
     void failUpcalls(std::string const &cls, CMPIrc rc, std::string const &message = "");
 
-    // Requests, as the CIM server would make them.
+    // Requests, as the CIM server would make them. A result that a real
+    // server could not take (a path where an instance is due or the other
+    // way round, a declared key without a value) is not kept and fails the
+    // request with CMPI_RC_ERR_FAILED and a message that names it.
     Reply enumInstanceNames(CMPIObjectPath const *classPath);
     Reply enumInstances(CMPIObjectPath const *classPath, char const **properties = nullptr);
     Reply getInstance(CMPIObjectPath const *path, char const **properties = nullptr);
@@ -125,7 +151,8 @@ public:
     Reply modifyInstance(CMPIObjectPath const *path, CMPIInstance const *instance,
                          char const **properties = nullptr);
     Reply deleteInstance(CMPIObjectPath const *path);
-    Reply execQuery(CMPIObjectPath const *path, char const *language, char const *query);
+    // The query and its language, in CMPI's order.
+    Reply execQuery(CMPIObjectPath const *path, char const *query, char const *language);
     // Indication operations (no filter expression), to the plug-in serving
     // the class of `path`; enable and disable go to every plug-in.
     Reply authorizeFilter(char const *className, CMPIObjectPath const *path, char const *owner);
@@ -164,15 +191,18 @@ private:
     Reply invokeWith(CMPIObjectPath const *path, char const *method, CMPIArgs const *in,
                      CMPIContext const *ctx);
     // One instance operation on the plug-in serving the class of `path`.
-    Reply instanceCall(CMPIObjectPath const *path,
+    // `answersInstances`: the call's result takes instances, else paths.
+    Reply instanceCall(CMPIObjectPath const *path, bool answersInstances,
                        std::function<CMPIStatus(CMPIInstanceMI *, CMPIContext const *,
                                                 CMPIResult const *)> const &call);
+    std::vector<std::string> declaredKeys(std::string const &cls) const;
     Reply indicationRequest(std::string const &kind, char const *className,
                             CMPIObjectPath const *path, char const *owner, bool flag);
     void record(Upcall u);
 
     CMPIBroker broker_;
     std::map<std::string, std::string> parents_;  // lower-case class -> parent
+    std::map<std::string, std::vector<std::string>> keys_;  // lower-case class -> its keys
     std::vector<std::unique_ptr<Plugin>> plugins_;
     std::vector<Value> canned_;  // instances
     std::map<std::string, std::pair<CMPIrc, std::string>> failing_;

@@ -134,10 +134,45 @@ CMPIContext *makeContext()
 
 // ---- result
 
+// What a request's result takes, as a CIM server encodes its answer: paths
+// for the name requests and createInstance, instances for the instance,
+// associator, reference and query requests.
+enum class Due { anything, paths, instances };
+
 struct ResObj {
     CMPIResult c;
     std::vector<Value> items;
     bool done = false;
+    Due due = Due::anything;
+    Server const *server = nullptr;
+    std::string refused;  // the first result a real server could not take
+
+    ResObj(Due d, Server const *s);
+    ResObj(ResObj const &) = delete;
+    ResObj &operator=(ResObj const &) = delete;
+
+    CMPIStatus refuse(std::string const &why)
+    {
+        if (refused.empty())
+            refused = why;
+        return CMPIStatus{CMPI_RC_ERR_FAILED, newString(("cimhost: " + why).c_str())};
+    }
+    // Keeps one delivered path or instance, unless this result is due the
+    // other kind (`wrongWhen`) or the server finds a key without a value.
+    template <class KeyCheck>
+    CMPIStatus keep(CMPIValue const &v, CMPIType type, Due wrongWhen, char const *wrongKind,
+                    KeyCheck const &keyWithoutValue)
+    {
+        if (due == wrongWhen)
+            return refuse(wrongKind);
+        if (server) {
+            std::string why = keyWithoutValue(*server);
+            if (!why.empty())
+                return refuse(why);
+        }
+        items.emplace_back(&v, type);
+        return ok();
+    }
 };
 
 ResObj *resOf(CMPIResult const *r) { return static_cast<ResObj *>(r->hdl); }
@@ -158,16 +193,16 @@ CMPIResultFT resultFT = {
             return CMPIStatus{CMPI_RC_ERR_INVALID_PARAMETER, nullptr};
         CMPIValue v{};
         v.inst = const_cast<CMPIInstance *>(inst);
-        resOf(r)->items.emplace_back(&v, CMPI_instance);
-        return ok();
+        return resOf(r)->keep(v, CMPI_instance, Due::paths, "an instance where a path is due",
+                              [&](Server const &s) { return s.keyWithoutValue(inst); });
     },
     [](CMPIResult const *r, CMPIObjectPath const *op) -> CMPIStatus {
         if (!op)
             return CMPIStatus{CMPI_RC_ERR_INVALID_PARAMETER, nullptr};
         CMPIValue v{};
         v.ref = const_cast<CMPIObjectPath *>(op);
-        resOf(r)->items.emplace_back(&v, CMPI_ref);
-        return ok();
+        return resOf(r)->keep(v, CMPI_ref, Due::instances, "a path where an instance is due",
+                              [&](Server const &s) { return s.keyWithoutValue(op); });
     },
     [](CMPIResult const *r) -> CMPIStatus {
         resOf(r)->done = true;
@@ -175,6 +210,13 @@ CMPIResultFT resultFT = {
     },
     [](CMPIResult const *, CMPIError const *) -> CMPIStatus { return ok(); },
 };
+
+ResObj::ResObj(Due d, Server const *s) : c{this, &resultFT}, due(d), server(s) {}
+
+// The reply of one MI call: its status and what it delivered; a result the
+// server refused fails the request with the refusal, whatever the provider
+// made of it.
+Reply resultReply(CMPIStatus const &st, ResObj &res);
 
 // ---- enumeration
 
@@ -497,6 +539,17 @@ Reply statusReply(CMPIStatus const &st)
     return r;
 }
 
+Reply resultReply(CMPIStatus const &st, ResObj &res)
+{
+    Reply r = statusReply(st);
+    r.items = std::move(res.items);
+    if (!res.refused.empty()) {
+        r.rc = CMPI_RC_ERR_FAILED;
+        r.message = "cimhost: " + res.refused;
+    }
+    return r;
+}
+
 struct ContextHolder {
     CMPIContext *ctx;
     explicit ContextHolder(CMPIContext *c) : ctx(c) {}
@@ -530,9 +583,56 @@ CMPIContext *Server::newContext(std::string const &nameSpace) const
     return c;
 }
 
-void Server::addClass(std::string const &cls, std::string const &parent)
+void Server::addClass(std::string const &cls, std::string const &parent,
+                      std::vector<std::string> const &keys)
 {
     parents_[lower(cls)] = lower(parent);
+    if (!keys.empty())
+        keys_[lower(cls)] = keys;
+}
+
+std::vector<std::string> Server::declaredKeys(std::string const &cls) const
+{
+    std::vector<std::string> out;
+    std::string c = lower(cls);
+    for (int depth = 0; depth < 64 && !c.empty(); ++depth) {
+        auto k = keys_.find(c);
+        if (k != keys_.end())
+            out.insert(out.end(), k->second.begin(), k->second.end());
+        auto it = parents_.find(c);
+        if (it == parents_.end())
+            break;
+        c = it->second;
+    }
+    return out;
+}
+
+std::string Server::keyWithoutValue(CMPIInstance const *instance) const
+{
+    CMPIStatus rc = ok();
+    CMPIObjectPath *op = instance->ft->getObjectPath(instance, &rc);
+    if (!op)
+        return "instance without a path";
+    std::string cls = classOf(op);
+    op->ft->release(op);
+    for (std::string const &key : declaredKeys(cls)) {
+        CMPIData d = instance->ft->getProperty(instance, key.c_str(), &rc);
+        if (rc.rc != CMPI_RC_OK || (d.state & CMPI_nullValue))
+            return cls + " instance has no value for its key " + key;
+    }
+    return {};
+}
+
+std::string Server::keyWithoutValue(CMPIObjectPath const *path) const
+{
+    std::string cls = classOf(path);
+    for (std::string const &key : declaredKeys(cls)) {
+        CMPIStatus rc = ok();
+        CMPIData d = path->ft->getKey(path, key.c_str(), &rc);
+        if (rc.rc != CMPI_RC_OK || (d.state & CMPI_nullValue))
+            return cls + " path has no value for its key " + key;
+    }
+    return {};
 }
 
 bool Server::isA(std::string const &cls, std::string const &ancestor) const
@@ -654,6 +754,17 @@ CMPIStatus Server::doDeliver(char const *ns, CMPIInstance const *ind)
 {
     if (!ind)
         return CMPIStatus{CMPI_RC_ERR_INVALID_PARAMETER, nullptr};
+    CMPIStatus ignored = ok();
+    CMPIObjectPath *ip = ind->ft->getObjectPath(ind, &ignored);
+    std::string cls = ip ? classOf(ip) : std::string();
+    if (ip)
+        ip->ft->release(ip);
+    auto failing = failing_.find(lower(cls));
+    if (failing != failing_.end())
+        return CMPIStatus{failing->second.first,
+                          failing->second.second.empty()
+                              ? nullptr
+                              : newString(failing->second.second.c_str())};
     CMPIValue v{};
     v.inst = const_cast<CMPIInstance *>(ind);
     Value copy(&v, CMPI_instance);
@@ -668,8 +779,7 @@ Reply Server::instanceRequest(std::string const &kind, CMPIObjectPath const *pat
     Plugin *p = pluginFor(classOf(path));
     if (!p || !p->inst)
         return statusReply(CMPIStatus{CMPI_RC_ERR_NOT_SUPPORTED, nullptr});
-    ResObj res{{nullptr, &resultFT}, {}, false};
-    res.c.hdl = &res;
+    ResObj res(kind == "enumInstanceNames" ? Due::paths : Due::instances, this);
     CMPIInstanceMI *mi = p->inst;
     CMPIStatus st = ok();
     if (kind == "enumInstanceNames")
@@ -678,8 +788,7 @@ Reply Server::instanceRequest(std::string const &kind, CMPIObjectPath const *pat
         st = mi->ft->enumerateInstances(mi, ctx, &res.c, path, properties);
     else
         st = mi->ft->getInstance(mi, ctx, &res.c, path, properties);
-    Reply r = statusReply(st);
-    r.items = std::move(res.items);
+    Reply r = resultReply(st, res);
     // A provider that finds nothing answers with nothing; the server tells
     // its client that the instance was not found, as a CIM server does.
     if (kind == "getInstance" && r.rc == CMPI_RC_OK && r.items.empty())
@@ -705,8 +814,8 @@ Reply Server::assocRequest(std::string const &kind, CMPIObjectPath const *path,
                 continue;
         }
         any = true;
-        ResObj res{{nullptr, &resultFT}, {}, false};
-        res.c.hdl = &res;
+        bool names = kind == "associatorNames" || kind == "referenceNames";
+        ResObj res(names ? Due::paths : Due::instances, this);
         CMPIAssociationMI *mi = p->assoc;
         CMPIStatus st = ok();
         if (kind == "associators")
@@ -719,12 +828,12 @@ Reply Server::assocRequest(std::string const &kind, CMPIObjectPath const *path,
             st = mi->ft->references(mi, ctx, &res.c, path, resultClass, role, properties);
         else
             st = mi->ft->referenceNames(mi, ctx, &res.c, path, resultClass, role);
-        for (auto &v : res.items)
+        Reply one = resultReply(st, res);
+        for (auto &v : one.items)
             all.items.push_back(std::move(v));
-        if (st.rc != CMPI_RC_OK) {
-            Reply failed = statusReply(st);
-            all.rc = failed.rc;
-            all.message = failed.message;
+        if (one.rc != CMPI_RC_OK) {
+            all.rc = one.rc;
+            all.message = one.message;
             return all;
         }
     }
@@ -739,14 +848,12 @@ Reply Server::invokeWith(CMPIObjectPath const *path, char const *method, CMPIArg
     Plugin *p = pluginFor(classOf(path));
     if (!p || !p->meth)
         return statusReply(CMPIStatus{CMPI_RC_ERR_NOT_SUPPORTED, nullptr});
-    ResObj res{{nullptr, &resultFT}, {}, false};
-    res.c.hdl = &res;
+    ResObj res(Due::anything, this);
     CMPIArgs *out = newArgs();
     CMPIArgs *empty = in ? nullptr : newArgs();
     CMPIStatus st = p->meth->ft->invokeMethod(p->meth, ctx, &res.c, path, method,
                                               in ? in : empty, out);
-    Reply r = statusReply(st);
-    r.items = std::move(res.items);
+    Reply r = resultReply(st, res);
     r.outArgs = argsText(out);
     out->ft->release(out);
     if (empty)
@@ -812,23 +919,20 @@ Reply Server::invokeMethod(CMPIObjectPath const *path, char const *method, CMPIA
 }
 
 Reply Server::instanceCall(
-    CMPIObjectPath const *path,
+    CMPIObjectPath const *path, bool answersInstances,
     std::function<CMPIStatus(CMPIInstanceMI *, CMPIContext const *, CMPIResult const *)> const &call)
 {
     ContextHolder ctx(newContext(nsOf(path)));
     Plugin *p = pluginFor(classOf(path));
     if (!p || !p->inst)
         return statusReply(CMPIStatus{CMPI_RC_ERR_NOT_SUPPORTED, nullptr});
-    ResObj res{{nullptr, &resultFT}, {}, false};
-    res.c.hdl = &res;
-    Reply r = statusReply(call(p->inst, ctx.ctx, &res.c));
-    r.items = std::move(res.items);
-    return r;
+    ResObj res(answersInstances ? Due::instances : Due::paths, this);
+    return resultReply(call(p->inst, ctx.ctx, &res.c), res);
 }
 
 Reply Server::createInstance(CMPIObjectPath const *path, CMPIInstance const *instance)
 {
-    return instanceCall(path, [&](auto *mi, auto const *ctx, auto const *res) {
+    return instanceCall(path, false, [&](auto *mi, auto const *ctx, auto const *res) {
         return mi->ft->createInstance(mi, ctx, res, path, instance);
     });
 }
@@ -836,22 +940,22 @@ Reply Server::createInstance(CMPIObjectPath const *path, CMPIInstance const *ins
 Reply Server::modifyInstance(CMPIObjectPath const *path, CMPIInstance const *instance,
                              char const **properties)
 {
-    return instanceCall(path, [&](auto *mi, auto const *ctx, auto const *res) {
+    return instanceCall(path, false, [&](auto *mi, auto const *ctx, auto const *res) {
         return mi->ft->modifyInstance(mi, ctx, res, path, instance, properties);
     });
 }
 
 Reply Server::deleteInstance(CMPIObjectPath const *path)
 {
-    return instanceCall(path, [&](auto *mi, auto const *ctx, auto const *res) {
+    return instanceCall(path, false, [&](auto *mi, auto const *ctx, auto const *res) {
         return mi->ft->deleteInstance(mi, ctx, res, path);
     });
 }
 
-Reply Server::execQuery(CMPIObjectPath const *path, char const *language, char const *query)
+Reply Server::execQuery(CMPIObjectPath const *path, char const *query, char const *language)
 {
-    return instanceCall(path, [&](auto *mi, auto const *ctx, auto const *res) {
-        return mi->ft->execQuery(mi, ctx, res, path, language, query);
+    return instanceCall(path, true, [&](auto *mi, auto const *ctx, auto const *res) {
+        return mi->ft->execQuery(mi, ctx, res, path, query, language);
     });
 }
 
@@ -1048,8 +1152,7 @@ CMPIData Server::doInvoke(CMPIContext const *ctx, CMPIObjectPath const *op, char
         result.value.uint32 = 0;
         return result;
     }
-    ResObj res{{nullptr, &resultFT}, {}, false};
-    res.c.hdl = &res;
+    ResObj res(Due::anything, this);
     CMPIStatus st = p->meth->ft->invokeMethod(p->meth, ctx, &res.c, op, method, in, out);
     if (rc)
         *rc = st;

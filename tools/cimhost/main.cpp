@@ -2,14 +2,18 @@
 // requests read one a line from standard input and prints their answers
 // in a sorted text form.
 //
-//   cimhost [--class Child:Parent]... [--load LIB:PROVIDER:Class,Class]...
+//   cimhost [--class Child[:Parent[:Key,Key]]]... [--load LIB:PROVIDER:Class,Class]...
 //           [--canned PATH [--property Name=type:value]...]...
 //   (--canned adds an instance that upcalls on its class are answered with;
 //   each --property that follows sets one of its properties)
-//   requests:  enum-names PATH | enum PATH | get PATH
+//   requests:  enum-names PATH | enum PATH | get PATH | query PATH LANGUAGE QUERY...
 //              associators PATH [ASSOC [RESULT]] | associator-names PATH [ASSOC [RESULT]]
 //              references PATH [RESULT] | reference-names PATH [RESULT]
 //              invoke PATH METHOD [Name=type:value]... | deliveries | upcalls
+//              activate-filter PATH | deactivate-filter PATH
+//              enable-indications | disable-indications | cleanup
+//   (a filter's PATH names the indication class, which picks the plug-in;
+//   cleanup is the terminating one, after which the plug-ins answer nothing)
 #include "cimhost.h"
 
 #include <iostream>
@@ -63,6 +67,12 @@ int run(cimhost::Server &server, std::string const &line)
                       << "\n";
         return 0;
     }
+    if (w[0] == "enable-indications" || w[0] == "disable-indications" || w[0] == "cleanup") {
+        print(w[0] == "cleanup"              ? server.cleanup(true)
+              : w[0] == "enable-indications" ? server.enableIndications()
+                                             : server.disableIndications());
+        return 0;
+    }
     if (w.size() < 2) {
         std::cout << "error: missing path\n";
         return 1;
@@ -80,6 +90,11 @@ int run(cimhost::Server &server, std::string const &line)
         print(server.enumInstances(path));
     } else if (w[0] == "get") {
         print(server.getInstance(path));
+    } else if (w[0] == "query" && w.size() >= 4) {
+        std::string query;
+        for (size_t i = 3; i < w.size(); ++i)
+            query += (i > 3 ? " " : "") + w[i];
+        print(server.execQuery(path, query.c_str(), w[2].c_str()));
     } else if (w[0] == "associators") {
         print(server.associators(path, opt(w, 2), opt(w, 3), nullptr, nullptr, nullptr));
     } else if (w[0] == "associator-names") {
@@ -88,6 +103,11 @@ int run(cimhost::Server &server, std::string const &line)
         print(server.references(path, opt(w, 2), nullptr, nullptr));
     } else if (w[0] == "reference-names") {
         print(server.referenceNames(path, opt(w, 2), nullptr));
+    } else if (w[0] == "activate-filter" || w[0] == "deactivate-filter") {
+        CMPIStatus ignored{CMPI_RC_OK, nullptr};
+        std::string cls = cimhost::stringText(path->ft->getClassName(path, &ignored));
+        print(w[0] == "activate-filter" ? server.activateFilter(cls.c_str(), path, true)
+                                        : server.deactivateFilter(cls.c_str(), path, true));
     } else if (w[0] == "invoke" && w.size() >= 3) {
         CMPIArgs *args = cimhost::newArgs();
         for (size_t i = 3; i < w.size(); ++i)
@@ -130,10 +150,11 @@ int main(int argc, char **argv)
         if (a == "--class" && i + 1 < argc) {
             auto parts = split(argv[++i], ':');
             if (parts.empty() || parts[0].empty()) {
-                std::cerr << "cimhost: --class Child[:Parent]\n";
+                std::cerr << "cimhost: --class Child[:Parent[:Key,Key]]\n";
                 return 2;
             }
-            server.addClass(parts[0], parts.size() > 1 ? parts[1] : "");
+            server.addClass(parts[0], parts.size() > 1 ? parts[1] : "",
+                            parts.size() > 2 ? split(parts[2], ',') : std::vector<std::string>{});
         } else if (a == "--load" && i + 1 < argc) {
             auto parts = split(argv[++i], ':');
             if (parts.size() < 3) {

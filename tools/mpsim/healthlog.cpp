@@ -6,7 +6,8 @@
 //
 // Control commands (first word "dhx"):
 //   dhx supported 0|1        answer the support query (1: supported)
-//   dhx disabled sw|hw|none  the log's disable switches
+//   dhx disabled sw|hw|file|none  the log's disable switches (file: the
+//                            file-disable word, which disables no records)
 //   dhx cleared              set the "cleared" status bit until it is read
 //   dhx invalidate           forget every feeder handle (replies code 5)
 //   dhx fail OP CODE [N [K]] after K more requests of OP (default 0), the
@@ -230,6 +231,7 @@ public:
             op = "info";
             info.sw = sw_disable_;
             info.hw = hw_disable_;
+            info.file = file_disable_;
             fields = ",\"sw\":" + std::to_string(info.sw) + ",\"hw\":" + std::to_string(info.hw);
         } else {
             op = "other";
@@ -270,6 +272,7 @@ public:
         std::memcpy(r + 12, &word, 4);
         std::memcpy(r + 28, &info.sw, 4);
         std::memcpy(r + 32, &info.hw, 4);
+        std::memcpy(r + 40, &info.file, 4);
         sim.send(dev, r, std::min(reply_len, kPacket));
         return true;
     }
@@ -284,6 +287,7 @@ public:
         } else if (w.size() == 3 && w[1] == "disabled") {
             sw_disable_ = w[2] == "sw";
             hw_disable_ = w[2] == "hw";
+            file_disable_ = w[2] == "file";
         } else if (w.size() == 2 && w[1] == "cleared") {
             cleared_ = true;
         } else if (w.size() == 2 && w[1] == "invalidate") {
@@ -314,7 +318,7 @@ public:
 
 private:
     struct BB_Info {
-        uint32_t sw = 0, hw = 0;
+        uint32_t sw = 0, hw = 0, file = 0;
     };
 
     void record(const std::string &line)
@@ -327,7 +331,7 @@ private:
 
     int log_fd_ = -1;
     bool supported_ = true;
-    uint32_t sw_disable_ = 0, hw_disable_ = 0;
+    uint32_t sw_disable_ = 0, hw_disable_ = 0, file_disable_ = 0;
     bool cleared_ = false;
     std::map<std::string, int> classes_;
     int next_class_ = 33;

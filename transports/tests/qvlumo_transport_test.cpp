@@ -370,6 +370,8 @@ TEST(AgentxReconnect, OurHandlerIsTheOneTheLibraryCalls)
     const std::pair<const char *, void *> overrides[] = {
         {"handle_agentx_packet", reinterpret_cast<void *>(&handle_agentx_packet)},
         {"agentx_register", reinterpret_cast<void *>(&agentx_register)},
+        {"agentx_open_session", reinterpret_cast<void *>(&agentx_open_session)},
+        {"subagent_open_master_session", reinterpret_cast<void *>(&subagent_open_master_session)},
     };
     for (const auto &[name, ours] : overrides) {
         SCOPED_TRACE(name);

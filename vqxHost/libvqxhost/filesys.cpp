@@ -26,6 +26,21 @@ struct FsRecord {
 // The last good listing, rows are rebuilt from it at every load.
 std::vector<FsRecord> g_fsys;
 bool g_fsys_valid = false;
+// A memory file of another owner stays in place and is met on every GET of
+// the memory objects: it is logged when it appears and when it has gone.
+bool g_mem_file_foreign = false;
+
+void note_mem_file_foreign(bool foreign)
+{
+    if (foreign == g_mem_file_foreign)
+        return;
+    g_mem_file_foreign = foreign;
+    if (foreign)
+        snmp_log(LOG_ERR, "vqxHostMem: ignoring %s: not owned by root; the memory values stay\n",
+                 hostMemFile);
+    else
+        snmp_log(LOG_INFO, "vqxHostMem: the foreign-owned %s is gone\n", hostMemFile);
+}
 
 std::vector<std::string_view> words(std::string_view line)
 {
@@ -174,12 +189,14 @@ void update_mem_info()
             p = r.ptr;
         }
         kesta::remove_file(hostMemFile);
+        note_mem_file_foreign(false);
         break;
     }
     case kesta::WorkFile::missing:
+        note_mem_file_foreign(false);
         break;
     case kesta::WorkFile::untrusted:
-        snmp_log(LOG_ERR, "vqxHostMem: ignoring %s: not owned by root\n", hostMemFile);
+        note_mem_file_foreign(true);
         break;
     case kesta::WorkFile::unreadable:
         snmp_log(LOG_ERR, "vqxHostMem: Unable to open file %s\n", hostMemFile);

@@ -245,6 +245,47 @@ TEST_F(HostData, MemoryFileReadOnceUnderTheLock)
     }
 }
 
+TEST_F(HostData, ForeignMemoryFileIsLoggedOnceWhenItAppearsAndOnceWhenItGoes)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs to run as root to hand a file to another user";
+    auto count = [](const std::string &log, const std::string &what) {
+        std::size_t n = 0;
+        for (std::size_t p = log.find(what); p != std::string::npos; p = log.find(what, p + 1))
+            ++n;
+        return n;
+    };
+    host.write(hostMemFile, "7 7 7 7\n");
+    ASSERT_EQ(::chown(host.at(hostMemFile).c_str(), 4242, 4242), 0);
+    ::testing::internal::CaptureStderr();
+    for (int get = 0; get < 5; ++get)
+        update_mem_info();
+    std::string foreign = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count(foreign, "not owned by root"), 1u) << foreign;
+    EXPECT_TRUE(host.exists(hostMemFile));
+
+    fs::remove(host.at(hostMemFile));
+    host.write(hostMemFile, "8 9 10 11\n");
+    ::testing::internal::CaptureStderr();
+    for (int get = 0; get < 3; ++get)
+        update_mem_info();
+    std::string replaced = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count(replaced, "foreign-owned /tmp/kesta-mem.txt is gone"), 1u) << replaced;
+    EXPECT_EQ(count(replaced, "not owned by root"), 0u) << replaced;
+    EXPECT_EQ(TotalPhysMemSz, 8);
+    EXPECT_EQ(FreePagingMemSz, 11);
+
+    // A second foreign file is a new failure: logged again, once.
+    host.write(hostMemFile, "1 1 1 1\n");
+    ASSERT_EQ(::chown(host.at(hostMemFile).c_str(), 4242, 4242), 0);
+    ::testing::internal::CaptureStderr();
+    update_mem_info();
+    update_mem_info();
+    EXPECT_EQ(count(::testing::internal::GetCapturedStderr(), "not owned by root"), 1u);
+    fs::remove(host.at(hostMemFile));
+    update_mem_info();  // gone: the state ends for the next test
+}
+
 // --- running software --------------------------------------------------------------
 
 TEST(ProcessListing, HeaderAndLineParsing)

@@ -1,7 +1,6 @@
 #include "ide_vmware.h"
 
 #include "kesta_clock.h"
-#include "kesta_command.h"
 #include "kesta_dc.h"
 #include "kesta_fd.h"
 #include "kesta_globals.h"
@@ -131,13 +130,6 @@ std::string field_text(std::string_view s)
     return out;
 }
 
-std::string host_output(const std::vector<std::string> &argv)
-{
-    kesta::CommandOptions opts;
-    opts.timeout_ms = 120000;
-    return kesta::run_command(argv, opts).out;
-}
-
 void write_or_log(const char *file, std::string_view content)
 {
     if (!kesta::write_work_file(file, content))
@@ -150,7 +142,7 @@ void write_or_log(const char *file, std::string_view content)
 int rated_max_temperature(const std::string &id)
 {
     std::string lines = kesta::lines_containing(
-        host_output({"localcli", "storage", "core", "device", "smart", "get", "-d", id}), "Rated Max Temp");
+        kesta::command_output({"localcli", "storage", "core", "device", "smart", "get", "-d", id}), "Rated Max Temp");
     write_or_log(sataSmartFile, lines);
     std::string_view first = lines;
     first = first.substr(0, first.find('\n'));
@@ -520,10 +512,10 @@ void get_ide_data(int esxi60U0wa)
         return;
     }
     if (!esxi60U0wa) {
-        write_or_log(sataDevFile, host_output({"localcli", "storage", "core", "device", "list"}));
-        write_or_log(sataStatFile, host_output({"localcli", "storage", "core", "path", "list"}));
+        write_or_log(sataDevFile, kesta::command_output({"localcli", "storage", "core", "device", "list"}));
+        write_or_log(sataStatFile, kesta::command_output({"localcli", "storage", "core", "path", "list"}));
         write_or_log(sataAdapterFile,
-                     kesta::lines_containing(host_output({"localcli", "storage", "core", "adapter", "list"}),
+                     kesta::lines_containing(kesta::command_output({"localcli", "storage", "core", "adapter", "list"}),
                                              "sata"));
     }
     std::string list;

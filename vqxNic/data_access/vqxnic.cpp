@@ -610,8 +610,9 @@ int getNicDevices(struct _nicDev **pNicDev)
         if (std::sscanf(lines[k].c_str(), "%19s %31s %19s", name, pci, drv) != 3)
             continue;
         // Only names that fit an interface request and carry no path part
-        // become NICs; anything else is a garbled line.
-        if (std::strlen(name) > 15 || std::strchr(name, '/') != nullptr || std::strncmp(name, "vmnic", 5) != 0) {
+        // become NICs; anything else is a garbled line. A NIC need not be
+        // called "vmnicN" (its number is then 0).
+        if (std::strlen(name) > 15 || std::strchr(name, '/') != nullptr) {
             DEBUGMSGTL(("vqxNic", "getNicDevices(): line %zu ignored\n", k + 1));
             continue;
         }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "common_utilities.h"
 #include "fixture_host.h"
@@ -20,6 +21,10 @@
 namespace {
 
 using kesta::testing::FixtureHost;
+
+// The main loop's NIC turn and the module release answer a status.
+static_assert(std::is_same_v<decltype(check_nic_link_status()), int>);
+static_assert(std::is_same_v<decltype(deinit_vqxNic()), int>);
 
 uint32_t quad(int a, int b, int c, int d)
 {
@@ -259,6 +264,40 @@ TEST_F(NicModel, NicNeverReadHasItsOwnRowAndDefaults)
     ASSERT_EQ(netsnmp_arch_iflog_container_load(log.get()), 0);
     EXPECT_EQ(CONTAINER_SIZE(log.get()), 4u);
     EXPECT_EQ(kesta::find_row(log.get(), {0}), nullptr);
+}
+
+TEST_F(NicModel, NicNamedOtherThanVmnicGetsItsRows)
+{
+    std::string list = host.read(niclist);
+    list.replace(list.find("vmnic5  "), 8, "nic5    ");
+    host.write(niclist, list);
+    host.write("/fixture/nicmgmt/nic5.conf", host.read("/fixture/nicmgmt/vmnic5.conf"));
+    vqxNic_t &m = refresh();
+    ASSERT_EQ(m.NumPhysNics, 6);
+    EXPECT_STREQ(m.pIfPhys[5].InterfaceName, "nic5");
+    EXPECT_STREQ(m.pIfPhys[5].pchDriverName, "i40en");
+    EXPECT_EQ(m.pIfPhys[5].AdapterMapSpeedMbps, 10000u);
+    EXPECT_EQ(m.pIfPhys[5].AdapterPort, 2);
+
+    netsnmp_container_init_list();
+    auto phys = make();
+    ASSERT_EQ(netsnmp_arch_ifphys_container_load(phys.get()), 0);
+    EXPECT_EQ(CONTAINER_SIZE(phys.get()), 6u);
+    auto *p6 = static_cast<vqxNicIfPhysAdapterTable_entry *>(kesta::find_row(phys.get(), {6}));
+    ASSERT_NE(p6, nullptr);
+    EXPECT_EQ(p6->vqxNicIfPhysAdapterSpeedMbps, 10000u);
+    auto ifs = make();
+    ASSERT_EQ(netsnmp_arch_interface_container_load(ifs.get()), 0);
+    auto *i6 = static_cast<interfaceTable_entry *>(kesta::find_row(ifs.get(), {6}));
+    ASSERT_NE(i6, nullptr);
+    EXPECT_EQ(std::string(i6->interfaceDescription, i6->interfaceDescription_len),
+              "QV Ethernet 10Gb 2-port SFP+ Adapter");
+    auto log = make();
+    ASSERT_EQ(netsnmp_arch_iflog_container_load(log.get()), 0);
+    auto *l6 = static_cast<vqxNicIfLogMapTable_entry *>(kesta::find_row(log.get(), {6}));
+    ASSERT_NE(l6, nullptr);
+    EXPECT_EQ(std::string(l6->vqxNicIfLogMapDescription, l6->vqxNicIfLogMapDescription_len),
+              "Logical Interface for nic5");
 }
 
 TEST_F(NicModel, NoIpv6AddressReadsNotAvailable)

@@ -83,6 +83,29 @@ TEST_F(CommandTest, OutputToAFileUnderTheRoot)
     EXPECT_EQ(kesta::run_command({"say", "x"}, {.stdout_file = "/no/such/dir/f"}).status, -1);
 }
 
+TEST_F(CommandTest, StandardErrorIsInheritedMergedOrDiscarded)
+{
+    script("/bin/noisy", "echo data; echo noise >&2");
+    struct Case {
+        const char *what;
+        kesta::CommandOptions opts;
+        const char *out, *caller_stderr;
+    } cases[] = {
+        {"inherited", {}, "data\n", "noise\n"},
+        {"merged", {.merge_stderr = true}, "data\nnoise\n", ""},
+        {"discarded", {.discard_stderr = true}, "data\n", ""},
+        {"merge wins", {.merge_stderr = true, .discard_stderr = true}, "data\nnoise\n", ""},
+    };
+    for (const Case &c : cases) {
+        ::testing::internal::CaptureStderr();
+        auto r = kesta::run_command({"noisy"}, c.opts);
+        std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(r.ok()) << c.what;
+        EXPECT_EQ(r.out, c.out) << c.what;
+        EXPECT_EQ(err, c.caller_stderr) << c.what;
+    }
+}
+
 TEST_F(CommandTest, AHangingCommandIsKilledAtItsTimeout)
 {
     script("/bin/hang", "sleep 30 & wait");

@@ -101,16 +101,25 @@ private:
     std::string ns_;
 };
 
+// Ties a, b and hidden together; like a real association its keys are its
+// two references (its first two ends).
 class Group : public NRX::CmpiManagedInstanceMultiAssociation {
 public:
     CmpiObjectPath getPath() override
     {
         CmpiObjectPath p = makeCmpiObjectPath(broker(), ns, "NRX_TestGroup");
         p.setHost(NRX::NRXUtil::getHostName());
-        p.addKey("InstanceID", "group");
+        p.addKey("GroupComponent", CmpiData(thingPath("a")));
+        p.addKey("PartComponent", CmpiData(thingPath("b")));
         return p;
     }
-    CmpiInstance getInstance() override { return makeCmpiInstance(broker(), getPath()); }
+    CmpiInstance getInstance() override
+    {
+        CmpiInstance i = makeCmpiInstance(broker(), getPath());
+        i.addProperty("GroupComponent", CmpiData(thingPath("a")));
+        i.addProperty("PartComponent", CmpiData(thingPath("b")));
+        return i;
+    }
     CmpiName getClassName() override { return "NRX_TestGroup"; }
     std::vector<CmpiObjectPath> getAssociatedPaths(CmpiObjectPath const &end) override
     {
@@ -186,6 +195,19 @@ public:
     {
         collection_.getInstance(result, ctx, path, props);
     }
+    // WQL "select * from <class>" only: the names of the class's objects.
+    void execQuery(CmpiContext const &ctx, CmpiObjectPath const &path, std::string const &query,
+                   std::string const &language, CmpiObjectPathResult &result) override
+    {
+        if (language != "WQL")
+            throw CmpiStatus(CMPI_RC_ERR_QUERY_LANGUAGE_NOT_SUPPORTED, "not WQL: " + language);
+        std::string const head = "select * from ";
+        if (query.size() <= head.size() || CmpiName(query.substr(0, head.size())) != CmpiName(head))
+            throw CmpiStatus(CMPI_RC_ERR_INVALID_QUERY, query);
+        collection_.enumInstanceNames(
+            result, ctx,
+            makeCmpiObjectPath(broker(), path.getNameSpace(), query.substr(head.size())));
+    }
     void associators(CmpiContext const &ctx, CmpiObjectPath const &path, CmpiName const &ac,
                      CmpiName const &rc, CmpiName const &role, CmpiName const &rrole,
                      char const **props, CmpiInstanceResult &result) override
@@ -209,7 +231,7 @@ public:
         collection_.referenceNames(result, ctx, path, rc, role);
     }
     void invokeMethod(CmpiContext const &ctx, CmpiObjectPath const &, CmpiName const &method,
-                      CmpiArgs const &, CmpiMethodResult &result) override
+                      CmpiArgs const &in, CmpiMethodResult &result) override
     {
         if (method == "PerformWork") {
             result.deliver(0u);
@@ -226,6 +248,18 @@ public:
             CmpiInstance inst = alert.getInstance();
             CmpiMBService(NRX::NRXUtil::getBroker(), logger_).deliverIndication(ctx, ns, inst);
             result.deliver(static_cast<unsigned int>(alert.getId()));
+            return;
+        }
+        if (method == "PostGroupStatus") {
+            // Reports a group of class ClassName with the status Level
+            // through the framework's upcall, as another provider would.
+            CmpiObjectPath p = makeCmpiObjectPath(broker(), ns, in.getArg("ClassName").getString());
+            CmpiInstance group = makeCmpiInstance(broker(), p);
+            CmpiArray statuses = makeCmpiArray(broker(), 1, CMPI_uint16);
+            statuses.setElementAt(0, CmpiData(in.getArg("Level").getUint16()));
+            group.addProperty("GroupOperationalStatus", CmpiData(statuses));
+            NRX::NRXUtil::postStatus(logger_, ctx, group);
+            result.deliver(0u);
             return;
         }
         result.deliver(CmpiName("Echo"), method.str());

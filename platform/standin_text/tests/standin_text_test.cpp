@@ -88,4 +88,12 @@ TEST(StandinText, WriteFileReplacesWholeAndMakesFolders)
     EXPECT_EQ(host.read("/fixture/deep/er/f"), "two");
 }
 
+TEST(StandinText, AppendFileKeepsWhatIsThereAndMakesFolders)
+{
+    kesta::testing::FixtureHost host{""};
+    ASSERT_TRUE(standin_text::append_file("/fixture/log/a", "one\n"));
+    ASSERT_TRUE(standin_text::append_file("/fixture/log/a", "two\n"));
+    EXPECT_EQ(host.read("/fixture/log/a"), "one\ntwo\n");
+}
+
 }  // namespace

@@ -61,19 +61,23 @@ instance $cs
   Description [string] = \"$host\"
   ElementName [string] = \"$host\"
   EnabledState [uint16] = 5
+  HealthState [uint16] = 0
   IdentifyingDescriptions [string[]] = {\"CIM:GUID\",\"CIM:MAC\",\"CIM:Model:SerialNumber\",\"CIM:Tag\",\"CIM:CorrelatableID\",\"QVQ:ProductID\",\"QVQ:NRXTarget\"}
   IdentifyingNumber [string] = \"31323334-0000-1111-2222-333344445555\"
   LocationIndicator [uint16] = 5
   Model [string] = \"Kestrel DL9 Gen3\"
   Name [string] = \"$host\"
   NameFormat [string] = \"DNSName\"
+  OperationalStatus [uint16[]] = {2}
+  OperationalStatusClassNames [string[]] = {\"NRX_ComputerSystem\"}
   OtherIdentifyingInfo [string[]] = {\"31323334-0000-1111-2222-333344445555\",\"\",\"Kestrel DL9 Gen3:KSN0042\",\"1\",\"\",\"\",\"x86-vmwarehost\"}
   PartitionNumber [string] = \"None\"
   RequestedState [uint16] = 12
   Roles [string[]] = {\"not set\"}
   SerialNumber [string] = \"KSN0042\"
   Status [string] = \"OK\"
-  TimeOfLastStateChange [datetime] = 00000000000000.000000:000
+  StatusDescriptions [string[]] = {\"OK\"}
+  TimeOfLastStateChange [datetime] = 19700101000000.000000+000
 status 0
 > enum root/qvq:NRX_OperatingSystem
 instance $os

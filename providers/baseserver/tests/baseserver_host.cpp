@@ -177,7 +177,64 @@ bool BaseServerHost::load(std::string const &name)
     freshCopy();
     return server_->load(copy_, name,
                          {"NRX_ComputerSystem", "NRX_OperatingSystem", "NRX_RunningOS",
-                          "NRX_InstalledOS", "NRX_AutoStartBaseServer"});
+                          "NRX_InstalledOS", "NRX_AutoStartBaseServer",
+                          "NRX_BaseServerIndication"});
+}
+
+bool BaseServerHost::loadTestProvider()
+{
+    return server_->load(NRX_TEST_PROVIDER, "NRXTestUpcall", {"NRX_TestThing"});
+}
+
+cimhost::Reply BaseServerHost::invoke(char const *method, std::vector<std::string> const &args,
+                                      std::string const &path)
+{
+    PathHolder p(path);
+    CMPIArgs *in = cimhost::newArgs();
+    for (auto const &a : args)
+        EXPECT_TRUE(cimhost::addArgText(in, a)) << a;
+    cimhost::Reply r = server_->invokeMethod(p.p, method, in);
+    in->ft->release(in);
+    return r;
+}
+
+cimhost::Reply BaseServerHost::activateFilter()
+{
+    PathHolder p("root/qvq:NRX_BaseServerIndication");
+    return server_->activateFilter("NRX_BaseServerIndication", p.p, true);
+}
+
+cimhost::Reply BaseServerHost::deactivateFilter()
+{
+    PathHolder p("root/qvq:NRX_BaseServerIndication");
+    return server_->deactivateFilter("NRX_BaseServerIndication", p.p, true);
+}
+
+std::vector<BaseServerHost::Delivered> BaseServerHost::delivered()
+{
+    std::vector<Delivered> out;
+    for (auto const &[ns, text] : server_->deliveries()) {
+        std::string first = text.substr(0, text.find('\n'));
+        size_t colon = first.rfind(':');
+        out.push_back({ns, colon == std::string::npos ? "" : first.substr(colon + 1),
+                       propertiesOf(text)});
+    }
+    return out;
+}
+
+std::vector<int> BaseServerHost::deliveredEvents()
+{
+    std::vector<int> out;
+    for (auto const &d : delivered())
+        out.push_back(eventOf(d.properties));
+    return out;
+}
+
+std::string BaseServerHost::traps()
+{
+    return fixture.exists("/var/lib/nrx-standin/mpmra-traps.txt")
+               ? fixture.read("/var/lib/nrx-standin/mpmra-traps.txt")
+               : "";
 }
 
 void *BaseServerHost::symbol(char const *name)
@@ -235,6 +292,39 @@ Properties propertiesOf(std::string const &instanceText)
             line.substr(open + 2, close - open - 2) + " = " + line.substr(close + 4);
     }
     return out;
+}
+
+int eventOf(Properties const &indication)
+{
+    // Provider name and published id of each event's alert text row.
+    struct Row {
+        int event;
+        char const *provider;
+        char const *id;
+    } const rows[] = {
+        {1, "QV WBEM", "1"},     {4, "QV WBEM", "4"},     {100, "QV Server", "100"},
+        {101, "QV Test", "1"},   {102, "QV Test", "2"},   {103, "QV Test", "3"},
+        {200, "QV Recovery", "1"}, {201, "QV Recovery", "2"}, {202, "QV POST", "1"},
+        {203, "QV Recovery", "3"}, {204, "QV Recovery", "4"},
+    };
+    auto value = [&](char const *name) {
+        auto found = indication.find(name);
+        return found == indication.end() ? std::string() : found->second;
+    };
+    for (auto const &r : rows)
+        if (value("ProviderName") == "string = \"" + std::string(r.provider) + "\"" &&
+            value("EventID") == "string = \"" + std::string(r.id) + "\"")
+            return r.event;
+    return 0;
+}
+
+std::string testTrapRecord(int flags, int result)
+{
+    std::string const h = host();
+    return "trap 11003 result " + std::to_string(result) +
+           "\n  4 1.3.6.1.2.1.1.5 (8) length " + std::to_string(h.size()) + " \"" + h +
+           "\"\n  2 1.3.6.1.4.1.232.11.2.11.1 (11) length 4 " + std::to_string(flags) +
+           "\n  4 1.3.6.1.4.1.232.11.2.8.1.0 (12) length 12 \"QV Test Trap\"\n";
 }
 
 Properties BaseServerHost::only(std::string const &classPath)

@@ -81,6 +81,31 @@ public:
     cimhost::Reply get(std::string const &path);
     cimhost::Reply associatorNames(std::string const &path, char const *assocClass);
     cimhost::Reply referenceNames(std::string const &path, char const *resultClass);
+    // A method on a path (the computer system's by default), its arguments
+    // as "Name=type:value".
+    cimhost::Reply invoke(char const *method, std::vector<std::string> const &args = {},
+                          std::string const &path = csPathText());
+    cimhost::Reply performWork() { return invoke("PerformWork"); }
+    // The indication operations, a filter's on the provider's indication class.
+    cimhost::Reply activateFilter();
+    cimhost::Reply deactivateFilter();
+
+    // The framework's test provider beside the plug-in, for its upcalls.
+    bool loadTestProvider();
+
+    // Delivered indications, in order.
+    struct Delivered {
+        std::string nameSpace;
+        std::string className;
+        Properties properties;
+    };
+    std::vector<Delivered> delivered();
+    // The delivered indications' event ids (EventID is the row's text,
+    // which several events share; these tell them apart by their summary
+    // and provider), in order: see eventOf.
+    std::vector<int> deliveredEvents();
+    // What the management processor's stand-in was handed, as it records it.
+    std::string traps();
 
     // The properties of the computer system, or of the one instance of a class.
     Properties computerSystem();
@@ -93,5 +118,13 @@ private:
 };
 
 Properties propertiesOf(std::string const &instanceText);
+
+// The base server event a delivered indication stands for, from the
+// properties the alert text rows give each event; 0 when none matches.
+int eventOf(Properties const &indication);
+
+// The trap the stand-in records for a test event: sysName, flags and the
+// generic data, each as "<type> <oid> (<count>) length <n> <value>".
+std::string testTrapRecord(int flags, int result = 0);
 
 }  // namespace bstest

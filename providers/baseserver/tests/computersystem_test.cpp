@@ -30,6 +30,7 @@ TEST(BaseServerComputerSystem, EveryPropertyFromFullData)
         "\n  Description [string] = " + hq +
         "\n  ElementName [string] = " + hq +
         "\n  EnabledState [uint16] = 5"
+        "\n  HealthState [uint16] = 0"
         "\n  IdentifyingDescriptions [string[]] = {\"CIM:GUID\",\"CIM:MAC\","
         "\"CIM:Model:SerialNumber\",\"CIM:Tag\",\"CIM:CorrelatableID\",\"QVQ:ProductID\","
         "\"QVQ:NRXTarget\"}"
@@ -39,6 +40,8 @@ TEST(BaseServerComputerSystem, EveryPropertyFromFullData)
         "\n  Model [string] = \"Kestrel DL9 Gen3\""
         "\n  Name [string] = " + hq +
         "\n  NameFormat [string] = \"DNSName\""
+        "\n  OperationalStatus [uint16[]] = {2}"
+        "\n  OperationalStatusClassNames [string[]] = {\"NRX_ComputerSystem\"}"
         "\n  OtherIdentifyingInfo [string[]] = {\"31323334-0000-1111-2222-333344445555\","
         "\"02:00:00:00:00:01\",\"Kestrel DL9 Gen3:KSN0042\",\"1\",\"corr-7\",\"777000-B21\","
         "\"x86-vmwarehost\"}"
@@ -54,7 +57,8 @@ TEST(BaseServerComputerSystem, EveryPropertyFromFullData)
         "\n  SerialNumber [string] = \"KSN0042\""
         "\n  SolutionName [string] = \"Rack One\""
         "\n  Status [string] = \"OK\""
-        "\n  TimeOfLastStateChange [datetime] = 00000000000000.000000:000";
+        "\n  StatusDescriptions [string[]] = {\"OK\"}"
+        "\n  TimeOfLastStateChange [datetime] = 19700101000000.000000+000";
     EXPECT_EQ(h.get(csPathText()).lines(), std::vector<std::string>{want});
     EXPECT_EQ(h.enumInstances("root/qvq:NRX_ComputerSystem").lines(),
               std::vector<std::string>{want});

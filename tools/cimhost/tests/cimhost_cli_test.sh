@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The command line loads the framework's test provider and answers in its
-# stable sorted form: names, instances, associations, methods, delivered
-# indications and the upcalls the provider made.
+# stable sorted form: names, instances, associations, queries, methods,
+# delivered indications and the upcalls the provider made.
 set -euo pipefail
 bin=$1 plugin=$2
 root=$(mktemp -d)
@@ -20,7 +20,8 @@ run() {
   local raw
   set +e
   raw=$(printf '%s\n' "$@" |
-    "$bin" --class NRX_TestThing:CIM_ManagedElement --class NRX_TestLink:CIM_Dependency \
+    "$bin" --class CIM_Dependency::Antecedent,Dependent --class CIM_Component::GroupComponent,PartComponent \
+      --class NRX_TestThing:CIM_ManagedElement --class NRX_TestLink:CIM_Dependency \
       --class NRX_TestGroup:CIM_Component \
       --load "$plugin:NRXTestCli:NRX_TestThing,NRX_TestLink,NRX_TestGroup")
   rc=$?
@@ -33,6 +34,7 @@ run 'enum-names root/qvq:NRX_TestThing' \
   "associator-names $a NRX_TestLink" \
   "reference-names $a NRX_TestGroup" \
   "associators $a NRX_TestLink NRX_TestThing" \
+  'query root/qvq:NRX_TestThing WQL select * from NRX_TestThing' \
   "invoke $a Other Level=uint16:7" \
   "invoke $a SendAlert" \
   'deliveries' \
@@ -48,12 +50,20 @@ path $cs
 path $b
 status 0
 > reference-names $a NRX_TestGroup
-path //$host/root/qvq:NRX_TestGroup.InstanceID=\"group\"
+path //$host/root/qvq:NRX_TestGroup.GroupComponent=\"$a\",PartComponent=\"$b\"
 status 0
 > associators $a NRX_TestLink NRX_TestThing
 instance $b
   Name [string] = \"b\"
   Value [uint16] = 2
+status 0
+> query root/qvq:NRX_TestThing WQL select * from NRX_TestThing
+instance $a
+  CreationClassName [string] = \"NRX_TestThing\"
+  Name [string] = \"a\"
+instance $b
+  CreationClassName [string] = \"NRX_TestThing\"
+  Name [string] = \"b\"
 status 0
 > invoke $a Other Level=uint16:7
 value 1

@@ -1,0 +1,433 @@
+#include "kesta_agent.h"
+
+#include "kesta_dc.h"
+#include "kestahelper_modules.h"
+#include "pci.h"
+#include "smbios_vmw.h"
+#include "utils.h"
+
+#include "kesta_paths.h"
+#include "kesta_command.h"
+#include "kesta_syslog.h"
+
+#include "kesta_snmp.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <syslog.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const kesta_agent_profile *g_profile = nullptr;
+
+// After "usage: <daemon>".
+const char kUsage[] =
+    " [-D<tokens>] [-f] [-L]\n\t-f      Do not fork() from the calling shell.\n"
+    "\t-DTOKEN[,TOKEN,...]\n\t\tTurn on debugging output for the given TOKEN(s).\n"
+    "\t\tWithout any tokens specified, it defaults to printing\n"
+    "\t\tall the tokens (which is equivalent to the keyword 'ALL').\n"
+    "\t\tYou might want to try ALL for extremely verbose output.\n"
+    "\t\tNote: You can't put a space between the -D and the TOKENs.\n"
+    "\t-I<interval>\n\t\tThe <interval> parameter indicates how often performance data\n"
+    "\t\twill be logged to Dorid Odi:\n"
+    "\t\t\t0 = do not log any performance counters (default)\n"
+    "\t\t\t1 = log performance counters every minute\n"
+    "\t\t\t2 = log performance counters every 10 minutes\n"
+    "\t\t\t3 = log performance counters every hour\n"
+    "\t-L\tDo not open a log file; print all messages to stderr.";
+
+const char kPciListDir[] = "/opt/kesta";
+const char kPciListName[] = "pcilist.txt";
+
+// The children this process started (collector, health-log feeder); they
+// are stopped by pid when the agent stops.
+std::vector<pid_t> g_children;
+
+void remember_child(pid_t pid)
+{
+    if (pid > 0)
+        g_children.push_back(pid);
+}
+
+// A zombie (or a process that is gone) counts as stopped: once the agent has
+// daemonised, its collector is no longer its child and is reaped by init.
+bool process_gone(pid_t pid)
+{
+    int st;
+    pid_t w = ::waitpid(pid, &st, WNOHANG);
+    if (w == pid)
+        return true;
+    if (w < 0 && errno != ECHILD)
+        return true;
+    if (::kill(pid, 0) != 0 && errno == ESRCH)
+        return true;
+    // Our own process table entry, not host data: read directly.
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    std::size_t paren = stat.rfind(')');
+    return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] == 'Z';
+}
+
+// The library's log lines go to the host's syslog through the one writer.
+int log_to_syslog(int, int, void *serverarg, void *)
+{
+    auto *msg = static_cast<struct snmp_log_message *>(serverarg);
+    if (msg != nullptr && msg->msg != nullptr)
+        kesta::syslog_send(kesta_syslog_ident, LOG_DAEMON, msg->priority, msg->msg);
+    return 0;
+}
+
+void set_process_name(const char *name) { ::prctl(PR_SET_NAME, name, 0, 0, 0); }
+
+void stop_children()
+{
+    for (pid_t pid : g_children)
+        ::kill(pid, SIGTERM);
+    for (pid_t pid : g_children) {
+        bool gone = false;
+        for (int i = 0; i < 100 && !(gone = process_gone(pid)); ++i)
+            ::usleep(50000);
+        if (!gone) {
+            ::kill(pid, SIGKILL);
+            for (int i = 0; i < 20 && !process_gone(pid); ++i)
+                ::usleep(50000);
+        }
+    }
+    g_children.clear();
+}
+
+void log_library_to_syslog()
+{
+    snmp_disable_log();
+    snmp_register_callback(SNMP_CALLBACK_LIBRARY, SNMP_CALLBACK_LOGGING, log_to_syslog, nullptr);
+    snmp_enable_calllog();
+}
+
+// How one id line of the PCI listing compares with the id wanted.
+enum class Id { absent, other, match };
+
+Id read_id(const char *line, const char *label, const char *format, unsigned want)
+{
+    if (std::strstr(line, label) == nullptr)
+        return Id::absent;
+    unsigned v = 0;
+    return std::sscanf(line, format, &v) == 1 && v == want ? Id::match : Id::other;
+}
+
+// Registration order of the MIB modules; the entity MIB's two tables only
+// from ESXi 5.1 on.
+struct Module {
+    const char *message;
+    void (*init)();
+};
+const Module kModules[] = {
+    {"****CALLING INIT_VQXNIC()...****\n", init_vqxNic},
+    {"*****CALLING INIT_VQXSCSI()...****\n", init_vqxScsi},
+    {"****CALLING INIT_VQXIDE()...*****\n", init_vqxIde},
+    {"****CALLING INIT_VQXFIBREARRAY()...*****\n", init_vqxFibreArray},
+    {"****CALLING INIT_VQXSTDPCITABLE()...*****\n", init_vqxStdPciTable},
+    {"****CALLING INIT_VQXHOST()...*****\n", init_vqxHost},
+    {"****CALLING INIT_VQXSEUSBPORTTABLE()...****\n", init_vqxSeUSBPortTable},
+};
+const char kEntityMessage[] = "****Detected ESXi 5.1 or later.  INITIALIZING ENTITY MIB...*****\n";
+void (*const kEntityModules[])() = {init_entityPhysical, init_entityLogical};
+
+// Release order; the USB port and entity tables have none.
+void (*const kDeinit[])() = {
+    deinit_vqxScsi,
+    vqxIde_deinit,
+    deinit_vqxStdPciTable,
+    [] { deinit_vqxNic(); },
+    [] { deinit_vqxHost(); },
+    vqxFca_deinit,
+    deinit_sw_installed_table,
+    [] { PCI_deInit(); },
+    SmBiosDeinit,
+};
+
+// The main loop's status checks, one per pass, in this order.
+struct Step {
+    const char *message;
+    void (*run)();
+};
+const Step kSteps[7] = {
+    {"Calling check_nic_link_status...\n", [] { check_nic_link_status(); }},
+    {"Calling check_sasdrv_status...\n", check_sasdrv_status},
+    {"Calling check_ide_drv_status...\n", [] { check_ide_drv_status(); }},
+    {"Calling check_FcaHostCntlr_status...\n", check_FcaHostCntlr_status},
+    {"Calling check_nvme_disk_events...\n", check_nvme_status},
+    {"Calling check_usb_device_events...\n", check_usb_device_events},
+    {"Updating entity MIB XML...\n", [] { update_ent_mib_xml(); }},
+};
+constexpr int kEntityStep = 6;
+
+}  // namespace
+
+void kesta_agent_begin(const kesta_agent_profile &profile)
+{
+    g_profile = &profile;
+    kesta_set_identity(profile.identity);
+}
+
+const kesta_agent_profile &kesta_agent()
+{
+    return *g_profile;
+}
+
+void kesta_print_usage()
+{
+    std::printf("usage: %s%s\n", kesta_agent().app_name, kUsage);
+}
+
+void stop_server(int) { kesta_running = 0; }
+
+bool kesta_load_smbios()
+{
+    if (SmBiosInit() >= 0)
+        return true;
+    kesta_syslog("%s SMBIOS initialization failed. Some functionality may not exist.",
+                 kesta_agent().init_prefix);
+    return false;
+}
+
+int kesta_check_only()
+{
+    kesta_syslog("%s ver %s: Running check for supported server...", kesta_agent().ver_prefix, KESTAVERSION);
+    return system_is_supported() ? 0 : 1;
+}
+
+bool kesta_server_supported()
+{
+    if (!system_is_supported()) {
+        kesta_syslog("%s ver %s: Server not supported.", kesta_agent().ver_prefix, KESTAVERSION);
+        return false;
+    }
+    kesta_syslog("%s ver %s: Supported server detected.", kesta_agent().ver_prefix, KESTAVERSION);
+    return true;
+}
+
+void kesta_prepare_host()
+{
+    kesta_clear_data("all");
+
+    kesta_running = 1;
+    // No SA_RESTART: a stop ends the SNMP wait at once.
+    struct sigaction sa {};
+    sa.sa_handler = stop_server;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGINT, &sa, nullptr);
+
+    init_osType();
+    if (PCIinit() < 0)
+        kesta_syslog("%s PCI initialization failed. Some functionality may not exist.", kesta_agent().init_prefix);
+    init_sw_installed_table();
+    // "mkdir -p", without a shell.
+    std::error_code ec;
+    std::filesystem::create_directories(kesta::path("/etc/config/ent_mib"), ec);
+}
+
+int family_is_supported()
+{
+    const char *token = kesta_agent().gate_token;
+    unsigned char *raw = nullptr;
+    int count = 0;
+    if (getSmbiosRecordsByType(1, &raw, &count) != 0 || raw == nullptr || count < 1) {
+        std::free(raw);
+        DEBUGMSGTL((token, "getSmBiosRecordsByType for SYSTEM_INFORMATION FAILED!\n"));
+        return 0;
+    }
+    std::unique_ptr<unsigned char, decltype(&std::free)> owner(raw, &std::free);
+    const auto *sys = reinterpret_cast<const SMBIOS_SYSTEM_INFORMATION *>(raw);
+    char manufacturer[sizeof sys->manufacturer + 1] = {};
+    char family[sizeof sys->family + 1] = {};
+    std::memcpy(manufacturer, sys->manufacturer, sizeof sys->manufacturer);
+    std::memcpy(family, sys->family, sizeof sys->family);
+    DEBUGMSGTL((token, "family_is_supported(): smbios manufacturer [%s] family [%s]\n", manufacturer,
+                family));
+    if (std::strstr(manufacturer, "QV") == nullptr || std::strstr(family, "Maravel") != nullptr ||
+        std::strstr(family, "Convexa") != nullptr) {
+        DEBUGMSGTL((token, "family_is_supported(): Detected Supported Server Family.\n"));
+        return 1;
+    }
+    DEBUGMSGTL((token, "family_is_supported(): Server Family Not Supported.\n"));
+    return 0;
+}
+
+int system_is_supported()
+{
+    const kesta_mp_function &mp = kesta_agent().mp;
+    const char *token = kesta_agent().gate_token;
+    std::string file = std::string(kPciListDir) + "/" + kPciListName;
+    std::string rooted = kesta::path(file);
+    if (::access(rooted.c_str(), F_OK) != 0) {
+        kesta::CommandOptions o;
+        o.stdout_file = file;
+        o.discard_stderr = true;
+        int rc = kesta::run_command({"/sbin/localcli", "hardware", "pci", "list"}, o).status;
+        DEBUGMSGTL(("kesta2", "system_is_supported(): return from localcli hardware pci list command is [%d]\n", rc));
+    }
+    FILE *f = std::fopen(rooted.c_str(), "r");
+    if (f == nullptr) {
+        kesta_syslog("system_is_supported(): Error opening file [%s]\n", file.c_str());
+        return 0;
+    }
+    struct Want {
+        const char *label, *format;
+        unsigned value;
+    } const chain[] = {
+        {"Device ID:", "   Device ID: 0x%x", mp.device},
+        {"SubVendor ID:", "   SubVendor ID: 0x%x", mp.subvendor},
+        {"SubDevice ID:", "   SubDevice ID: 0x%x", mp.subdevice},
+    };
+    constexpr std::size_t kSubVendor = 1;
+    int status = 0;
+    bool decided = false;
+    char line[1024];
+    bool have = std::fgets(line, sizeof line, f) != nullptr;
+    while (have && !decided) {
+        if (read_id(line, "Vendor ID:", "   Vendor ID: 0x%x", mp.vendor) != Id::match) {
+            have = std::fgets(line, sizeof line, f) != nullptr;
+            continue;
+        }
+        // The processor's function: its next three lines must name it; a
+        // line that does not is scanned again from the top.
+        std::size_t matched = 0;
+        while (matched < std::size(chain)) {
+            have = std::fgets(line, sizeof line, f) != nullptr;
+            if (!have)
+                break;
+            Id r = read_id(line, chain[matched].label, chain[matched].format, chain[matched].value);
+            if (r != Id::match) {
+                decided = matched == kSubVendor && r == Id::other && mp.first_device_decides;
+                break;
+            }
+            ++matched;
+        }
+        if (matched == std::size(chain)) {
+            DEBUGMSGTL((token, "%s", mp.detected_message));
+            status = family_is_supported();
+            decided = true;
+        }
+    }
+    std::fclose(f);
+    DEBUGMSGTL((token, "system_is_supported() check done.  Returning status [%d]\n", status));
+    return status;
+}
+
+void usb_init()
+{
+    if (::access(kesta::path(USBDdone).c_str(), F_OK) != 0)
+        ::sleep(1);
+    netsnmp_arch_usb_init();
+    read_usb_log();
+    ::unlink(kesta::path(USBDdone).c_str());
+}
+
+void init_kesta_modules()
+{
+    const char *token = kesta_agent().module_token;
+    for (const Module &m : kModules) {
+        DEBUGMSGTL((token, "%s", m.message));
+        m.init();
+    }
+    if (isVMwareESXi_5 >= 2) {
+        DEBUGMSGTL((token, "%s", kEntityMessage));
+        for (auto init : kEntityModules)
+            init();
+    }
+}
+
+void deinit_kesta_modules()
+{
+    for (auto deinit : kDeinit)
+        deinit();
+    ::sleep(2);
+}
+
+int kesta_run_check_step(int step)
+{
+    if (step < 0 || step >= static_cast<int>(std::size(kSteps)))
+        step = 0;
+    if (step != kEntityStep || isVMwareESXi_5 >= 2) {
+        DEBUGMSGTL((kesta_agent().step_tokens[step], "%s", kSteps[step].message));
+        kSteps[step].run();
+    }
+    return step == kEntityStep ? 0 : step + 1;
+}
+
+void kesta_start_collector()
+{
+    kesta_dc_producers producers;
+    producers.bb_driver = BB_GET_DRIVER_DATA;
+    producers.bb_service = BB_GET_SERVICE_DATA;
+    producers.ide = get_ide_data;
+    kesta_dc_set_producers(producers);
+    set_process_name(collector_process_name);
+    remember_child(kesta_collector_daemon());
+}
+
+void kesta_start_feeder()
+{
+    set_process_name(bb_process_name);
+    remember_child(bb_main_daemon());
+    set_process_name(main_process_name);
+}
+
+void kesta_daemonize()
+{
+    log_library_to_syslog();
+    set_process_name(main_process_name);
+    if (netsnmp_daemonize(1, 0) != 0) {
+        // Still the collector's parent: do not leave it writing alone.
+        stop_children();
+        std::exit(-1);
+    }
+}
+
+void kesta_snmp_settings(const char *agentx_socket)
+{
+    netsnmp_ds_set_string(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_X_SOCKET, agentx_socket);
+    netsnmp_ds_set_boolean(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_ROLE, 1);
+    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_LOG_TIMESTAMP, 1);
+    // The library's own state files live with the host's, under the root.
+    netsnmp_ds_set_string(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_PERSISTENT_DIR,
+                          kesta::path("/var/lib/net-snmp").c_str());
+}
+
+void kesta_session_settings()
+{
+    netsnmp_ds_set_int(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_AGENTX_TIMEOUT, 120000000);
+    netsnmp_ds_set_int(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_AGENTX_PING_INTERVAL, interval2ping);
+    netsnmp_ds_set_int(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_TIMEOUT, 10);
+    netsnmp_ds_set_int(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_RETRIES, 0);
+}
+
+void kesta_snmp_stop()
+{
+    deinit_kesta_modules();
+    snmp_shutdown(kesta_agent().app_name);
+}
+
+void kesta_stop_helpers()
+{
+    stop_children();
+    std::error_code ec;
+    for (const auto &e : std::filesystem::directory_iterator(kesta::path("/tmp"), ec)) {
+        std::string n = e.path().filename().string();
+        if (n.rfind("kesta", 0) == 0 && n.size() >= 9 && n.compare(n.size() - 4, 4, ".txt") == 0)
+            std::filesystem::remove(e.path(), ec);
+    }
+}
