@@ -42,10 +42,6 @@ expect_eq "$(e2e_count "$E2E_TRAPS" '1\.3\.6\.1\.6\.3\.1\.1\.5\.1')" 2 "cold-sta
 # The host and NIC groups through snmpd; the health array has 256 bytes in
 # this daemon, the NIC module's byte (14) saying OK.
 e2e_wait_answer 1.3.6.1.4.1.232.18.1.1 'INTEGER: 1' || fail "the NIC group is not served"
-# A bulk walk of the revisions reads on into the file-system table: ask only
-# once the collector's listing is there, or that table is loaded empty for
-# its whole cache period (two real minutes) on a loaded machine.
-for _ in $(seq 600); do [ -e "$KESTA_ROOT/tmp/kesta-fsys.txt" ] && break; sleep 0.1; done
 e2e_expect_walk "revisions" "$(e2e_snmpbulkwalk 1.3.6.1.4.1.232.11.1; e2e_snmpbulkwalk 1.3.6.1.4.1.232.18.1)" <<'T'
 1.3.6.1.4.1.232.11.1.1.0|INTEGER: 1
 1.3.6.1.4.1.232.11.1.2.0|INTEGER: 35
