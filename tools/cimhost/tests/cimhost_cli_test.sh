@@ -14,8 +14,22 @@ b="//$host/root/qvq:NRX_TestThing.CreationClassName=\"NRX_TestThing\",Name=\"b\"
 cs="//$host/root/qvq:NRX_ComputerSystem.CreationClassName=\"NRX_ComputerSystem\",Name=\"$host\""
 . "$(dirname "$0")/cli_lib.sh"
 
-out=$(printf '%s\n' \
-  'enum-names root/qvq:NRX_TestThing' \
+# run <request lines...>: the answers (without time stamps) in $out and
+# cimhost's own exit status in $rc.
+run() {
+  local raw
+  set +e
+  raw=$(printf '%s\n' "$@" |
+    "$bin" --class CIM_Dependency::Antecedent,Dependent --class CIM_Component::GroupComponent,PartComponent \
+      --class NRX_TestThing:CIM_ManagedElement --class NRX_TestLink:CIM_Dependency \
+      --class NRX_TestGroup:CIM_Component \
+      --load "$plugin:NRXTestCli:NRX_TestThing,NRX_TestLink,NRX_TestGroup")
+  rc=$?
+  set -e
+  out=$(grep -v '\[datetime\]' <<<"$raw" || true)
+}
+
+run 'enum-names root/qvq:NRX_TestThing' \
   'get root/qvq:NRX_TestThing.CreationClassName="NRX_TestThing",Name="zz"' \
   "associator-names $a NRX_TestLink" \
   "reference-names $a NRX_TestGroup" \
@@ -24,13 +38,7 @@ out=$(printf '%s\n' \
   "invoke $a Other Level=uint16:7" \
   "invoke $a SendAlert" \
   'deliveries' \
-  'upcalls' \
-  'bogus x:Y' |
-  "$bin" --class CIM_Dependency::Antecedent,Dependent --class CIM_Component::GroupComponent,PartComponent \
-    --class NRX_TestThing:CIM_ManagedElement --class NRX_TestLink:CIM_Dependency \
-    --class NRX_TestGroup:CIM_Component \
-    --load "$plugin:NRXTestCli:NRX_TestThing,NRX_TestLink,NRX_TestGroup" |
-  grep -v '\[datetime\]' || true)
+  'upcalls'
 want="> enum-names root/qvq:NRX_TestThing
 path $a
 path $b
@@ -85,10 +93,15 @@ root/qvq instance //$host/root/qvq:NRX_TestAlertIndication
   SystemName [string] = \"$host\"
 > upcalls
 getInstance $cs
-enumInstances root/qvq:QV_IPProtocolEndpoint
-> bogus x:Y
-error: unknown request bogus"
+enumInstances root/qvq:QV_IPProtocolEndpoint"
 check "requests" "$want" "$out"
+check "status after the requests" 0 "$rc"
+
+# A request cimhost does not know is answered and counted as failed.
+run 'bogus x:Y'
+check "unknown request" "> bogus x:Y
+error: unknown request bogus" "$out"
+check "status after an unknown request" 1 "$rc"
 
 # An instance given on the command line answers the provider's upcalls for
 # its class, with the properties given after it.
