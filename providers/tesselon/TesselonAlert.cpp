@@ -20,12 +20,20 @@ SenderCore::~SenderCore()
     db.reset();
 }
 
-bool SenderCore::lookUp(unsigned int eventId, IndDBRec &row) const
+std::unique_ptr<QVAlertIndication> SenderCore::start(unsigned int eventId, IndDBRec &row,
+                                                     std::string const &indicationClass,
+                                                     char const *sendText) const
 {
-    if (db->getRecord(static_cast<int>(eventId), row) == 0)
-        return true;
-    logger.info("No DB record for EventID: %d", static_cast<int>(eventId));
-    return false;
+    int const event = static_cast<int>(eventId);
+    if (db->getRecord(event, row) != 0) {
+        logger.info("No DB record for EventID: %d", event);
+        return nullptr;
+    }
+    logger.info("%s%d", sendText, event);
+    // The indication logs under the sender's source.
+    Logger indicationLogger = logger;
+    return std::make_unique<QVAlertIndication>(indicationLogger, indicationClass, nameSpace,
+                                               row.getPerceivedSeverity());
 }
 
 void SenderCore::describe(QVAlertIndication &indication, IndDBRec const &row,

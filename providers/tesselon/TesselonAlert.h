@@ -32,8 +32,13 @@ public:
     SenderCore(SenderCore const &) = delete;
     SenderCore &operator=(SenderCore const &) = delete;
 
-    // The row of `eventId`; false, after logging the miss, when there is none.
-    bool lookUp(unsigned int eventId, IndDBRec &row) const;
+    // Looks `eventId` up in the table: without a row, logs the miss and
+    // gives null; with one, logs `sendText` followed by the event number and
+    // gives a new indication of `indicationClass` in the namespace with the
+    // row's severity, the row being left in `row`.
+    std::unique_ptr<QVAlertIndication> start(unsigned int eventId, IndDBRec &row,
+                                             std::string const &indicationClass,
+                                             char const *sendText) const;
 
     // The alerting element (format 2) when `alertingElementPath` is not
     // empty, then the row's alert texts and numbers with `summary`.

@@ -48,14 +48,11 @@ void TesselonCntlrIndicationSender::sendIndication(
     CmpiCpp::CmpiContext const &ctx)
 {
     IndDBRec row;
-    if (!core_.lookUp(eventId, row))
+    auto indication = core_.start(eventId, row, indicationClassName, "Send Tesselon indication: ");
+    if (!indication)
         return;
-    core_.logger.info("Send Tesselon indication: %d", static_cast<int>(eventId));
-
-    QVAlertIndication indication(core_.logger, indicationClassName, core_.nameSpace,
-                                 row.getPerceivedSeverity());
     CmpiCpp::CmpiInstance instance = tesselon::controllerAlertInstance(
-        core_, indication, row, row.getSummary(), alertingElementPath,
+        core_, *indication, row, row.getSummary(), alertingElementPath,
         {firmwareVersion, location, manufacturer, serialNumber, model, failureDescription,
          cacheSizeTotal, cacheSerialNumber},
         ctx);

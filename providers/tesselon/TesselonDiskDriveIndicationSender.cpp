@@ -71,23 +71,21 @@ void TesselonDiskDriveIndicationSender::sendIndication(
     CmpiCpp::CmpiContext const &ctx)
 {
     IndDBRec row;
-    if (!core_.lookUp(eventId, row))
+    auto indication = core_.start(eventId, row, indicationClassName, "Send Tesselon indication: ");
+    if (!indication)
         return;
-    core_.logger.info("Send Tesselon indication: %d", static_cast<int>(eventId));
-
-    QVAlertIndication indication(core_.logger, indicationClassName, core_.nameSpace,
-                                 row.getPerceivedSeverity());
-    core_.describe(indication, row, row.getSummary(), alertingElementPath);
-    indication.setHWFirmwareVersion(tesselon::prefixed("Tesselon Physical Drive:", firmwareVersion));
-    indication.setHWLogicalLocation(location);
-    indication.setHWPhysicalLocation(physicalLocation);
-    indication.setDeviceControllerLogicalLocation(controllerLocation);
+    core_.describe(*indication, row, row.getSummary(), alertingElementPath);
+    indication->setHWFirmwareVersion(
+        tesselon::prefixed("Tesselon Physical Drive:", firmwareVersion));
+    indication->setHWLogicalLocation(location);
+    indication->setHWPhysicalLocation(physicalLocation);
+    indication->setDeviceControllerLogicalLocation(controllerLocation);
     // A drive that reports no serial number says so in its serial number.
     if (serialNumber.find("NoSerialNum") == std::string::npos)
-        indication.setHWSerialNumber(tesselon::prefixed("Tesselon Physical Disk:", serialNumber));
-    indication.setDeviceModel(model);
-    indication.setNetworkIPAddress(ctx);
-    CmpiCpp::CmpiInstance instance = indication.getInstance();
+        indication->setHWSerialNumber(tesselon::prefixed("Tesselon Physical Disk:", serialNumber));
+    indication->setDeviceModel(model);
+    indication->setNetworkIPAddress(ctx);
+    CmpiCpp::CmpiInstance instance = indication->getInstance();
 
     core_.logger.info("set variable properties: Description: %s Drive Interface: %d",
                       failureDescription.c_str(), static_cast<int>(interfaceType));

@@ -16,7 +16,8 @@ public:
     TesselonDiskDriveIndicationSender(Logger &logger, std::string const &nameSpace);
     ~TesselonDiskDriveIndicationSender() = default;
     TesselonDiskDriveIndicationSender(TesselonDiskDriveIndicationSender const &) = delete;
-    TesselonDiskDriveIndicationSender &operator=(TesselonDiskDriveIndicationSender const &) = delete;
+    TesselonDiskDriveIndicationSender &operator=(TesselonDiskDriveIndicationSender const &) =
+        delete;
 
     // An event without a row is logged and not sent, and two states send
     // nothing (event 1 with drive state 0x8003; event 5 with reported status

@@ -79,18 +79,15 @@ void TesselonIndicationSender::sendIndication(
     CmpiCpp::CmpiContext const &ctx)
 {
     IndDBRec row;
-    if (!core_.lookUp(eventId, row))
+    auto indication = core_.start(eventId, row, indicationClassName, "Send Tesselon indication: ");
+    if (!indication)
         return;
-    core_.logger.info("Send Tesselon indication: %d", static_cast<int>(eventId));
-
-    QVAlertIndication indication(core_.logger, indicationClassName, core_.nameSpace,
-                                 row.getPerceivedSeverity());
     bool const heartbeat = eventId == heartbeatEvent;
     std::string summary = row.getSummary();
     if (heartbeat)
-        summary += std::to_string(indication.getId());
+        summary += std::to_string(indication->getId());
     CmpiCpp::CmpiInstance instance = tesselon::controllerAlertInstance(
-        core_, indication, row, summary, heartbeat ? std::string() : alertingElementPath,
+        core_, *indication, row, summary, heartbeat ? std::string() : alertingElementPath,
         {firmwareVersion, location, manufacturer, serialNumber, model, failureDescription,
          cacheSizeTotal, cacheSerialNumber},
         ctx);

@@ -37,14 +37,11 @@ void TesselonStorageEnclosureIndicationSender::sendIndication(
     CmpiCpp::CmpiContext const &ctx)
 {
     IndDBRec row;
-    if (!core_.lookUp(eventId, row))
+    auto indication = core_.start(eventId, row, indicationClassName, "Send Tesselon indication: ");
+    if (!indication)
         return;
-    core_.logger.info("Send Tesselon indication: %d", static_cast<int>(eventId));
-
-    QVAlertIndication indication(core_.logger, indicationClassName, core_.nameSpace,
-                                 row.getPerceivedSeverity());
     CmpiCpp::CmpiInstance instance = tesselon::enclosureAlertInstance(
-        core_, indication, row, alertingElementPath, location, serialNumber, model, ctx);
+        core_, *indication, row, alertingElementPath, location, serialNumber, model, ctx);
 
     std::optional<tesselon::TesselonTrap> trap;
     if (eventId >= 1 && eventId <= std::size(enclosureTraps)) {

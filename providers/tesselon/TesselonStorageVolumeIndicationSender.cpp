@@ -92,16 +92,14 @@ void TesselonStorageVolumeIndicationSender::sendIndication(
     std::string const &alertingElementPath, CmpiCpp::CmpiContext const &ctx)
 {
     IndDBRec row;
-    if (!core_.lookUp(eventId, row))
+    auto indication =
+        core_.start(eventId, row, indicationClassName, "Send Tesselon Storage Volume indication: ");
+    if (!indication)
         return;
-    core_.logger.info("Send Tesselon Storage Volume indication: %d", static_cast<int>(eventId));
-
-    QVAlertIndication indication(core_.logger, indicationClassName, core_.nameSpace,
-                                 row.getPerceivedSeverity());
-    core_.describe(indication, row, row.getSummary(), alertingElementPath);
-    indication.setNetworkIPAddress(ctx);
-    indication.setHWLogicalLocation(location);
-    CmpiCpp::CmpiInstance instance = indication.getInstance();
+    core_.describe(*indication, row, row.getSummary(), alertingElementPath);
+    indication->setNetworkIPAddress(ctx);
+    indication->setHWLogicalLocation(location);
+    CmpiCpp::CmpiInstance instance = indication->getInstance();
 
     core_.logger.info("set variable names: %s", failureDescription.c_str());
     if (!failureDescription.empty())

@@ -17,8 +17,8 @@ public:
     TesselonStorageVolumeIndicationSender(Logger &logger, std::string const &nameSpace);
     ~TesselonStorageVolumeIndicationSender() = default;
     TesselonStorageVolumeIndicationSender(TesselonStorageVolumeIndicationSender const &) = delete;
-    TesselonStorageVolumeIndicationSender &operator=(TesselonStorageVolumeIndicationSender const &) =
-        delete;
+    TesselonStorageVolumeIndicationSender &operator=(
+        TesselonStorageVolumeIndicationSender const &) = delete;
 
     // An event without a row is logged and not sent; neither a failed trap
     // nor a failed delivery reaches the caller. `logicalDriveNumber` counts

@@ -44,7 +44,8 @@ TesselonTrap::TesselonTrap(unsigned int number, std::int32_t flags)
 TesselonTrap &TesselonTrap::integer(char const *property, std::initializer_list<std::uint32_t> oid,
                                     std::int32_t value)
 {
-    variables_.push_back({property, CmpiCpp::CmpiData(value), integerVarbind(components(oid), value)});
+    variables_.push_back(
+        {property, CmpiCpp::CmpiData(value), integerVarbind(components(oid), value)});
     return *this;
 }
 

@@ -773,10 +773,12 @@ TEST(TesselonAlerts, NetworkAddressesFromTheEndpointsWhenTheyAnswer)
     struct Endpoint {
         unsigned short kind;
         char const *v4, *v6;
-    } const endpoints[] = {{4096, "192.0.2.10", ""}, {4097, "", "2001:db8::10"}, {1, "1.1.1.1", ""}};
+    } const endpoints[] = {
+        {4096, "192.0.2.10", ""}, {4097, "", "2001:db8::10"}, {1, "1.1.1.1", ""}};
     int n = 0;
     for (auto const &e : endpoints) {
-        CmpiCpp::CmpiObjectPath p = CmpiCpp::makeCmpiObjectPath(b, "root/qvq", "QV_IPProtocolEndpoint");
+        CmpiCpp::CmpiObjectPath p =
+            CmpiCpp::makeCmpiObjectPath(b, "root/qvq", "QV_IPProtocolEndpoint");
         p.addKey("Name", std::to_string(n++));
         CmpiCpp::CmpiInstance inst = CmpiCpp::makeCmpiInstance(b, p);
         inst.addProperty("ProtocolIFType", e.kind);
