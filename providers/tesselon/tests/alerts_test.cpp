@@ -71,7 +71,7 @@ unsigned int const oidElementsOf[] = {10, 5, 7, 15, 11, 4};
 
 std::string const &className(Kind k) { return classOf[static_cast<int>(k)]; }
 
-// One trap variable after the leading two, as the Part's tables give it.
+// One trap variable after the leading two, as the trap tables give it.
 struct Var {
     enum Type { Integer, Integer16, Text } type;
     std::string property;
@@ -105,7 +105,7 @@ struct Case {
     std::vector<Var> vars;
 };
 
-// ---- expected variables, written out from the trap tables
+// ---- expected variables, written out from the trap tables by hand
 
 std::vector<Var> volumeVars(std::int32_t driveStatus)
 {
@@ -480,7 +480,7 @@ struct RowCase {
     int severity;
     unsigned int category;
     int cause;
-    std::string summary;  // empty: the row's, which Part 0.7 does not give
+    std::string summary;  // empty: the row's own, whatever its text
     std::map<std::string, std::string> hardware;
     std::vector<std::string> variables;  // names, types, values as rendered
 };
