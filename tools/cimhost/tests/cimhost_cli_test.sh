@@ -123,6 +123,32 @@ instance root/qvq:NRX_ComputerSystem.CreationClassName=\"NRX_ComputerSystem\",Na
 status 0"
 check "canned" "$want" "$out"
 
+# A failing delivery reaches the provider as its CMPI status until it is
+# let through again; a bad request is refused.
+out=$(printf '%s\n' \
+  'fail-upcalls NRX_TestAlertIndication 1 queue is full' \
+  "invoke $a SendAlert" \
+  'deliveries' \
+  'fail-upcalls NRX_TestAlertIndication 0' \
+  "invoke $a SendAlert" \
+  'fail-upcalls NRX_TestAlertIndication' \
+  'fail-upcalls NRX_TestAlertIndication -1' |
+  "$bin" --class NRX_TestThing:CIM_ManagedElement \
+    --load "$plugin:NRXTestCli:NRX_TestThing" | grep -v '^  ' || true)
+want="> fail-upcalls NRX_TestAlertIndication 1 queue is full
+> invoke $a SendAlert
+status 1 queue is full
+> deliveries
+> fail-upcalls NRX_TestAlertIndication 0
+> invoke $a SendAlert
+value 2
+status 0
+> fail-upcalls NRX_TestAlertIndication
+error: fail-upcalls CLASS RC [MESSAGE...]
+> fail-upcalls NRX_TestAlertIndication -1
+error: fail-upcalls CLASS RC [MESSAGE...]"
+check "failing deliveries" "$want" "$out"
+
 # Bad options end the tool with status 2 and a message, never a crash.
 for args in "--class ''" "--load nothing" "--load /no/such/lib.so:P:C" "--frob" \
   "--property Name=string:x" "--canned nopath" "--canned root/qvq:C --property Name" \
