@@ -49,14 +49,13 @@ CmpiProvider *makeAutostartProvider(CmpiBroker const &broker, Logger &logger)
 {
     auto autostart = std::make_unique<NRX::NRX_AutoStartTesselon>(logger, NRX::TesselonNameSpace);
     bool const timed = NRX::NRXUtil::PerfmonEnabled();
-    auto *decorator = new NRX::AutostartDecorator(broker, logger, autostart.get(),
-                                                  timed ? makePerfmonProvider : makeStorageProvider);
+    auto *decorator = new NRX::AutostartDecorator(
+        broker, logger, autostart.get(), timed ? makePerfmonProvider : makeStorageProvider);
     autostart.release();  // the decorator owns it now
     return decorator;
 }
 
-CmpiProvider *createProviderForName(CMPIBroker const *broker, CMPIContext const *,
-                                    char const *name)
+CmpiProvider *createProviderForName(CMPIBroker const *broker, CMPIContext const *, char const *name)
 {
     if (!(CmpiCpp::CmpiName(NRX::TesselonProviderName) == CmpiCpp::CmpiName(name)))
         return nullptr;
@@ -77,8 +76,7 @@ std::string registryKey(char const *name)
 
 // The chain for the name, made on first use; one more reference on it for
 // every caller.
-CmpiProvider *getProviderForName(CMPIBroker const *broker, CMPIContext const *ctx,
-                                 char const *name)
+CmpiProvider *getProviderForName(CMPIBroker const *broker, CMPIContext const *ctx, char const *name)
 {
     std::map<std::string, CmpiProvider *> &providers = registry();
     CmpiProvider *provider = nullptr;
