@@ -152,6 +152,37 @@ TEST(TesselonProvider, NoControllerStillStarts)
               0);
 }
 
+// Which views a controller gets: a battery view only for a cache known to
+// have a battery, a volume view per logical drive, an extent per disk.
+TEST(TesselonProvider, ViewsMadeForEachController)
+{
+    struct Case {
+        char const *what, *edit;
+        int batteries, volumes, extents;
+    } const cases[] = {
+        {"as the scenario has them", "", 1, 2, 6},
+        {"A's cache not readable", "controller A\nset pws.cache_config_status 1", 0, 2, 6},
+        {"B without logical drives", "controller B\nremove ld 0", 1, 1, 6},
+        {"A without disks", "controller A\nremove ld 0\nremove pd 0\nremove pd 1\n"
+                            "remove pd 2\nremove pd 3", 1, 1, 2},
+    };
+    for (auto const &c : cases) {
+        SCOPED_TRACE(c.what);
+        ProviderHost h;
+        zksim::Scenario s = zksim::current_scenario();
+        std::string error;
+        ASSERT_TRUE(s.apply(c.edit, error)) << error;
+        zksim::install(s);
+        ASSERT_TRUE(h.load());
+        tptest::ViewCounts views = h.views();
+        EXPECT_EQ(views.controllers, 2);
+        EXPECT_EQ(views.firmware, 2);
+        EXPECT_EQ(views.batteries, c.batteries);
+        EXPECT_EQ(views.volumes, c.volumes);
+        EXPECT_EQ(views.extents, c.extents);
+    }
+}
+
 TEST(TesselonProvider, PathsNotHeld)
 {
     ProviderHost h;
