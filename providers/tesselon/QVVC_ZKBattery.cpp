@@ -1,6 +1,5 @@
 #include "QVVC_ZKBattery.h"
 
-#include "NRXUtil.h"
 #include "QVVC_ZKView.h"
 
 namespace NRX {
@@ -31,12 +30,7 @@ CmpiCpp::CmpiName QVVC_ZKBattery::getClassName() { return className; }
 
 CmpiCpp::CmpiObjectPath QVVC_ZKBattery::getPath()
 {
-    CmpiCpp::CmpiObjectPath path = tesselon::viewPath(nameSpace, className);
-    path.addKey("CreationClassName", className);
-    path.addKey("DeviceID", deviceId);
-    path.addKey("SystemCreationClassName", tesselon::viewSystemCreationClassName);
-    path.addKey("SystemName", NRXUtil::getHostName());
-    return path;
+    return tesselon::deviceViewPath(nameSpace, className, deviceId);
 }
 
 CmpiCpp::CmpiInstance QVVC_ZKBattery::getInstance()
@@ -45,10 +39,7 @@ CmpiCpp::CmpiInstance QVVC_ZKBattery::getInstance()
     CmpiCpp::CmpiInstance instance = tesselon::viewInstance(getPath());
     unsigned short health = 0, charge = batteryUnknown;
     _getHealthState(health, charge);
-    instance.addProperty("CreationClassName", className);
-    instance.addProperty("DeviceID", deviceId);
-    instance.addProperty("SystemCreationClassName", tesselon::viewSystemCreationClassName);
-    instance.addProperty("SystemName", NRXUtil::getHostName());
+    tesselon::addDeviceViewKeys(instance, className, deviceId);
     instance.addProperty("ElementName", deviceId);
     instance.addProperty("HealthState", health);
     instance.addProperty("BatteryStatus", charge);

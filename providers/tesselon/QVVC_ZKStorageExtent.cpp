@@ -1,6 +1,5 @@
 #include "QVVC_ZKStorageExtent.h"
 
-#include "NRXUtil.h"
 #include "QVVC_ZKView.h"
 #include "TesselonHelpers.h"
 
@@ -48,12 +47,7 @@ std::string QVVC_ZKStorageExtent::_caption() const
 CmpiCpp::CmpiObjectPath QVVC_ZKStorageExtent::getPath()
 {
     logger.info("QVVC_ZKStorageExtent::getPath");
-    CmpiCpp::CmpiObjectPath path = tesselon::viewPath(nameSpace, className);
-    path.addKey("CreationClassName", className);
-    path.addKey("DeviceID", deviceId);
-    path.addKey("SystemCreationClassName", tesselon::viewSystemCreationClassName);
-    path.addKey("SystemName", NRXUtil::getHostName());
-    return path;
+    return tesselon::deviceViewPath(nameSpace, className, deviceId);
 }
 
 CmpiCpp::CmpiInstance QVVC_ZKStorageExtent::getInstance()
@@ -62,10 +56,7 @@ CmpiCpp::CmpiInstance QVVC_ZKStorageExtent::getInstance()
     CmpiCpp::CmpiInstance instance = tesselon::viewInstance(getPath());
     TesselonPhysicalDisk disk;
     bool const found = _findDisk(disk);
-    instance.addProperty("CreationClassName", className);
-    instance.addProperty("DeviceID", deviceId);
-    instance.addProperty("SystemCreationClassName", tesselon::viewSystemCreationClassName);
-    instance.addProperty("SystemName", NRXUtil::getHostName());
+    tesselon::addDeviceViewKeys(instance, className, deviceId);
     instance.addProperty("Caption", _caption());
     if (found) {
         instance.addProperty("HealthState", _getHealthState(disk));

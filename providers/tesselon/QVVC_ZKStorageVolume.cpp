@@ -1,6 +1,5 @@
 #include "QVVC_ZKStorageVolume.h"
 
-#include "NRXUtil.h"
 #include "QVVC_ZKView.h"
 #include "TesselonHelpers.h"
 
@@ -65,12 +64,7 @@ bool QVVC_ZKStorageVolume::_findVolume(TesselonLogicalDisk &out) const
 CmpiCpp::CmpiObjectPath QVVC_ZKStorageVolume::getPath()
 {
     logger.info("QVVC_ZKStorageVolume::getPath");
-    CmpiCpp::CmpiObjectPath path = tesselon::viewPath(nameSpace, className);
-    path.addKey("CreationClassName", className);
-    path.addKey("DeviceID", deviceId);
-    path.addKey("SystemCreationClassName", tesselon::viewSystemCreationClassName);
-    path.addKey("SystemName", NRXUtil::getHostName());
-    return path;
+    return tesselon::deviceViewPath(nameSpace, className, deviceId);
 }
 
 CmpiCpp::CmpiInstance QVVC_ZKStorageVolume::getInstance()
@@ -79,10 +73,7 @@ CmpiCpp::CmpiInstance QVVC_ZKStorageVolume::getInstance()
     CmpiCpp::CmpiInstance instance = tesselon::viewInstance(getPath());
     TesselonLogicalDisk volume;
     bool const found = _findVolume(volume);
-    instance.addProperty("CreationClassName", className);
-    instance.addProperty("DeviceID", deviceId);
-    instance.addProperty("SystemCreationClassName", tesselon::viewSystemCreationClassName);
-    instance.addProperty("SystemName", NRXUtil::getHostName());
+    tesselon::addDeviceViewKeys(instance, className, deviceId);
     if (found) {
         instance.addProperty("HealthState", _getHealthState(volume));
         instance.addProperty("BlockSize", static_cast<unsigned long long>(volume.getBlockSize()));

@@ -24,6 +24,26 @@ CmpiCpp::CmpiInstance viewInstance(CmpiCpp::CmpiObjectPath const &path)
     return CmpiCpp::makeCmpiInstance(CmpiCpp::CmpiBroker(NRXUtil::getBroker()), path);
 }
 
+CmpiCpp::CmpiObjectPath deviceViewPath(std::string const &nameSpace, std::string const &className,
+                                       std::string const &deviceId)
+{
+    CmpiCpp::CmpiObjectPath path = viewPath(nameSpace, className);
+    path.addKey("CreationClassName", className);
+    path.addKey("DeviceID", deviceId);
+    path.addKey("SystemCreationClassName", viewSystemCreationClassName);
+    path.addKey("SystemName", NRXUtil::getHostName());
+    return path;
+}
+
+void addDeviceViewKeys(CmpiCpp::CmpiInstance &instance, std::string const &className,
+                       std::string const &deviceId)
+{
+    instance.addProperty("CreationClassName", className);
+    instance.addProperty("DeviceID", deviceId);
+    instance.addProperty("SystemCreationClassName", viewSystemCreationClassName);
+    instance.addProperty("SystemName", NRXUtil::getHostName());
+}
+
 long long sizeInGB(std::uint64_t blocks, std::uint32_t blockSize)
 {
     // In signed 64-bit arithmetic, each division truncating, in this order.

@@ -25,6 +25,13 @@ CmpiCpp::CmpiObjectPath viewPath(std::string const &nameSpace, std::string const
 // A new instance at the path, with the framework's broker.
 CmpiCpp::CmpiInstance viewInstance(CmpiCpp::CmpiObjectPath const &path);
 
+// The keys of a battery, volume or extent view: its class, its DeviceID and
+// this host's computer system; as a path, and as the instance's properties.
+CmpiCpp::CmpiObjectPath deviceViewPath(std::string const &nameSpace, std::string const &className,
+                                       std::string const &deviceId);
+void addDeviceViewKeys(CmpiCpp::CmpiInstance &instance, std::string const &className,
+                       std::string const &deviceId);
+
 // Whole gigabytes of a disk or volume, as its element name shows them.
 long long sizeInGB(std::uint64_t blocks, std::uint32_t blockSize);
 

@@ -32,6 +32,13 @@ bool isNullLocation(physloc_t const &location)
     return std::memcmp(location.bytes, BMC_physloc_NULL.bytes, sizeof location.bytes) == 0;
 }
 
+// "<controller>-<enclosure box>", the key of an enclosure's objects.
+std::string enclosureKey(int controllerIndex, TesselonEnclosure const &enclosure)
+{
+    return std::to_string(controllerIndex) + "-" +
+           std::to_string(enclosure.getEnclosureBoxNumber());
+}
+
 CmpiCpp::CmpiObjectPath storagePath(std::string const &className)
 {
     CmpiCpp::CmpiObjectPath path = CmpiCpp::makeCmpiObjectPath(
@@ -147,8 +154,7 @@ CmpiCpp::CmpiObjectPath getStorageEnclosurePath(int controllerIndex,
 {
     CmpiCpp::CmpiObjectPath path = storagePath(ZKStorageEnclosureClassName);
     path.addKey("CreationClassName", ZKStorageEnclosureClassName);
-    path.addKey("Tag", std::to_string(controllerIndex) + "-" +
-                           std::to_string(enclosure.getEnclosureBoxNumber()));
+    path.addKey("Tag", enclosureKey(controllerIndex, enclosure));
     return path;
 }
 
@@ -157,8 +163,7 @@ CmpiCpp::CmpiObjectPath getStorageEnclosureProcessorPath(int controllerIndex,
 {
     CmpiCpp::CmpiObjectPath path = storagePath(ZKStorageEnclosureProcessorClassName);
     path.addKey("CreationClassName", ZKStorageEnclosureProcessorClassName);
-    path.addKey("Name", std::to_string(controllerIndex) + "-" +
-                            std::to_string(enclosure.getEnclosureBoxNumber()));
+    path.addKey("Name", enclosureKey(controllerIndex, enclosure));
     return path;
 }
 
