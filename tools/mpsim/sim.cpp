@@ -2,6 +2,7 @@
 
 #include "kesta_paths.h"
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -76,6 +77,33 @@ std::string hex_cmd(uint16_t cmd)
     char b[8];
     std::snprintf(b, sizeof b, "0x%04x", cmd);
     return b;
+}
+
+std::string hex(const uint8_t *p, std::size_t n)
+{
+    static const char d[] = "0123456789abcdef";
+    std::string o;
+    for (std::size_t i = 0; i < n; ++i) {
+        o += d[p[i] >> 4];
+        o += d[p[i] & 15];
+    }
+    return o;
+}
+
+bool parse_hex(const std::string &text, std::vector<uint8_t> &out)
+{
+    static const char d[] = "0123456789abcdef";
+    if (text.size() % 2 != 0)
+        return false;
+    out.clear();
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        const char *hi = std::strchr(d, std::tolower(static_cast<unsigned char>(text[i])));
+        const char *lo = std::strchr(d, std::tolower(static_cast<unsigned char>(text[i + 1])));
+        if (hi == nullptr || lo == nullptr || *hi == '\0' || *lo == '\0')
+            return false;
+        out.push_back(static_cast<uint8_t>((hi - d) << 4 | (lo - d)));
+    }
+    return true;
 }
 
 Sim::Sim(Options o) : opt_(std::move(o))
