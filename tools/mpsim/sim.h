@@ -91,6 +91,7 @@ private:
     int log_fd_ = -1;
     bool quit_ = false;
     double reset_until_ = 0;  // monotonic seconds; 0 when not in reset
+    bool busy_ = false;       // every free device refuses new users
 };
 
 double now_seconds();
