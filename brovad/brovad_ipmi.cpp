@@ -50,6 +50,23 @@ std::size_t build_nvram_request(uint8_t (&out)[IPMI_REQUEST_DATA_MAX], uint8_t s
     return total;
 }
 
+// One NVRAM access on a variable with a value of `value_len` bytes (written
+// for a write, wanted for a read), its response of value_len + 5 bytes in
+// `response`. false when the command did not go through.
+bool nvram_access(int fd, uint8_t subtype, const char *name, const uint8_t *value, uint16_t value_len,
+                  uint8_t (&response)[IPMI_RESPONSE_DATA_MAX], std::size_t &response_len)
+{
+    uint8_t request[IPMI_REQUEST_DATA_MAX];
+    bool write = subtype == NVRAM_WRITE_VARIABLE;
+    std::size_t len =
+        name == nullptr ? 0 : build_nvram_request(request, subtype, name, value_len, value, write ? value_len : 0);
+    response_len = static_cast<std::size_t>(value_len) + 5;
+    if (len == 0 || response_len > sizeof response)
+        return false;
+    return OsExecuteOEMNVRAMAccessCommand(fd, request, static_cast<uint16_t>(len), response,
+                                          static_cast<uint16_t>(response_len)) == 0;
+}
+
 }  // namespace
 
 int openMP()
@@ -149,16 +166,9 @@ int OsSetEV(int fd, const char *name, const uint8_t *value, uint16_t valueLen, u
 {
     if (freeSpace != nullptr)
         *freeSpace = 0;
-    uint8_t request[IPMI_REQUEST_DATA_MAX];
-    std::size_t len = name == nullptr ? 0
-                                      : build_nvram_request(request, NVRAM_WRITE_VARIABLE, name, valueLen, value,
-                                                            valueLen);
     uint8_t response[IPMI_RESPONSE_DATA_MAX] = {};
-    std::size_t response_len = static_cast<std::size_t>(valueLen) + 5;
-    if (len == 0 || response_len > sizeof response)
-        return 1;
-    if (OsExecuteOEMNVRAMAccessCommand(fd, request, static_cast<uint16_t>(len), response,
-                                       static_cast<uint16_t>(response_len)) != 0)
+    std::size_t response_len = 0;
+    if (!nvram_access(fd, NVRAM_WRITE_VARIABLE, name, value, valueLen, response, response_len))
         return 1;
     NVRAM_ACCESS_RESPONSE head;
     std::memcpy(&head, response, sizeof head);
@@ -173,15 +183,9 @@ int OsGetEV(int fd, const char *name, uint8_t *value, uint16_t valueLen, uint8_t
 {
     if (valueLenOut != nullptr)
         *valueLenOut = 0;
-    uint8_t request[IPMI_REQUEST_DATA_MAX];
-    std::size_t len = name == nullptr ? 0
-                                      : build_nvram_request(request, NVRAM_READ_VARIABLE, name, valueLen, nullptr, 0);
     uint8_t response[IPMI_RESPONSE_DATA_MAX] = {};
-    std::size_t response_len = static_cast<std::size_t>(valueLen) + 5;
-    if (len == 0 || response_len > sizeof response)
-        return 1;
-    if (OsExecuteOEMNVRAMAccessCommand(fd, request, static_cast<uint16_t>(len), response,
-                                       static_cast<uint16_t>(response_len)) != 0)
+    std::size_t response_len = 0;
+    if (!nvram_access(fd, NVRAM_READ_VARIABLE, name, nullptr, valueLen, response, response_len))
         return 1;
     NVRAM_ACCESS_RESPONSE head;
     std::memcpy(&head, response, sizeof head);
