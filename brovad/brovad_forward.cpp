@@ -137,16 +137,22 @@ int listen_forward_socket()
     return fd;
 }
 
-// A hang-up counts once nothing is left to read, so that what a client
-// wrote just before it closed (its Close) still goes through.
-bool hung_up(const struct pollfd &p)
+// The peer is gone once nothing is left to read: a hang-up, or the end of
+// a client's stream (one that only shut its side down says so with input,
+// not with a hang-up). What a client wrote just before it closed, its
+// Close, still goes through first.
+bool peer_gone(const struct pollfd &p)
 {
-    if (!(p.revents & (POLLHUP | POLLERR | POLLNVAL)))
-        return false;
     if (p.revents & POLLNVAL)
         return true;
+    bool hangup = p.revents & (POLLHUP | POLLERR);
+    if (!hangup && !(p.revents & POLLIN))
+        return false;
     char c;
-    return ::recv(p.fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) <= 0;
+    ssize_t n = ::recv(p.fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (n >= 0)
+        return n == 0;
+    return hangup;  // the device itself is no socket: its hang-up counts
 }
 
 [[noreturn]] void end_connection(int client, bool goodbye)
@@ -194,7 +200,7 @@ bool hung_up(const struct pollfd &p)
             continue;
         }
         for (int i = 0; i < 2; ++i) {
-            if (hung_up(fds[i])) {
+            if (peer_gone(fds[i])) {
                 debuglog(" poll got POLLHUP. Exit brovad.\n");
                 end_connection(client, true);
             }

@@ -176,10 +176,18 @@ TEST_F(Forward, FailuresEndOneClientOnly)
         {"a Response with an error code", {}, "agentx bad 15 errcode", false},
         {"a packet too short to carry anything", {}, "agentx bad 15 short", false},
         {"the master gone (the processor says so in a bare reply)", {}, nullptr, true},
+        {"a client that only shuts its side", pdu(12, 20), "shut", false},
     };
     for (const Case &k : cases) {
         c = connected_client(++connects);
-        if (k.processor != nullptr || k.master_gone) {
+        if (k.processor != nullptr && std::string(k.processor) == "shut") {
+            // A PDU written, the client shuts its sending side and waits:
+            // the end of its stream ends the connection.
+            ASSERT_EQ(::send(c, k.from_client.data(), k.from_client.size(), 0), 20);
+            ASSERT_EQ(::shutdown(c, SHUT_WR), 0);
+            EXPECT_EQ(read_bytes(master_.conn(), 20), k.from_client) << k.what;
+            EXPECT_TRUE(closed_within(c, 3000)) << k.what;
+        } else if (k.processor != nullptr || k.master_gone) {
             if (k.master_gone)
                 master_.drop();
             else
