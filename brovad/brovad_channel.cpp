@@ -291,7 +291,8 @@ int bmc_send(int fd, const uint8_t *pdu, int len)
     }
     std::size_t size = (static_cast<std::size_t>(len) + BROVA_AGENTX_HEAD + 15) / 16 * 16;
     pkt_agentx_req pkt{};
-    std::memcpy(pkt.agentx_req, pdu, static_cast<std::size_t>(len));
+    if (len > 0)
+        std::memcpy(pkt.agentx_req, pdu, static_cast<std::size_t>(len));
     pkt.agentx_req_len = static_cast<uint32_t>(len);
     ++from_bmc_seq;
     bool response = len >= 2 && pdu[1] == AGENTX_RESPONSE_PDU;

@@ -98,7 +98,8 @@ public:
         r[8] = static_cast<uint8_t>(reply_netfn << 2 | lun);
         r[9] = reply_cmd;
         r[10] = cc;
-        std::memcpy(r.data() + 11, out.data(), out.size());
+        if (!out.empty())
+            std::memcpy(r.data() + 11, out.data(), out.size());
         sim.send(dev, r.data(), r.size());
         return true;
     }
