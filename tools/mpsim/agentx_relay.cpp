@@ -320,10 +320,11 @@ private:
         } else if (16 + claimed < len) {
             pad = std::all_of(pkt + 16 + claimed, pkt + len, [](uint8_t b) { return b == 0; }) ? "zero" : "dirty";
         }
+        // (After the PDU lines, so that a PDU's line follows its packet's.)
+        to_master(sim, dev, l, pkt + 16, n);
         sim.log_line("agentx dev=" + std::to_string(dev.n) + " in len=" + std::to_string(len) +
                      " req=" + std::to_string(claimed) + " rsvd=" + std::to_string(get32(pkt + 8, false)) +
                      " pad=" + pad);
-        to_master(sim, dev, l, pkt + 16, n);
     }
 
     void to_master(Sim &sim, Device &dev, Link &l, const uint8_t *bytes, std::size_t len)
