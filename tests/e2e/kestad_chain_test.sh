@@ -53,7 +53,10 @@ T
 # Whole walks of both groups, in order (snmpbulkwalk fails on an OID that
 # does not increase), hold the host's NICs and file systems. A table loaded
 # before the collector's first files of its source stays empty for its
-# cache time (60 s, not sped up); the sources come in their own time.
+# cache time (60 s for the NICs, 120 s for the file systems, not sped up):
+# the first walk of the host group waits for the file systems' files, which
+# a loaded machine's collector may take a while to make.
+for _ in $(seq 600); do [ -e "$KESTA_ROOT/tmp/kestafsys.done" ] && break; sleep 0.1; done
 for _ in $(seq 90); do
   nic=$(e2e_snmpbulkwalk 1.3.6.1.4.1.232.18) || fail "walk of 232.18: $nic"
   host=$(e2e_snmpbulkwalk 1.3.6.1.4.1.232.11) || fail "walk of 232.11: $host"
