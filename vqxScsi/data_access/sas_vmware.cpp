@@ -121,6 +121,8 @@ void take_collector_files()
 void name_drives()
 {
     const bool hex = isVMwareESXi_5 == 4;
+    // Every drive's search may read the same devices' serial numbers.
+    vqxscsi::SerialCache serials;
     for (SAS_LL_HBA *h = saslist.pHead; h != nullptr; h = h->pNext) {
         VQX_SAS_HBA &d = h->Data;
         if (g_kept.have_adapters) {
@@ -137,7 +139,7 @@ void name_drives()
         if (!g_kept.have_paths)
             continue;
         for (SAS_LL_PHYDRV *p = h->pPhyDrvHead; p != nullptr; p = p->pNext) {
-            std::string device = vqxscsi::match_device(g_kept.paths, d.OS_HBA_UID, p->Data);
+            std::string device = vqxscsi::match_device(g_kept.paths, d.OS_HBA_UID, p->Data, &serials);
             if (device.empty())
                 continue;
             std::snprintf(p->Data.OsName, sizeof p->Data.OsName, "%s%s", kDiskDir, device.c_str());
@@ -145,6 +147,28 @@ void name_drives()
                         static_cast<unsigned long>(p->Data.Index), p->Data.szSASAddress, p->Data.OsName));
         }
     }
+}
+
+// The unit serial number of a disk device, blanks after it dropped; empty
+// when it cannot be read.
+std::string unit_serial(const std::string &device, vqxscsi::SerialCache *serials)
+{
+    if (serials != nullptr) {
+        auto known = serials->find(device);
+        if (known != serials->end())
+            return known->second;
+    }
+    char sn[kUnitSerialBuffer] = {};
+    const std::string node = kDiskDir + device;
+    std::string out;
+    if (get_unit_sn(node.c_str(), sn, sizeof sn) == 0) {
+        out = sn;
+        while (!out.empty() && out.back() == ' ')
+            out.pop_back();
+    }
+    if (serials != nullptr)
+        (*serials)[device] = out;
+    return out;
 }
 
 }  // namespace
@@ -212,7 +236,7 @@ std::vector<NumberedLine> sas_lines(std::string_view path_list)
 }
 
 std::string match_device(const std::vector<NumberedLine> &paths, const char *adapter_uid,
-                         const VQX_SAS_PHYSICAL &drive)
+                         const VQX_SAS_PHYSICAL &drive, SerialCache *serials)
 {
     if (adapter_uid == nullptr || adapter_uid[0] == '\0')
         return {};
@@ -234,17 +258,8 @@ std::string match_device(const std::vector<NumberedLine> &paths, const char *ada
                 return p.device;
             // A SATA drive behind the HBA reports another address than its
             // path: its unit serial number tells.
-            if (!p.device.empty() && !serial.empty()) {
-                char sn[kUnitSerialBuffer] = {};
-                std::string node = kDiskDir + p.device;
-                if (get_unit_sn(node.c_str(), sn, sizeof sn) == 0) {
-                    std::size_t n = std::strlen(sn);
-                    while (n > 0 && sn[n - 1] == ' ')
-                        sn[--n] = '\0';
-                    if (serial == std::string_view(sn, n))
-                        return p.device;
-                }
-            }
+            if (!p.device.empty() && !serial.empty() && serial == unit_serial(p.device, serials))
+                return p.device;
         }
         next = l.number + 1 + kOtherPathLines;
     }

@@ -26,6 +26,7 @@
 
 #include <cstddef>
 #include <ctime>
+#include <map>
 #include <pthread.h>
 #include <string>
 #include <string_view>
@@ -107,9 +108,11 @@ std::vector<NumberedLine> sas_lines(std::string_view path_list);
 // is `adapter_uid` (the first 16 characters): the path whose target address
 // is the drive's, or (a SATA drive reports another address) one whose
 // device's unit serial number is the drive's; empty when none. Unit serial
-// numbers are read with get_unit_sn.
+// numbers are read with get_unit_sn, each device's once per `serials`
+// (device name to serial number, empty when unreadable) when one is given.
+using SerialCache = std::map<std::string, std::string>;
 std::string match_device(const std::vector<NumberedLine> &paths, const char *adapter_uid,
-                         const VQX_SAS_PHYSICAL &drive);
+                         const VQX_SAS_PHYSICAL &drive, SerialCache *serials = nullptr);
 
 // 2 internal, 3 external, 1 other, from a location text "Port <n><I|E> ...".
 int placement_of(std::string_view location);

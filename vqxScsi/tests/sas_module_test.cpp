@@ -324,6 +324,16 @@ TEST_F(SasModule, EachDriveIsMatchedOnlyAmongItsOwnHbasPaths)
               "t10.ATA_____KX1000NM________________________WX41A0012345");
     kesta::set_text(sata.SerialNumber, "WX41A0012346");
     EXPECT_EQ(vqxscsi::match_device(lines, "sas.500605b0000a", sata), "");
+
+    // Within one refresh each device's serial number is read once, however
+    // many drives look at it.
+    vqxscsi::SerialCache serials;
+    kesta::set_text(sata.SerialNumber, "WX41A0012345");
+    ASSERT_NE(vqxscsi::match_device(lines, "sas.500605b0000a", sata, &serials), "");
+    std::filesystem::remove_all(host_.at(kSataDisk));
+    EXPECT_EQ(vqxscsi::match_device(lines, "sas.500605b0000a", sata, &serials),
+              "t10.ATA_____KX1000NM________________________WX41A0012345");
+    EXPECT_EQ(vqxscsi::match_device(lines, "sas.500605b0000a", sata), "");
 }
 
 // The two tables' loaders over the list. The HBA table's container is
