@@ -29,10 +29,7 @@ constexpr int kTrapDriveStatus = 5022;
 constexpr std::size_t kHbaSerialChars = 80;
 constexpr std::size_t kDriveSerialChars = 40;
 
-struct FreeDeleter {
-    void operator()(void *p) const { std::free(p); }
-};
-using Page = std::unique_ptr<unsigned char, FreeDeleter>;
+using Page = vqxscsi::MallocPtr<unsigned char>;
 
 // Each drive's status after the last drive load that saw it, by HBA row
 // and drive index. The drive table's rows go whenever its cache empties

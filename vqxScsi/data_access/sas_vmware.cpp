@@ -43,10 +43,6 @@ constexpr std::size_t kUnitSerialBuffer = 1024;
 
 SAS_LL_HEAD saslist{};
 
-struct FreeDeleter {
-    void operator()(void *p) const { std::free(p); }
-};
-
 // What the refresh matched the drives against the last time the collector
 // left its pair of files: the adapter lines (with "(" and ":") and the
 // path lines (with "sas."). Kept, so that a refresh that finds no fresh
@@ -343,7 +339,7 @@ void initialize_SasList(void)
         PCIDevice *raw = nullptr;
         unsigned n = 0;
         const int rc = getPciDeviceInfo(&raw, &n, PCI_CLASS_STORAGE);
-        std::unique_ptr<PCIDevice, FreeDeleter> copy(raw);
+        vqxscsi::MallocPtr<PCIDevice> copy(raw);
         if (rc != 0 || copy == nullptr || n == 0) {
             // The agent runs as a daemon: its standard error goes nowhere.
             snmp_log(LOG_ERR, "ERROR! Unable to get PCI Devices Table and Count from PCI func!\n");

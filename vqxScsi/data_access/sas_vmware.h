@@ -25,8 +25,10 @@
 #include "sashba.h"
 
 #include <cstddef>
+#include <cstdlib>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <pthread.h>
 #include <string>
 #include <string_view>
@@ -78,6 +80,13 @@ void load_Disk_Data(vqxSasPhyDrvTable_entry *disk, VQX_SAS_PHYSICAL KestaSasPhyD
 // Pieces of the refresh, declared for the tests (namespace vqxscsi: not
 // fixed names).
 namespace vqxscsi {
+
+// What a lookup hands out with malloc, freed on leaving.
+struct FreeDeleter {
+    void operator()(void *p) const { std::free(p); }
+};
+template <class T>
+using MallocPtr = std::unique_ptr<T, FreeDeleter>;
 
 // The first 16 characters of the adapter UID in the adapter-list line
 // `line` when the line names the PCI function bus:dev.func ("%02x:%02x.%01x"
