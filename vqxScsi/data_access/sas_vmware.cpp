@@ -34,8 +34,10 @@ constexpr int kDriverDateSeconds = 120;
 constexpr int kCheckSeconds = 120;
 constexpr std::size_t kUidChars = 16;
 constexpr std::size_t kTargetOffset = 5;  // "-sas." before the target address
-// A matched path's device lines of the same block (16 after a line of
-// another HBA, 15 after a path of this HBA that is not the drive's).
+// The lines of a path's block that the search skips after its first line:
+// 16 after a path of another HBA, 15 after one of this HBA that is not the
+// drive's (so its detail lines, several holding "sas." too, are not taken
+// for paths).
 constexpr std::size_t kOtherHbaLines = 16;
 constexpr std::size_t kOtherPathLines = 15;
 constexpr char kDiskDir[] = "/vmfs/devices/disks/";
