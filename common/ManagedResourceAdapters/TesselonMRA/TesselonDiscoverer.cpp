@@ -16,7 +16,8 @@ int TesselonDiscoverer::discover()
 {
     for (int row = 0; TesselonBoardIDs[row].boardID != 0; ++row) {
         const TesselonBoardID &board = TesselonBoardIDs[row];
-        tesselonWhitelistBoard(board.boardID, board.whitelistModel, static_cast<int>(std::strlen(board.whitelistModel)));
+        tesselonWhitelistBoard(board.boardID, board.whitelistModel,
+                               static_cast<int>(std::strlen(board.whitelistModel)));
     }
 
     TesselonNativeHandle handle;
