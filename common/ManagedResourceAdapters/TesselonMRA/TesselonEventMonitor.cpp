@@ -209,38 +209,31 @@ void TesselonEventMonitor::appendController(TesselonController *controller)
         _controllers->push_back(controller);
 }
 
-void TesselonEventMonitor::start_event_broker_thread()
+void TesselonEventMonitor::start_thread(std::jthread &thread, bool &running, void (TesselonEventMonitor::*body)())
 {
     {
         NRX::AutoMutex lock(&_mutex);
-        _brokerRunning = true;
+        running = true;
     }
     try {
-        _brokerThread = std::jthread([this] { event_broker_thread(); });
+        thread = std::jthread([this, body] { (this->*body)(); });
     } catch (const std::system_error &e) {
         _logger.error("pthread create error return code: %d", e.code().value());
         NRX::AutoMutex lock(&_mutex);
-        _brokerRunning = false;
+        running = false;
         return;
     }
     _logger.info("thread started");
 }
 
+void TesselonEventMonitor::start_event_broker_thread()
+{
+    start_thread(_brokerThread, _brokerRunning, &TesselonEventMonitor::event_broker_thread);
+}
+
 void TesselonEventMonitor::start_event_reading_thread()
 {
-    {
-        NRX::AutoMutex lock(&_mutex);
-        _event_reader_threadRunning = true;
-    }
-    try {
-        _readerThread = std::jthread([this] { event_reader_thread(); });
-    } catch (const std::system_error &e) {
-        _logger.error("pthread create error return code: %d", e.code().value());
-        NRX::AutoMutex lock(&_mutex);
-        _event_reader_threadRunning = false;
-        return;
-    }
-    _logger.info("thread started");
+    start_thread(_readerThread, _event_reader_threadRunning, &TesselonEventMonitor::event_reader_thread);
 }
 
 void TesselonEventMonitor::event_broker_thread()

@@ -73,6 +73,9 @@ private:
 
     // Index of the first entry for the controller, or -1; under the mutex.
     int find(const TesselonControllerAddress &address, bool withSlot) const;
+    // Sets the thread's running flag and starts it; a thread that cannot
+    // be created clears the flag again.
+    void start_thread(std::jthread &thread, bool &running, void (TesselonEventMonitor::*body)());
     bool readerRunning();
     // Refreshes every listed controller that is due, one after another.
     void idle_pass();

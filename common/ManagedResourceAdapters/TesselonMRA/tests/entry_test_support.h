@@ -6,14 +6,11 @@
 #pragma once
 
 #include "InternalTesselonControllerMRA.h"
+#include "controller_test_support.h"
 #include "mra_test_support.h"
 
-#include "KraCliStandin.h"
 #include "NRXPhyslocStandin.h"
-#include "fixture_host.h"
-#include "vmkmgmt_standin.h"
 #include "zk_eventbroker_standin.h"
-#include "zksim.h"
 
 #include <gtest/gtest.h>
 
@@ -30,10 +27,10 @@ namespace entry_test {
 
 // Default fixture host: controller A (software RAID, instance 0) and B
 // (native driver, instance 1).
-inline constexpr uint8_t kLunA[8] = {0, 0, 0, 0, 0, 0, 0x40, 0x00};
-inline constexpr uint8_t kLunB[8] = {0, 0, 0, 0, 0, 0, 0x40, 0x01};
-inline constexpr char kNodeA[] = "/dev/qvdzk0";
-inline constexpr char kNodeB[] = "/dev/nqvzk1";
+using controller_test::kLunA;
+using controller_test::kLunB;
+using controller_test::kNodeA;
+using controller_test::kNodeB;
 
 // Long enough for a loaded machine under a sanitizer, far below the
 // reader's 30-second wait for an event.
