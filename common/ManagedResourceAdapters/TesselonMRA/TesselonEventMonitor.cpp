@@ -274,17 +274,17 @@ void TesselonEventMonitor::event_reader_thread()
         zk_eventbroker_disconnect(handle);
 
     for (;;) {
-        _logger.info("event_reading_thread running");
-        if (!readerRunning()) {
-            _logger.info("leaving reader thread, _event_reader_threadRunning is false");
-            return;
-        }
-        EventRecord record(zk_eventbroker_get_event(handle, kEventTimeoutSeconds));
-        if (!record) {
-            _logger.info("Unexpected NULL event at %s:%d\n", __FILE_NAME__, __LINE__);
-            return;
-        }
         try {
+            _logger.info("event_reading_thread running");
+            if (!readerRunning()) {
+                _logger.info("leaving reader thread, _event_reader_threadRunning is false");
+                return;
+            }
+            EventRecord record(zk_eventbroker_get_event(handle, kEventTimeoutSeconds));
+            if (!record) {
+                _logger.info("Unexpected NULL event at %s:%d\n", __FILE_NAME__, __LINE__);
+                return;
+            }
             const bool noMore = zk_eventbroker_no_more_events(record.get()) != 0;
             if (noMore || zk_eventbroker_timeout_event(record.get()) != 0) {
                 record.reset();
@@ -308,7 +308,8 @@ void TesselonEventMonitor::event_reader_thread()
             if (isSignificant(e))
                 count_significant_event(node.c_str(), lun);
         } catch (const std::bad_alloc &) {
-            // The record is freed all the same; the next pass tries again.
+            // The record is freed all the same; the next record is read as
+            // usual.
             _logger.error("event reader ran out of memory");
         }
     }
