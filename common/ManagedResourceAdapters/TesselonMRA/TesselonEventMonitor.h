@@ -32,8 +32,8 @@ class TesselonController;
 
 class TesselonEventMonitor {
 public:
-    // `controllers` is the library's list of handed-out controllers, which
-    // the monitor only reads.
+    // `controllers` is the library's list of handed-out controllers: the
+    // reader walks it, its owner appends to it through appendController.
     TesselonEventMonitor(Logger &logger, std::vector<TesselonController *> *controllers);
     virtual ~TesselonEventMonitor();
     TesselonEventMonitor(const TesselonEventMonitor &) = delete;
