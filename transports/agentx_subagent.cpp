@@ -215,7 +215,8 @@ void check_session(unsigned int clientreg, void *clientarg)
 void reopen_sysor(const struct sysORTable *row, void *ctx)
 {
     auto *ss = static_cast<netsnmp_session *>(ctx);
-    if (row != nullptr && ss != nullptr)
+    // Nothing more once the session is gone.
+    if (row != nullptr && ss != nullptr && ss == main_session)
         agentx_add_agentcaps(ss, row->OR_oid, row->OR_oidlen, row->OR_descr);
 }
 
@@ -353,6 +354,15 @@ void agentx_reopen_session(unsigned int clientreg, void *)
         register_mib_reattach();
         bool refused = resend.refused;
         resend = Resend{};
+        // The master went away while the registry was being re-sent, and
+        // the disconnect has armed the reopen timer. The library marks each
+        // subtree it went through as registered, sent or not, so the next
+        // session would leave out the one that was cut and all after it,
+        // serving part of the tree for good: mark them all unsent again.
+        if (main_session == nullptr) {
+            register_mib_detach();
+            return;
+        }
         // A master that still holds our previous session (it has not yet
         // seen it go) refuses the subtrees as duplicates. Connected but
         // serving nothing would last for ever: drop this session and let
