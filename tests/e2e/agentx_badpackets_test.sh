@@ -40,5 +40,11 @@ done
 [ "$(registrations "$opens")" -ge "$most" ] \
   || fail "$(registrations "$opens") registrations after the cut, $most before"
 e2e_wait_answer 1.3.6.1.4.1.232.18.1.1 'INTEGER: 1' || fail "no answer after the cut"
+# The sessions lost inside a registration took no callback down during the
+# walk of its own list (net-snmp warns of that, then frees what the walk
+# still reads).
+if grep -q '_callback_lock' "$E2E_AGENT_LOG"; then
+  fail "a callback was unregistered during its own walk: $(grep '_callback_lock' "$E2E_AGENT_LOG")"
+fi
 kill -0 "$E2E_AGENT_PID" || fail "the agent died"
 echo "1 passed, 0 failed"
