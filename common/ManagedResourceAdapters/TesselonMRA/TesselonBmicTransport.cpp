@@ -144,6 +144,24 @@ int TesselonBmicTransport::senseBusParameters(int box, bmic_sense_bus_parameters
                    : bmic_sense_bus_parameters(_fd, _lun, word, reply, error);
 }
 
+int TesselonBmicTransport::stopBlinking() const
+{
+    return _native ? -1 : bmic_stop_blinking_drives(_fd, _lun);
+}
+
+int TesselonBmicTransport::blinkDriveSet(const uint8_t *set, int setSize, unsigned duration) const
+{
+    return _native ? -1 : bmic_blink_physical_drive_set(_fd, _lun, set, setSize, duration);
+}
+
+TesselonNativeHandle::TesselonNativeHandle() : _handle(init_nqvzk()) {}
+
+TesselonNativeHandle::~TesselonNativeHandle()
+{
+    if (_handle)
+        vmk_MgmtUserDestroy(_handle);
+}
+
 void tesselonIdentifyDriverInfo(vmk_MgmtUserHandle handle, std::string &name, std::string &version)
 {
     char nameBuffer[kDriverNameBytes] = {};

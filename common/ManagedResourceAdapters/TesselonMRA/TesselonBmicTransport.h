@@ -51,6 +51,11 @@ public:
     // Box 0 to 255; -1 for another box without a command.
     int senseBusParameters(int box, bmic_sense_bus_parameters_t *reply, tesselon_error_info_t *error) const;
 
+    // Drive LEDs, through the device node only (-1 on the native
+    // transport): `set` holds one byte per drive number, non-zero to blink.
+    int stopBlinking() const;
+    int blinkDriveSet(const uint8_t *set, int setSize, unsigned duration) const;
+
 private:
     TesselonBmicTransport() = default;
 
@@ -60,6 +65,21 @@ private:
     const uint8_t *_lun = nullptr;
     vmk_MgmtUserHandle _handle = nullptr;
     int _slot = -1;
+};
+
+// The native driver's management handle, held for one refresh: null when
+// the driver is not loaded.
+class TesselonNativeHandle {
+public:
+    TesselonNativeHandle();
+    ~TesselonNativeHandle();
+    TesselonNativeHandle(const TesselonNativeHandle &) = delete;
+    TesselonNativeHandle &operator=(const TesselonNativeHandle &) = delete;
+
+    vmk_MgmtUserHandle get() const { return _handle; }
+
+private:
+    vmk_MgmtUserHandle _handle;
 };
 
 // Name (at most 15 characters) and version (at most 63) of a controller's
