@@ -5,11 +5,8 @@
 
 #define KESTA_PENDING __attribute__((weak))
 
-KESTA_PENDING void init_vqxScsi() {}
 KESTA_PENDING void init_vqxFibreArray() {}
 
-KESTA_PENDING void deinit_vqxScsi() {}
 KESTA_PENDING void vqxFca_deinit() {}
 
-KESTA_PENDING void check_sasdrv_status() {}
 KESTA_PENDING void check_FcaHostCntlr_status() {}

@@ -36,7 +36,7 @@ void vqxFca_deinit();
 
 // Status checks of the main loop.
 int check_nic_link_status();
-void check_sasdrv_status();
+int check_sasdrv_status();
 int check_ide_drv_status();
 void check_FcaHostCntlr_status();
 int check_nvme_status();
