@@ -38,6 +38,6 @@ void vqxFca_deinit();
 int check_nic_link_status();
 void check_sasdrv_status();
 int check_ide_drv_status();
-void check_FcaHostCntlr_status();
+int check_FcaHostCntlr_status();
 void check_nvme_status();
 void check_usb_device_events();
