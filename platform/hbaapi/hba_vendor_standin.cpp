@@ -3,7 +3,8 @@
 // name this library was loaded from without its ".so" ending, so one build
 // copied under two names is two vendor libraries. The file is read afresh
 // on every call, so a test changes an adapter between calls by rewriting it.
-// One statement a line ("#" starts a comment, values with blanks in "..."):
+// One statement a line ("#" starts a comment; a key=value word holding
+// blanks is quoted whole, "serial=AB 12"):
 //
 //   register 0          HBA_RegisterLibrary's result (0)
 //   version 1           GetVersionHandler's result (1)

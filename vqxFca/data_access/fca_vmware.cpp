@@ -55,16 +55,12 @@ bool fca_mutex_ready = false;
 // letting the next adapter's data slide into them.
 std::vector<int> g_adapter_records;
 
-// One line of the collector's FC adapter listing.
-struct FcLink {
-    std::string driver, state, port;  // port: the unique id after its first colon
-};
 // The last listing read. The collector hands each listing over once; loads
 // between two listings check against the last one, so a port's status does
 // not swing back to the library's view (and raise its trap) every time a
 // load finds no fresh listing.
 struct FcLinks {
-    std::vector<FcLink> lines;
+    std::vector<kesta::fca::FcLink> lines;
     bool valid = false;
 };
 FcLinks g_links;
@@ -127,29 +123,7 @@ void refresh_fc_links()
         snmp_log(LOG_ERR, "fcahc: Unable to open file %s.\n", fcFile);
         return;
     }
-    std::vector<FcLink> lines;
-    for (std::string_view t = text; !t.empty();) {
-        std::size_t nl = t.find('\n');
-        std::string_view l = t.substr(0, std::min<std::size_t>(nl, 511));
-        t.remove_prefix(nl == std::string_view::npos ? t.size() : nl + 1);
-        std::string_view w[4];
-        std::size_t n = 0, p = 0;
-        while (n < 4) {
-            p = l.find_first_not_of(" \t\r", p);
-            if (p == std::string_view::npos)
-                break;
-            std::size_t e = l.find_first_of(" \t\r", p);
-            w[n++] = l.substr(p, e == std::string_view::npos ? std::string_view::npos : e - p);
-            p = e;
-        }
-        if (n < 4)
-            continue;
-        std::size_t colon = w[3].find(':');
-        if (colon == std::string_view::npos || colon + 1 == w[3].size())
-            continue;  // a unique id without a port name matches nothing
-        lines.push_back({std::string(w[1]), std::string(w[2]), std::string(w[3].substr(colon + 1))});
-    }
-    g_links.lines = std::move(lines);
+    g_links.lines = kesta::fca::parse_fc_links(text);
     g_links.valid = true;
 }
 
@@ -190,6 +164,37 @@ void fill_row(vqxFcaHostCntlrTable_entry &e, const FCHBA_ADAPTER &a, int model)
 }
 
 }  // namespace
+
+namespace kesta::fca {
+
+std::vector<FcLink> parse_fc_links(std::string_view text)
+{
+    std::vector<FcLink> lines;
+    for (std::string_view t = text; !t.empty();) {
+        std::size_t nl = t.find('\n');
+        std::string_view l = t.substr(0, std::min<std::size_t>(nl, 511));
+        t.remove_prefix(nl == std::string_view::npos ? t.size() : nl + 1);
+        std::string_view w[4];
+        std::size_t n = 0, p = 0;
+        while (n < 4) {
+            p = l.find_first_not_of(" \t\r", p);
+            if (p == std::string_view::npos)
+                break;
+            std::size_t e = l.find_first_of(" \t\r", p);
+            w[n++] = l.substr(p, e == std::string_view::npos ? std::string_view::npos : e - p);
+            p = e;
+        }
+        if (n < 4)
+            continue;
+        std::size_t colon = w[3].find(':');
+        if (colon == std::string_view::npos || colon + 1 == w[3].size())
+            continue;  // a unique id without a port name matches nothing
+        lines.push_back({std::string(w[1]), std::string(w[2]), std::string(w[3].substr(colon + 1))});
+    }
+    return lines;
+}
+
+}  // namespace kesta::fca
 
 void cleanString(char *s)
 {
@@ -512,7 +517,7 @@ void check_OS_FC_link(FCHBA_ADAPTER *a, vqxFcaHostCntlrTable_entry *row)
         return;  // a record never filled matches no line
     std::string_view wwpn(row->vqxFcaHostCntlrWorldWidePortName,
                           std::min<std::size_t>(row->vqxFcaHostCntlrWorldWidePortName_len, 16));
-    for (const FcLink &l : g_links.lines) {
+    for (const kesta::fca::FcLink &l : g_links.lines) {
         if (l.driver.find(driver) == std::string::npos || wwpn.find(l.port) == std::string_view::npos)
             continue;
         // Only the full text says the link is up.

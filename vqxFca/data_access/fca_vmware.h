@@ -11,6 +11,9 @@
 
 #include <cstdint>
 #include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
 
 struct vqxFcaHostCntlrTable_entry;
 
@@ -102,3 +105,15 @@ int netsnmp_arch_fcahc_container_load(netsnmp_container *container);
 void cleanString(char *s);
 void cleanHbaAttribs(HBA_ADAPTERATTRIBUTES *attributes);
 void printFcHbaData(FCHBA_ADAPTER *a);
+
+namespace kesta::fca {
+
+// One line of the collector's FC adapter listing (adapter, driver, link
+// state, unique id, ...): the driver, the link state and the port name
+// after the unique id's first colon. Lines without one are dropped.
+struct FcLink {
+    std::string driver, state, port;
+};
+std::vector<FcLink> parse_fc_links(std::string_view text);
+
+}  // namespace kesta::fca
