@@ -19,15 +19,6 @@ const kesta::ScalarGroupDesc kRevisionGroup = {
     "unknown mode (%d) in handle_vqxFcaMibRevMajor\n", "unknown object (%lu) in vqxFibreArray_handler\n",
     kesta::revision_group_value, &kRevision};
 
-// Column OIDs of the table's entry (...16.2.7.1.1.<column>).
-constexpr std::size_t kColumnOidLen = OID_LENGTH(vqxFcaHostCntlrTable_oid) + 2;
-void column_oid(oid (&out)[kColumnOidLen], oid column)
-{
-    std::copy(std::begin(vqxFcaHostCntlrTable_oid), std::end(vqxFcaHostCntlrTable_oid), out);
-    out[kColumnOidLen - 2] = 1;
-    out[kColumnOidLen - 1] = column;
-}
-
 }  // namespace
 
 int vqxFibreArray_handler(netsnmp_mib_handler *handler, netsnmp_handler_registration *reginfo,
@@ -75,11 +66,9 @@ void SendFcaTrap(int trapID, vqxFcaHostCntlrTable_entry *row, int severity)
                                   r.vqxFcaHostCntlrWorldWidePortName_len)},
     };
     kesta::EnterpriseTrap trap(severity);
-    for (const auto &c : columns) {
-        oid name[kColumnOidLen];
-        column_oid(name, c.column);
-        trap.add(name, kColumnOidLen, {r.vqxFcaHostCntlrIndex}, c.value);
-    }
+    for (const auto &c : columns)
+        trap.add_column(vqxFcaHostCntlrTable_oid, OID_LENGTH(vqxFcaHostCntlrTable_oid), c.column,
+                        {r.vqxFcaHostCntlrIndex}, c.value);
     DEBUGMSGTL(("fcahc", "row %lu status %d: trap %d\n", static_cast<unsigned long>(r.vqxFcaHostCntlrIndex),
                 r.vqxFcaHostCntlrStatus, trapID));
     trap.send(trapID);

@@ -75,8 +75,6 @@ void hr_cache_free(netsnmp_cache *c, void *m) { kesta::table_cache_free(kHr, c, 
 
 const oid vqxHoSwVer_oid[] = {1, 3, 6, 1, 4, 1, 232, 11, 2, 7, 2};
 
-netsnmp_container *swver_table_container = nullptr;
-netsnmp_cache *swver_table_cache = nullptr;
 
 int sw_cache_load(netsnmp_cache *cache, void *vmagic);
 void sw_cache_free(netsnmp_cache *cache, void *magic);
@@ -84,11 +82,6 @@ void sw_cache_free(netsnmp_cache *cache, void *magic);
 void _swver_entry_release(void *entry, void *)
 {
     netsnmp_swver_entry_free(static_cast<netsnmp_swver_entry_t *>(entry));
-}
-
-kesta::ColumnValue text(const char *s, std::size_t max)
-{
-    return kesta::ColumnValue::Octets(s, strnlen(s, max));
 }
 
 kesta::ColumnValue sw_column(const void *row, unsigned column)
@@ -99,15 +92,15 @@ kesta::ColumnValue sw_column(const void *row, unsigned column)
     case 1: return V::Integer(static_cast<long>(e->version_index));
     case 2: return V::Integer(e->version_status);
     case 3: return V::Integer(e->version_type);
-    case 4: return text(e->version_name, sizeof e->version_name);
-    case 5: return text(e->version_desc, sizeof e->version_desc);
+    case 4: return kesta::text_column(e->version_name);
+    case 5: return kesta::text_column(e->version_desc);
     case 6:
         return V::Octets(e->version_date,
                          std::clamp<std::size_t>(static_cast<std::size_t>(std::max(e->version_date_length, 0)),
                                                  0, sizeof e->version_date));
-    case 7: return text(e->version_loc, sizeof e->version_loc);
+    case 7: return kesta::text_column(e->version_loc);
     case 8:
-    case 9: return text(e->version_version, sizeof e->version_version);
+    case 9: return kesta::text_column(e->version_version);
     default: return {};
     }
 }
@@ -130,6 +123,9 @@ const kesta::TableDesc kSw = {
     .container_name = "swver_table container",
     .extra_modes = HANDLER_CAN_NOT_CREATE,
 };
+
+kesta::OwnedTable kSwOwned = {&kSw, "no container specified/found for swver table\n",
+                               "invalid container for netsnmp_swver_table_container_free_items\n"};
 
 int sw_cache_load(netsnmp_cache *, void *)
 {
@@ -175,63 +171,32 @@ void hrSWInstalledTable_freeEntry_cb(hrSWInstalled_entry *entry, void *)
 
 netsnmp_container *netsnmp_swver_table_container()
 {
-    if (swver_table_container == nullptr)
-        swver_table_container = kesta::make_table_container(kSw);
-    return swver_table_container;
+    return kesta::owned_table_container(kSwOwned);
 }
 
 netsnmp_cache *netsnmp_swver_table_cache()
 {
-    if (swver_table_cache == nullptr)
-        swver_table_cache = kesta::make_table_cache(kSw, netsnmp_swver_table_container());
-    return swver_table_cache;
+    return kesta::owned_table_cache(kSwOwned);
 }
 
 netsnmp_container *netsnmp_swver_table_container_load(netsnmp_container *container)
 {
-    if (container != nullptr) {
-        netsnmp_arch_swver_table_container_load(container);
-        return container;
-    }
-    container = netsnmp_swver_table_container();
-    if (container == nullptr) {
-        snmp_log(LOG_ERR, "no container specified/found for swver table\n");
-        return nullptr;
-    }
-    if (netsnmp_arch_swver_table_container_load(container) != 0) {
-        netsnmp_swver_table_container_free(container);
-        swver_table_container = nullptr;
-        return nullptr;
-    }
-    return container;
+    return kesta::owned_table_container_load(kSwOwned, container);
 }
 
 void netsnmp_swver_table_container_free_items(netsnmp_container *container)
 {
-    if (container == nullptr) {
-        snmp_log(LOG_ERR, "invalid container for netsnmp_swver_table_container_free_items\n");
-        return;
-    }
-    CONTAINER_CLEAR(container, _swver_entry_release, nullptr);
+    kesta::owned_table_free_items(kSwOwned, container);
 }
 
 void netsnmp_swver_table_container_free(netsnmp_container *container)
 {
-    if (container == nullptr)
-        return;
-    netsnmp_swver_table_container_free_items(container);
-    CONTAINER_FREE(container);
+    kesta::owned_table_free(kSwOwned, container);
 }
 
 void initialize_table_vqxHoSwVer()
 {
-    netsnmp_container *c = netsnmp_swver_table_container();
-    netsnmp_cache *cache = netsnmp_swver_table_cache();
-    if (c == nullptr || cache == nullptr) {
-        snmp_log(LOG_ERR, "error creating container for vqxHoSwVer\n");
-        return;
-    }
-    kesta::register_table(kSw, c, cache);
+    kesta::register_owned_table(kSwOwned);
 }
 
 int vqxHoSwVer_handler(netsnmp_mib_handler *handler, netsnmp_handler_registration *reginfo,

@@ -14,10 +14,9 @@
 #include "mibtable.h"
 #include "pci.h"
 #include "pci_listing.h"
+#include "table_rows.h"
 #include "utils.h"
 #include "vqxFca.h"
-
-#include <net-snmp/agent/agent_callbacks.h>
 
 #include <gtest/gtest.h>
 
@@ -35,30 +34,8 @@ namespace {
 
 using kesta::testing::FixtureHost;
 using kesta::testing::pci_record;
-
-struct ContainerDeleter {
-    void operator()(netsnmp_container *c) const
-    {
-        CONTAINER_CLEAR(c, [](void *row, void *) { std::free(row); }, nullptr);
-        CONTAINER_FREE(c);
-    }
-};
-using Container = std::unique_ptr<netsnmp_container, ContainerDeleter>;
-
-std::vector<std::vector<std::string>> g_traps;
-int capture_trap(int, int, void *pdu_arg, void *)
-{
-    auto *pdu = static_cast<netsnmp_pdu *>(pdu_arg);
-    std::vector<std::string> vbs;
-    for (netsnmp_variable_list *v = pdu->variables; v; v = v->next_variable) {
-        char name[256], value[512];
-        snprint_objid(name, sizeof name, v->name, v->name_length);
-        snprint_value(value, sizeof value, v->name, v->name_length, v);
-        vbs.push_back(std::string(name) + "=" + value);
-    }
-    g_traps.push_back(vbs);
-    return SNMP_ERR_NOERROR;
-}
+using kesta::testing::Container;
+using kesta::testing::TrapCapture;
 
 constexpr char kLibrary[] = "/opt/qv/qv-fc/lib/libqvfc.so";
 constexpr char kAnswers[] = "/fixture/hbaapi/libqvfc.conf";
@@ -66,13 +43,12 @@ constexpr char kAnswers[] = "/fixture/hbaapi/libqvfc.conf";
 struct Fca : ::testing::Test {
     FixtureHost host{"default"};
     Container rows;
+    std::unique_ptr<TrapCapture> capture;
 
     void SetUp() override
     {
         ::setenv("MIBS", "", 1);
-        netsnmp_ds_set_int(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_OID_OUTPUT_FORMAT, NETSNMP_OID_OUTPUT_NUMERIC);
-        netsnmp_container_init_list();
-        rows.reset(netsnmp_container_find("vqxFcaHostCntlrTable:table_container"));
+        rows = kesta::testing::make_container("vqxFcaHostCntlrTable:table_container");
         ASSERT_TRUE(rows);
         std::filesystem::create_directories(std::filesystem::path(host.at(kLibrary)).parent_path());
         std::filesystem::copy_file(std::string(KESTA_BINARY_DIR) + "/lib/libqvfc.so", host.at(kLibrary));
@@ -87,15 +63,14 @@ struct Fca : ::testing::Test {
         host.answer("localcli", "hardware_pci_list", list);
         PCIinit();
         init_sw_installed_table();
-        g_traps.clear();
-        snmp_register_callback(SNMP_CALLBACK_APPLICATION, SNMPD_CALLBACK_SEND_TRAP2, capture_trap, nullptr);
+        capture = std::make_unique<TrapCapture>();
         libDelay = 0;
         timeToUpdateFCDriverDate = 0;
         links("link-up", "link-down");
     }
     void TearDown() override
     {
-        snmp_unregister_callback(SNMP_CALLBACK_APPLICATION, SNMPD_CALLBACK_SEND_TRAP2, capture_trap, nullptr, 1);
+        capture.reset();
         vqxFca_deinit();
         deinit_sw_installed_table();
         PCI_deInit();
@@ -125,6 +100,7 @@ struct Fca : ::testing::Test {
             throw std::runtime_error("no row " + std::to_string(index));
         return *r;
     }
+    const std::vector<std::vector<std::string>> &traps() const { return capture->traps(); }
     std::pair<int, int> status(oid index) { return {row(index).vqxFcaHostCntlrStatus, row(index).vqxFcaHostCntlrCondition}; }
 };
 
@@ -175,7 +151,7 @@ TEST_F(Fca, RowsOfTwoAdaptersOneWithTwoPorts)
     EXPECT_EQ(vqxHostMibHealthStatusArray[13], 4);
     EXPECT_EQ(vqxHostMibStatusArray[16].cond, 4);
     EXPECT_FALSE(host.exists(FCdone));
-    EXPECT_TRUE(g_traps.empty());
+    EXPECT_TRUE(traps().empty());
 
     // The adapter table other modules read.
     int count = 0;
@@ -209,20 +185,20 @@ TEST_F(Fca, StatusChangesSendTheTrapOnce)
     // Nothing new: the port that was down at the first load stays unknown.
     ASSERT_EQ(load(), 0);
     EXPECT_EQ(status(2), std::make_pair(1, 1));
-    EXPECT_TRUE(g_traps.empty());
+    EXPECT_TRUE(traps().empty());
 
     links("link-up", "link-up");
     ASSERT_EQ(load(), 0);
     EXPECT_EQ(status(2), std::make_pair(2, 2));
-    ASSERT_EQ(g_traps.size(), 1u);
-    EXPECT_EQ(g_traps[0][3], ".1.3.6.1.4.1.232.11.2.11.1.0=INTEGER: 8");
+    ASSERT_EQ(traps().size(), 1u);
+    EXPECT_EQ(traps()[0][3], ".1.3.6.1.4.1.232.11.2.11.1.0=INTEGER: 8");
 
     // Once online, a lost link is down.
     links("link-up", "link-down");
     ASSERT_EQ(load(), 0);
     EXPECT_EQ(status(2), std::make_pair(7, 3));
     EXPECT_EQ(vqxHostMibHealthStatusArray[13], 4);  // the loopback port is worse
-    ASSERT_EQ(g_traps.size(), 2u);
+    ASSERT_EQ(traps().size(), 2u);
     const std::string col = ".1.3.6.1.4.1.232.16.2.7.1.1.";
     const std::vector<std::string> want = {
         ".1.3.6.1.2.1.1.3.0",
@@ -238,12 +214,12 @@ TEST_F(Fca, StatusChangesSendTheTrapOnce)
         col + "12.2=STRING: \"21000024ff7a1b2d\"",
         ".1.3.6.1.6.3.1.1.4.3.0=OID: .1.3.6.1.4.1.232",
     };
-    ASSERT_EQ(g_traps[1].size(), want.size());
+    ASSERT_EQ(traps()[1].size(), want.size());
     for (std::size_t i = 0; i < want.size(); ++i) {
         if (i == 0)
-            EXPECT_EQ(g_traps[1][i].substr(0, want[i].size() + 1), want[i] + "=");
+            EXPECT_EQ(traps()[1][i].substr(0, want[i].size() + 1), want[i] + "=");
         else
-            EXPECT_EQ(g_traps[1][i], want[i]) << i;
+            EXPECT_EQ(traps()[1][i], want[i]) << i;
     }
 
     // Loads without a fresh listing check against the last one: no swing
@@ -252,7 +228,7 @@ TEST_F(Fca, StatusChangesSendTheTrapOnce)
     ASSERT_EQ(load(), 0);
     ASSERT_EQ(load(), 0);
     EXPECT_EQ(status(2), std::make_pair(7, 3));
-    EXPECT_EQ(g_traps.size(), 2u);
+    EXPECT_EQ(traps().size(), 2u);
 }
 
 TEST_F(Fca, PortStateAndLinkGiveStatusAndCondition)

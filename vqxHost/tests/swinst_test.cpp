@@ -8,6 +8,7 @@
 #include "kesta_dc.h"
 #include "kesta_globals.h"
 #include "pci.h"
+#include "table_rows.h"
 #include "utils.h"
 #include "vqxnic.h"
 
@@ -25,30 +26,9 @@ namespace {
 using kesta::testing::FixtureHost;
 namespace fs = std::filesystem;
 
-struct ContainerDeleter {
-    void operator()(netsnmp_container *c) const
-    {
-        CONTAINER_CLEAR(c, [](void *row, void *) { std::free(row); }, nullptr);
-        CONTAINER_FREE(c);
-    }
-};
-using Container = std::unique_ptr<netsnmp_container, ContainerDeleter>;
-Container make()
-{
-    netsnmp_container_init_list();
-    return Container(netsnmp_container_find("test:table_container"));
-}
-
-template <class Entry>
-std::vector<Entry *> rows(netsnmp_container *c)
-{
-    std::vector<Entry *> out;
-    netsnmp_iterator *it = CONTAINER_ITERATOR(c);
-    for (void *p = ITERATOR_FIRST(it); p; p = ITERATOR_NEXT(it))
-        out.push_back(static_cast<Entry *>(p));
-    ITERATOR_RELEASE(it);
-    return out;
-}
+using kesta::testing::Container;
+using kesta::testing::rows;
+Container make() { return kesta::testing::make_container(); }
 
 std::string hex(const char *p, std::size_t n)
 {
