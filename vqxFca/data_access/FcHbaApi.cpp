@@ -3,6 +3,7 @@
 #include "kesta_dc.h"
 #include "kesta_paths.h"
 #include "kesta_snmp.h"
+#include "mibtable.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -181,10 +182,8 @@ bool parse_conf_line(const char *line, char (&name)[64], char (&path)[256])
     p = p.substr(0, end);
     if (n.size() > sizeof name - 1 || p.size() > sizeof path - 1)
         return false;
-    std::memcpy(name, n.data(), n.size());
-    name[n.size()] = '\0';
-    std::memcpy(path, p.data(), p.size());
-    path[p.size()] = '\0';
+    kesta::set_text(name, n);
+    kesta::set_text(path, p);
     return true;
 }
 
