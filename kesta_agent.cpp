@@ -18,7 +18,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <sys/prctl.h>
@@ -60,24 +59,14 @@ void remember_child(pid_t pid)
         g_children.push_back(pid);
 }
 
-// A zombie (or a process that is gone) counts as stopped: once the agent has
-// daemonised, its collector is no longer its child and is reaped by init.
+// Both children are forked by the process that runs the loop (after it
+// has daemonised), so each is reaped here; one that cannot be waited for
+// any more was reaped already.
 bool process_gone(pid_t pid)
 {
     int st;
     pid_t w = ::waitpid(pid, &st, WNOHANG);
-    if (w == pid)
-        return true;
-    if (w < 0 && errno != ECHILD)
-        return true;
-    if (::kill(pid, 0) != 0 && errno == ESRCH)
-        return true;
-    // Our own process table entry, not host data: read directly.
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat;
-    std::getline(in, stat);
-    std::size_t paren = stat.rfind(')');
-    return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] == 'Z';
+    return w == pid || (w < 0 && errno == ECHILD);
 }
 
 // The library's log lines go to the host's syslog through the one writer.
@@ -91,20 +80,30 @@ int log_to_syslog(int, int, void *serverarg, void *)
 
 void set_process_name(const char *name) { ::prctl(PR_SET_NAME, name, 0, 0, 0); }
 
+// Waits up to `polls` times 50 ms until every child in `pids` is gone;
+// the ones still there.
+std::vector<pid_t> wait_gone(std::vector<pid_t> pids, int polls)
+{
+    for (int i = 0; !pids.empty(); ++i) {
+        std::erase_if(pids, process_gone);
+        if (pids.empty() || i >= polls)
+            break;
+        ::usleep(50000);
+    }
+    return pids;
+}
+
+// The children have five seconds together to end (the feeder sends its
+// shutdown records in that time), then whatever is left is killed: the
+// stop is bounded whatever the processor does.
 void stop_children()
 {
     for (pid_t pid : g_children)
         ::kill(pid, SIGTERM);
-    for (pid_t pid : g_children) {
-        bool gone = false;
-        for (int i = 0; i < 100 && !(gone = process_gone(pid)); ++i)
-            ::usleep(50000);
-        if (!gone) {
-            ::kill(pid, SIGKILL);
-            for (int i = 0; i < 20 && !process_gone(pid); ++i)
-                ::usleep(50000);
-        }
-    }
+    std::vector<pid_t> left = wait_gone(g_children, 100);
+    for (pid_t pid : left)
+        ::kill(pid, SIGKILL);
+    wait_gone(left, 20);
     g_children.clear();
 }
 
@@ -167,8 +166,8 @@ const Step kSteps[7] = {
     {"Calling check_sasdrv_status...\n", check_sasdrv_status},
     {"Calling check_ide_drv_status...\n", [] { check_ide_drv_status(); }},
     {"Calling check_FcaHostCntlr_status...\n", [] { check_FcaHostCntlr_status(); }},
-    {"Calling check_nvme_disk_events...\n", check_nvme_status},
-    {"Calling check_usb_device_events...\n", check_usb_device_events},
+    {"Calling check_nvme_disk_events...\n", [] { check_nvme_status(); }},
+    {"Calling check_usb_device_events...\n", [] { check_usb_device_events(); }},
     {"Updating entity MIB XML...\n", [] { update_ent_mib_xml(); }},
 };
 constexpr int kEntityStep = 6;
@@ -377,6 +376,7 @@ void kesta_start_collector()
     kesta_dc_set_producers(producers);
     set_process_name(collector_process_name);
     remember_child(kesta_collector_daemon());
+    set_process_name(main_process_name);
 }
 
 void kesta_start_feeder()
@@ -390,11 +390,8 @@ void kesta_daemonize()
 {
     log_library_to_syslog();
     set_process_name(main_process_name);
-    if (netsnmp_daemonize(1, 0) != 0) {
-        // Still the collector's parent: do not leave it writing alone.
-        stop_children();
+    if (netsnmp_daemonize(1, 0) != 0)
         std::exit(-1);
-    }
 }
 
 void kesta_snmp_settings(const char *agentx_socket)
@@ -424,10 +421,5 @@ void kesta_snmp_stop()
 void kesta_stop_helpers()
 {
     stop_children();
-    std::error_code ec;
-    for (const auto &e : std::filesystem::directory_iterator(kesta::path("/tmp"), ec)) {
-        std::string n = e.path().filename().string();
-        if (n.rfind("kesta", 0) == 0 && n.size() >= 9 && n.compare(n.size() - 4, 4, ".txt") == 0)
-            std::filesystem::remove(e.path(), ec);
-    }
+    kesta_dc_remove_files();
 }

@@ -60,22 +60,26 @@ void stop_server(int);
 // Runs status check `step` (0-6) of the main loop and returns the next one.
 int kesta_run_check_step(int step);
 
-// Forks the data collector (with the health log's producers) and the
-// health-log feeder under their process names; both are remembered and
-// stopped by kesta_stop_helpers() (or a failed kesta_daemonize()).
+// Fork the data collector (with the health log's producers) and the
+// health-log feeder under their process names, the main process's name
+// back after each; both are remembered and stopped by
+// kesta_stop_helpers(). Both are started by the process that runs the
+// loop, after kesta_daemonize(): each child stops by itself once its
+// parent is gone (kesta_keep_running()), so that parent must be the agent
+// and not the shell that started it.
 void kesta_start_collector();
 void kesta_start_feeder();
 
 // The stop, in two parts: the modules released and net-snmp shut down (a
-// Close to the master); then the collector and feeder stopped and the
-// collector's files in /tmp removed ("rm -f /tmp/kesta*.txt", done without
-// a shell).
+// Close to the master); then the collector and feeder stopped (a few
+// seconds for both together, then killed) and the collector's files in
+// /tmp removed ("rm -f /tmp/kesta*.txt", done without a shell).
 void kesta_snmp_stop();
 void kesta_stop_helpers();
 
 // The library's log lines to syslog under the daemon's ident, the main
-// process's name, and netsnmp_daemonize; on a failed fork the children
-// already started are stopped and the process exits with 255.
+// process's name, and netsnmp_daemonize; on a failed fork the process
+// exits with 255.
 void kesta_daemonize();
 
 // Seconds between AgentX pings, and between reopen tries while the master

@@ -101,8 +101,6 @@ int main(int argc, char *argv[])
         return 1;
     kesta_prepare_host();
 
-    kesta_start_collector();
-
     kesta_snmp_settings("qvlumo:");
 
     if (!dont_fork) {
@@ -111,6 +109,8 @@ int main(int argc, char *argv[])
     } else {
         snmp_enable_stderrlog();
     }
+    // Forked by the daemon itself, which the collector then watches.
+    kesta_start_collector();
     snmp_log(LOG_INFO, "kesta ver %s is running...\n", KESTAVERSION);
 
     clear_mib_status_arrays();

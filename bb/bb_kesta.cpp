@@ -41,12 +41,12 @@ constexpr int kUnsupportedPeriod = 3600;
 
 const char kMakerVendor[] = "Corvane Mirelle Enterprise";
 
-// Waits, a second at a time, until `marker` exists; false when the run
-// flag went down first.
+// Waits, a second at a time, until `marker` exists; false when the
+// feeder is to stop first.
 bool wait_for(const char *marker, const char *each_check = nullptr)
 {
     while (!isFile(marker)) {
-        if (!kesta_running)
+        if (!kesta_keep_running())
             return false;
         if (each_check != nullptr)
             LOG("%s", each_check);
@@ -506,6 +506,10 @@ void BB_LOG_DYNAMIC()
     if (kesta::clock_now() < timeToRefresh)
         return;
     get_usage_data();
+    // A stop ends the wait for a sample: no usage records then, straight
+    // on to the shutdown.
+    if (!kesta_keep_running())
+        return;
     BB_LOG_OS_USAGE();
     BB_LOG_MEMORY_USAGE();
     BB_LOG_PROCESSOR_USAGE();
@@ -557,7 +561,7 @@ int bb_feeder_run()
 {
     BB_INIT_DEBUG();
     bb_wait();
-    if (!kesta_running) {
+    if (!kesta_keep_running()) {
         kesta::remove_file(BBdone_file);
         return 0;
     }
@@ -568,20 +572,20 @@ int bb_feeder_run()
     if (rc == 0) {
         LOG("bb_main_daemon::BLACKBOX IS *NOT* SUPPORTED, NO DHX data will be sent Lumo....\n");
         dhx_syslog("Halvex System is not supported on this server.\n");
-        while (kesta_running)
-            kesta::clock_sleep(kUnsupportedPeriod);
+        while (kesta_sleep_running(kUnsupportedPeriod)) {
+        }
         kesta::remove_file(BBdone_file);
         return 0;
     }
     dhx_syslog("Halvex System Logger is running...\n");
     LOG("bb_main_daemon::BLACKBOX IS SUPPORTED\n");
 
-    while (kesta_running && (rc = BB_GET_DHX_DISABLED()) == BB_RC_DISABLED) {
+    while (kesta_keep_running() && (rc = BB_GET_DHX_DISABLED()) == BB_RC_DISABLED) {
         LOG("bb_main_daemon::bb_disabled:rc %d\n", rc);
         LOG("%s::bb_main_daemon::bb_disabled SLEEP::%d\n", _getTime(), kDisabledPeriod);
-        kesta::clock_sleep(kDisabledPeriod);
+        kesta_sleep_running(kDisabledPeriod);
     }
-    if (!kesta_running) {
+    if (!kesta_keep_running()) {
         kesta::remove_file(BBdone_file);
         return 0;
     }
@@ -599,7 +603,7 @@ int bb_feeder_run()
 
     int interval = kRecordPeriod;
     for (;;) {
-        if (!kesta_running) {
+        if (!kesta_keep_running()) {
             LOG("DHX Main Daemon:  Detected kesta not running.  Shutting down....\n");
             BB_LOG_OS_SHUTDOWN();
             _BB_SHUTDOWN();
@@ -608,8 +612,7 @@ int bb_feeder_run()
             return 0;
         }
         LOG("%s::bb_main_daemon::DHX SLEEP loop::sleepInterval::%d\n", _getTime(), interval);
-        kesta::clock_sleep(interval);
-        if (!kesta_running)
+        if (!kesta_sleep_running(interval))
             continue;
         if (BB_GET_DHX_DISABLED() == BB_RC_DISABLED) {
             LOG("%s::bb_main_daemon::DHX DISABLED::sleepInterval::%d\n", _getTime(), kDisabledPeriod);
@@ -627,9 +630,11 @@ pid_t bb_main_daemon()
 {
     if (!kesta_running)
         return -1;
+    pid_t agent = ::getpid();
     pid_t pid = ::fork();
     if (pid != 0)
         return pid < 0 ? -1 : pid;
+    kesta_watch_agent(agent);
     ::setsid();
     std::exit(bb_feeder_run());
 }

@@ -1,7 +1,7 @@
 #include "bb_vmware.h"
 
 #include "bb_kesta.h"
-#include "kesta_clock.h"
+#include "kesta_globals.h"
 #include "kesta_snmp.h"
 #include "mp_request.h"
 
@@ -25,12 +25,32 @@ int read_reply(void *resp, int size)
     return qvlumo_read_wait(bb_fd, resp, size, kReplyWaitMs);
 }
 
+// Set when the channel does not answer (no device opens, a write or a read
+// fails) while the feeder stops: the rest of the stop then waits for
+// nothing, each further request fails at once.
+bool g_silent_at_stop = false;
+
+void no_answer()
+{
+    if (!kesta_keep_running())
+        g_silent_at_stop = true;
+}
+
+bool given_up()
+{
+    if (kesta_keep_running())
+        g_silent_at_stop = false;
+    return g_silent_at_stop;
+}
+
 }  // namespace
 
 int init_bb()
 {
     if (bb_fd != -1)
         return bb_fd;
+    if (given_up())
+        return -1;
     for (int n = kesta::kChannelDeviceCount - 1; n >= 0; --n) {
         int fd = kesta::channel_open(n);
         if (fd >= 0) {
@@ -41,7 +61,10 @@ int init_bb()
         }
     }
     DEBUGMSGTL(("bb:arch", "Failed! No available QV Lumo channels\n"));
-    kesta::clock_sleep(kNoChannelPauseSeconds);
+    no_answer();
+    // Not while the feeder stops: its shutdown records are then given up
+    // at once.
+    kesta_sleep_running(kNoChannelPauseSeconds);
     return bb_fd;
 }
 
@@ -73,6 +96,7 @@ int doWrite(bb_tnif_req *req, int size)
     ssize_t n = kesta::channel_write(bb_fd, req, static_cast<std::size_t>(size));
     if (n != size) {
         DEBUGMSGTL(("bb:arch", "doWrite error = %s\n", n < 0 ? std::strerror(errno) : "short write"));
+        no_answer();
         close_bb(1);
         return -1;
     }
@@ -88,6 +112,7 @@ int doRead(void *resp, int size)
     int n = read_reply(resp, size);
     if (n < 0) {
         DEBUGMSGTL(("bb:arch", "doRead error = %s\n", std::strerror(errno)));
+        no_answer();
         close_bb(1);
         return -1;
     }
@@ -109,6 +134,7 @@ int bb_write_read(void *req, int size, bb_tnif_resp *resp, std::size_t need)
     ssize_t w = kesta::channel_write(bb_fd, req, static_cast<std::size_t>(size));
     if (w != size) {
         DEBUGMSGTL(("bb:arch", "doWrite error = %s\n", w < 0 ? std::strerror(errno) : "short write"));
+        no_answer();
         close_bb(1);
         return -1;
     }
@@ -116,6 +142,7 @@ int bb_write_read(void *req, int size, bb_tnif_resp *resp, std::size_t need)
     int n = read_reply(resp, static_cast<int>(sizeof *resp));
     if (n < 0) {
         DEBUGMSGTL(("bb:arch", "WriteRead read error = %s\n", std::strerror(errno)));
+        no_answer();
         close_bb(1);
         return -1;
     }

@@ -12,7 +12,12 @@ extern int bb_fd;
 
 // Opens the channel when it is closed, trying devices 15 down to 0. When
 // none opens, bb_fd stays -1 and the call pauses 30 seconds (on the one
-// clock) before it returns. Returns bb_fd.
+// clock; less, or not at all, when the feeder is to stop) before it
+// returns. Returns bb_fd.
+//
+// While the feeder stops (kesta_keep_running() false) the channel gets one
+// chance: once it did not answer (no device opened, a write or a read
+// failed) nothing is tried again, and every request fails at once.
 int init_bb();
 
 // Closes the channel; with `reset` 1 also runs the feeder's reset hook

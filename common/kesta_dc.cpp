@@ -196,6 +196,20 @@ std::string lines_containing(std::string_view text, std::string_view word)
     return out;
 }
 
+std::vector<std::string_view> text_lines(std::string_view text, std::size_t max_line)
+{
+    std::vector<std::string_view> out;
+    while (!text.empty()) {
+        std::size_t nl = text.find('\n');
+        std::string_view line = text.substr(0, nl);
+        text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        out.push_back(line.substr(0, max_line));
+    }
+    return out;
+}
+
 std::string command_output(const std::vector<std::string> &argv)
 {
     CommandOptions opts;
@@ -456,10 +470,34 @@ void wait_for_memory_lock()
     // behind by a reader that died must not stall every source for good, so
     // the wait gives up after a minute and skips this memory sample.
     for (int waited = 0; kesta::file_exists(vqxhomemstr); ++waited) {
-        if (!kesta_running || waited >= 60)
+        if (!kesta_keep_running() || waited >= 60)
             return;
         kesta::clock_sleep(1);
     }
+}
+
+// The collector's files: "rm -f /tmp/kesta*.txt", done without a shell.
+constexpr const char kWorkFiles[] = "kesta*.txt";
+
+// Removes the entries of /tmp whose names match one of `patterns` as the
+// shell's glob would.
+void remove_tmp_files(const std::vector<const char *> &patterns)
+{
+    std::string dir = kesta::path("/tmp");
+    DIR *d = ::opendir(dir.c_str());
+    if (d == nullptr)
+        return;
+    std::vector<std::string> doomed;
+    while (struct dirent *e = ::readdir(d)) {
+        for (const char *pat : patterns)
+            if (::fnmatch(pat, e->d_name, FNM_PERIOD) == 0) {
+                doomed.push_back(dir + "/" + e->d_name);
+                break;
+            }
+    }
+    ::closedir(d);
+    for (const std::string &p : doomed)
+        ::unlink(p.c_str());
 }
 
 }  // namespace
@@ -752,25 +790,26 @@ void kesta_get_data()
     kesta_dc_reset_schedule(kesta::clock_now());
     get_usage();
     bb_get_static_data();
-    while (kesta_running == 1) {
-        kesta::clock_sleep(1);
-        if (kesta_running == 0)
-            return;
+    while (kesta_sleep_running(1))
         kesta_dc_tick(kesta::clock_now());
-    }
 }
 
 pid_t kesta_collector_daemon()
 {
     if (!kesta_running)
         return -1;
+    pid_t agent = ::getpid();
     pid_t pid = ::fork();
     if (pid != 0)
         return pid;  // the agent, or -1 when the fork failed
+    kesta_watch_agent(agent);
     ::setsid();
     ::prctl(PR_SET_NAME, collector_process_name, 0, 0, 0);
     build_probe_paths();
     kesta_get_data();
+    // Nobody else is left to clear what the agent's stop would have.
+    if (kesta_agent_gone())
+        kesta_dc_remove_files();
     std::fflush(nullptr);
     ::_exit(0);
 }
@@ -796,22 +835,13 @@ void kesta_clear_data(const char *module_str)
 
     std::vector<const char *> patterns;
     if (!ESXi60U0WA)
-        patterns.push_back("kesta*.txt");
+        patterns.push_back(kWorkFiles);
     patterns.push_back("kesta*.done");
     patterns.push_back("bb*");
-    std::string dir = kesta::path("/tmp");
-    DIR *d = ::opendir(dir.c_str());
-    if (d == nullptr)
-        return;
-    std::vector<std::string> doomed;
-    while (struct dirent *e = ::readdir(d)) {
-        for (const char *pat : patterns)
-            if (::fnmatch(pat, e->d_name, FNM_PERIOD) == 0) {
-                doomed.push_back(dir + "/" + e->d_name);
-                break;
-            }
-    }
-    ::closedir(d);
-    for (const std::string &p : doomed)
-        ::unlink(p.c_str());
+    remove_tmp_files(patterns);
+}
+
+void kesta_dc_remove_files()
+{
+    remove_tmp_files({kWorkFiles});
 }

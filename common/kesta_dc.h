@@ -78,10 +78,13 @@ void kesta_dc_set_producers(const kesta_dc_producers &p);
 
 // Forks the collector. The parent returns at once with the child's pid (so
 // it can stop it), or -1 when nothing was started (not running, fork
-// failed). The child never returns: it runs kesta_get_data() and exits 0.
+// failed). The child never returns: it runs kesta_get_data() and exits 0,
+// after kesta_dc_remove_files() when it stopped because the agent that
+// forked it was gone.
 pid_t kesta_collector_daemon();
 
-// The collector's whole life; returns when kesta_running becomes 0.
+// The collector's whole life; returns when kesta_running becomes 0 or the
+// agent is gone (kesta_keep_running()), looked at once a second.
 void kesta_get_data();
 
 // At most one producer per call: due sources whose marker is still there are
@@ -97,6 +100,9 @@ void kesta_dc_reset_schedule(std::time_t now);
 // "all": removes the stale work files of a previous run; any other text
 // removes the single file /tmp/<text>.
 void kesta_clear_data(const char *module_str);
+// Removes the collector's files in /tmp ("rm -f /tmp/kesta*.txt"), as the
+// agent's stop does.
+void kesta_dc_remove_files();
 
 void get_esxi60_update_version();
 
@@ -157,6 +163,11 @@ std::string command_output(const std::vector<std::string> &argv);
 // The lines of `text` that contain `word`, each with its line end: what a
 // "| grep word" after a command would keep.
 std::string lines_containing(std::string_view text, std::string_view word);
+
+// The lines of `text` without their line ends (a CR before the LF goes
+// too), each cut to `max_line` characters as a reader with a buffer of that
+// size keeps the start of a longer line.
+std::vector<std::string_view> text_lines(std::string_view text, std::size_t max_line = 1023);
 
 // Hundredths of a decimal text such as "0.05" (5), "2.5" (250) or "17"
 // (1700): the integer part times 100 plus the first two digits of the

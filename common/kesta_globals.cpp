@@ -3,12 +3,14 @@
 #include "mib_status.h"
 #include "utils.h"
 
+#include "kesta_clock.h"
 #include "kesta_command.h"
 #include "kesta_paths.h"
 
 #include <algorithm>
 
 #include <sys/utsname.h>
+#include <unistd.h>
 
 volatile int kesta_running = 0;
 int isVMwareHypervisor = 0;
@@ -19,6 +21,8 @@ const char *main_process_name = "kesta-main";
 const char *bb_process_name = "kesta-dhx";
 
 namespace {
+
+pid_t g_watched_agent = 0;  // 0: none
 
 // "uname -a" prints the kernel name, the node name and the release first,
 // separated by blanks.
@@ -53,6 +57,33 @@ void kesta_set_identity(const kesta_identity &id)
     main_process_name = id.main_name;
     bb_process_name = id.bb_name;
     vqx_host_mib_health_bytes = std::min<std::size_t>(id.health_bytes, VQX_HOST_MIB_HEALTH_CAPACITY);
+}
+
+void kesta_watch_agent(pid_t agent)
+{
+    g_watched_agent = agent;
+}
+
+bool kesta_agent_gone()
+{
+    return g_watched_agent > 0 && ::getppid() != g_watched_agent;
+}
+
+bool kesta_keep_running()
+{
+    return kesta_running && !kesta_agent_gone();
+}
+
+bool kesta_sleep_running(double seconds)
+{
+    while (kesta_keep_running()) {
+        if (seconds <= 0)
+            return true;
+        double slice = std::min(seconds, 1.0);
+        kesta::clock_sleep(slice);
+        seconds -= slice;
+    }
+    return false;
 }
 
 bool kesta_uname(kesta_uname_info &out)

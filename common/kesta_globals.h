@@ -5,9 +5,31 @@
 #pragma once
 
 #include <string>
+#include <sys/types.h>
 
 // 1 while the process should keep running; the stop handler clears it.
 extern volatile int kesta_running;
+
+// The agent's collector and health-log feeder stop, as on their own stop
+// signal, once the agent that started them is gone, whatever ended it (a
+// crash, SIGKILL): they would otherwise run on beside the next agent's.
+// The sign is the parent pid, which changes when an orphan is adopted;
+// nothing but getppid() is needed, so it holds on every host.
+//
+// The child names its agent right after the fork, with the pid the agent
+// read (getpid()) before forking: an agent that ended in between already
+// counts as gone.
+void kesta_watch_agent(pid_t agent);
+// True once the watched agent is no longer this process's parent; false
+// in a process that watches none (the agent itself).
+bool kesta_agent_gone();
+// kesta_running is set and the watched agent, if any, is still there: the
+// condition of every pass and every wait of the collector and the feeder.
+bool kesta_keep_running();
+// Sleeps `seconds` of clock time, looking at kesta_keep_running() at least
+// once a clock second; true when the whole time was slept, false as soon
+// as the process should stop (at once when it should already).
+bool kesta_sleep_running(double seconds);
 
 // 1 when the kernel name starts with "VMkern".
 extern int isVMwareHypervisor;

@@ -115,11 +115,12 @@ int main(int argc, char *argv[])
     kesta_prepare_host();
 
     brovaipv4File = "ipv4.txt";
-    kesta_start_collector();
 
     kesta_snmp_settings(kesta::path(kMasterSocket).c_str());
     if (!foreground)
         kesta_daemonize();
+    // Forked by the daemon itself, which the collector then watches.
+    kesta_start_collector();
     snmp_log(LOG_INFO, "kestad ver %s is running...\n", KESTAVERSION);
 
     clear_mib_status_arrays();

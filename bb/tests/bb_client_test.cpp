@@ -179,6 +179,40 @@ TEST(BbClient, MissingReplyIsAFailureNotAHang)
     EXPECT_EQ(Lumo_reset, 1);
 }
 
+// The feeder's stop: the feeders are unregistered while the processor
+// answers; once a request of the stop got no answer, nothing more is sent
+// (or waited for) until the feeder runs again.
+TEST(BbClient, StopGivesUpOnceTheProcessorIsSilent)
+{
+    const struct {
+        const char *what;
+        const char *ctl;  // null: the processor answers
+        std::size_t unregisters, statuses;
+    } cases[] = {
+        {"answering", nullptr, 2, 1},
+        {"silent", "dhx mute unregister", 1, 0},
+    };
+    for (const auto &c : cases) {
+        SimHost s("");
+        int main_handle = -1, cpu_handle = -1;
+        ASSERT_EQ(bb_register("KESTA", 33, 0, 962, &main_handle), 0);
+        ASSERT_EQ(bb_register_array("KESTA", 33, 0x04000000, 8, 4, &cpu_handle), 0);
+        s_kesta_bb_class = 33;
+        s_MainFeeder.Handle = main_handle;
+        s_ProcessorUsageFeeder.Handle = cpu_handle;
+        if (c.ctl != nullptr)
+            s.ctl(c.ctl);
+        kesta_running = 0;
+        _BB_SHUTDOWN();
+        int status = 0;
+        EXPECT_EQ(bb_status(main_handle, &status), c.statuses == 1 ? 0 : -1) << c.what;
+        EXPECT_EQ(s.records("unregister").size(), c.unregisters) << c.what;
+        EXPECT_EQ(s.records("status").size(), c.statuses) << c.what;
+        kesta_running = 1;  // running again: the channel is tried again
+        EXPECT_EQ(bb_status(main_handle, &status), 0) << c.what;
+    }
+}
+
 TEST(BbClient, OversizedPayloadsAreRefusedBeforeSending)
 {
     SimHost s("");

@@ -2,6 +2,7 @@
 
 #include "kesta_globals.h"
 
+#include "ending_agent.h"
 #include "fixture_host.h"
 
 #include <gtest/gtest.h>
@@ -94,7 +95,7 @@ TEST_F(CollectorTest, StartupProducesEverySourceOncePerTickInPriorityOrder)
     EXPECT_NE(host.read(fcFile).find("vmhba2    qlnativefc"), std::string::npos);
     EXPECT_NE(host.read(sas2File).find("vmhba4    mpt3sas"), std::string::npos);
     EXPECT_EQ(host.read(routeFile), host.read("/fixture/cmd/localcli/network_ip_route_ipv4_list.out"));
-    EXPECT_NE(host.read(entFile).find("<interfaces>"), std::string::npos);
+    EXPECT_NE(host.read(entFile).find("IPv4 : [{'Address': u'192.0.2.21'"), std::string::npos);
     EXPECT_NE(host.read(entFile).find("VersionGet:"), std::string::npos);
 
 }
@@ -481,10 +482,34 @@ TEST_F(CollectorTest, CollectorProcessStopsOnSigtermWithStatusZero)
     }
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+    // The agent that stopped it removes the work files, not the collector.
+    EXPECT_TRUE(host.exists(hostDistroFile));
     ::sigaction(SIGTERM, &old, nullptr);
 
     kesta_running = 0;
     EXPECT_EQ(kesta_collector_daemon(), -1);
+}
+
+// An agent that ends without its stop: the collector stops by itself and
+// removes the work files as the agent's stop would, and nothing else.
+TEST_F(CollectorTest, CollectorOfAnAgentThatEndedRemovesItsWorkFiles)
+{
+    host.write("/tmp/kesta-left.txt", "x");
+    host.write("/tmp/other.txt", "x");
+    auto r = kesta::testing::run_ending_agent(
+        [this](int) {
+            if (kesta_collector_daemon() <= 0)
+                return;
+            // The agent ends once the collector has written its first files.
+            for (int i = 0; i < 3000 && !host.exists(HDISTdone); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        },
+        60);
+    ASSERT_TRUE(r.all_ended) << "the collector runs on without its agent";
+    EXPECT_TRUE(host.exists(HDISTdone));  // it did run
+    for (const char *gone : {hostDistroFile, "/tmp/kesta-left.txt"})
+        EXPECT_FALSE(host.exists(gone)) << gone;
+    EXPECT_TRUE(host.exists("/tmp/other.txt"));
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "kesta_globals.h"
 
+#include "ending_agent.h"
 #include "fixture_host.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -72,6 +75,67 @@ TEST(OsType, FixtureHostVariants)
         EXPECT_EQ(isVMwareHypervisor, 1);
         EXPECT_EQ(isVMwareESXi_5, 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Which agent a helper watches decides whether it may run on.
+TEST(WatchedAgent, GoneOnceTheParentIsNoLongerTheAgent)
+{
+    struct Case {
+        const char *what;
+        pid_t agent;
+        bool gone;
+    } const cases[] = {
+        {"none watched (the agent itself)", 0, false},
+        {"the parent", ::getppid(), false},
+        {"an agent that ended before the helper looked", ::getpid(), true},
+    };
+    kesta_running = 1;
+    for (const Case &c : cases) {
+        kesta_watch_agent(c.agent);
+        EXPECT_EQ(kesta_agent_gone(), c.gone) << c.what;
+        EXPECT_EQ(kesta_keep_running(), !c.gone) << c.what;
+        if (c.gone)  // at once: an hour's sleep would end the test by its timeout
+            EXPECT_FALSE(kesta_sleep_running(3600)) << c.what;
+        else
+            EXPECT_TRUE(kesta_sleep_running(0.01)) << c.what;
+    }
+    kesta_watch_agent(0);
+    kesta_running = 0;
+    EXPECT_FALSE(kesta_keep_running());
+    EXPECT_FALSE(kesta_sleep_running(3600));
+}
+
+// A helper asleep for an hour when its agent ends without stopping it
+// wakes and stops; while the agent lives it is not gone.
+TEST(WatchedAgent, HelperWakesWhenItsAgentEnds)
+{
+    auto r = kesta::testing::run_ending_agent(
+        [](int out) {
+            int started[2];
+            if (::pipe(started) != 0)
+                return;
+            pid_t agent = ::getpid();
+            if (::fork() == 0) {
+                kesta_running = 1;
+                kesta_watch_agent(agent);
+                char before = kesta_agent_gone() ? 'g' : 'n';
+                (void)!::write(out, &before, 1);
+                (void)!::write(started[1], "x", 1);
+                bool slept = kesta_sleep_running(3600);
+                char after = !slept && kesta_agent_gone() ? 'g' : 's';
+                (void)!::write(out, &after, 1);
+                ::_exit(0);
+            }
+            char c;
+            (void)!::read(started[0], &c, 1);  // the agent ends only then
+        },
+        30);
+    EXPECT_TRUE(r.all_ended);
+    EXPECT_EQ(r.written, "ng");
 }
 
 }  // namespace

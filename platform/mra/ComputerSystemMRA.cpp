@@ -10,6 +10,7 @@ namespace {
 
 char const *const fixturePath = "/var/lib/nrx-standin/computersystem.txt";
 char const *const ledFixturePath = "/var/lib/nrx-standin/computersystem-leds.txt";
+char const *const bladeFixturePath = "/var/lib/nrx-standin/computersystem-blades.txt";
 
 bool failing(std::map<std::string, std::string> const &values)
 {
@@ -49,10 +50,32 @@ public:
         data.replaceAll(std::move(fresh));
         return 0;
     }
+    int getFirstBladeData(bool, ComputerSystemChassisMRADataObject &blade) override
+    {
+        blades_.clear();
+        next_ = 0;
+        standin_text::read_records(bladeFixturePath, blades_);
+        return getNextBladeData(false, blade);
+    }
+    int getNextBladeData(bool, ComputerSystemChassisMRADataObject &blade) override
+    {
+        if (next_ >= blades_.size())
+            return 1;
+        blade.replaceAll(blades_[next_++]);
+        return 0;
+    }
 
 private:
     std::map<std::string, std::string> values_;
+    std::vector<standin_text::Record> blades_;
+    size_t next_ = 0;
 };
+
+template <class T>
+int wholeOf(std::string const &text, T &out, long long lo, long long hi)
+{
+    return number(text, out, lo, hi) ? 0 : 1;
+}
 
 struct LedRecord {
     int type;
@@ -111,21 +134,13 @@ template <class T>
 int ComputerSystemMRADataObject::whole(char const *key, T &out, long long lo, long long hi) const
 {
     std::string v;
-    return text(key, v) || !number(v, out, lo, hi) ? 1 : 0;
+    return text(key, v) || wholeOf(v, out, lo, hi);
 }
 
 int ComputerSystemMRADataObject::flag(char const *key, bool &out) const
 {
     std::string v;
-    if (text(key, v))
-        return 1;
-    if (v == "1" || v == "true")
-        out = true;
-    else if (v == "0" || v == "false")
-        out = false;
-    else
-        return 1;
-    return 0;
+    return text(key, v) || !standin_text::parse_flag(v, out);
 }
 
 int ComputerSystemMRADataObject::list(char const *key, std::vector<std::string> &out) const
@@ -150,6 +165,21 @@ int ComputerSystemMRADataObject::getOSType(operatingSystemEnum &out) const
 int ComputerSystemMRADataObject::getLastBootUpTime(long &out) const
 {
     return whole("LastBootUpTime", out, LONG_MIN, LONG_MAX);
+}
+
+int ComputerSystemMRADataObject::getTPMStatus(TPMStatusEnum &out) const
+{
+    return whole("TPMStatus", out, INT_MIN, INT_MAX);
+}
+
+int ComputerSystemMRADataObject::getChassisType(int &out) const
+{
+    return whole("ChassisType", out, INT_MIN, INT_MAX);
+}
+
+int ComputerSystemMRADataObject::getChassisType(std::string &out) const
+{
+    return text("ChassisTypeText", out);
 }
 
 int ComputerSystemMRADataObject::getShutdownCause(shutdownCauseEnum &out) const
@@ -223,6 +253,10 @@ KESTA_MRA_TEXT(getSecondaryOwnerName, "SecondaryOwnerName")
 KESTA_MRA_TEXT(getSecondaryOwnerContact, "SecondaryOwnerContact")
 KESTA_MRA_TEXT(getSecondaryOwnerPager, "SecondaryOwnerPager")
 KESTA_MRA_TEXT(getPartitionNumber, "PartitionNumber")
+KESTA_MRA_TEXT(getSystemAssetTag, "SystemAssetTag")
+KESTA_MRA_TEXT(getManufacturer, "Manufacturer")
+KESTA_MRA_TEXT(getSystemHWVersion, "SystemHWVersion")
+KESTA_MRA_TEXT(getSystemSKUNumber, "SystemSKUNumber")
 #undef KESTA_MRA_TEXT
 
 #define KESTA_MRA_FLAG(fn, key) \
@@ -232,6 +266,41 @@ KESTA_MRA_FLAG(canSystemBeReset, "CanSystemBeReset")
 KESTA_MRA_FLAG(get_isStormkite, "IsStormkite")
 KESTA_MRA_FLAG(getPostErrOccurred, "PostErrOccurred")
 #undef KESTA_MRA_FLAG
+
+ComputerSystemChassisMRADataObject::ComputerSystemChassisMRADataObject(Logger &logger)
+    : logger_(logger)
+{
+}
+
+int ComputerSystemChassisMRADataObject::text(char const *key, std::string &out) const
+{
+    auto it = values_.find(key);
+    if (it == values_.end())
+        return 1;
+    out = it->second;
+    return 0;
+}
+
+int ComputerSystemChassisMRADataObject::getChassisOEMInformation(unsigned int &out) const
+{
+    std::string v;
+    return text("ChassisOEMInformation", v) || wholeOf(v, out, 0, UINT_MAX);
+}
+
+int ComputerSystemChassisMRADataObject::getChassisType(int &out) const
+{
+    std::string v;
+    return text("ChassisType", v) || wholeOf(v, out, INT_MIN, INT_MAX);
+}
+
+#define KESTA_MRA_TEXT(fn, key) \
+    int ComputerSystemChassisMRADataObject::fn(std::string &out) const { return text(key, out); }
+KESTA_MRA_TEXT(getChassisProductName, "ChassisProductName")
+KESTA_MRA_TEXT(getManufacturer, "Manufacturer")
+KESTA_MRA_TEXT(getChassisSerialNumber, "ChassisSerialNumber")
+KESTA_MRA_TEXT(getChassisSKUNumber, "ChassisSKUNumber")
+KESTA_MRA_TEXT(getChassisVersion, "ChassisVersion")
+#undef KESTA_MRA_TEXT
 
 ComputerSystemMRA::~ComputerSystemMRA() = default;
 

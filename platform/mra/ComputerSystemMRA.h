@@ -5,7 +5,12 @@
 // SystemUUID, PrimaryOwnerName, CanSystemBeReset, IsStormkite, ...; a
 // missing key is a value the library does not have), and the host's LED
 // records ("/var/lib/nrx-standin/computersystem-leds.txt", one record a
-// line: its type and state as numbers, "-" for one it lacks).
+// line: its type and state as numbers, "-" for one it lacks), and the
+// chassis records of the multi-partition platform's blades
+// ("/var/lib/nrx-standin/computersystem-blades.txt", one record per blade,
+// each begun by a heading line in square brackets and holding
+// "Key = Value" lines named after the record's getters:
+// ChassisProductName, Manufacturer, ChassisOEMInformation, ...).
 // Every getter returns 0 when it filled its argument.
 #pragma once
 
@@ -47,6 +52,15 @@ enum computerSystemLedStateEnum : int {
     CS_LED_STATE_BLINKING = 3,
 };
 
+// What the data library tells of the server's TPM; the number is passed on
+// unchanged.
+enum TPMStatusEnum : int {
+    TPM_STATUS_UNKNOWN = 0,
+    TPM_STATUS_NOT_PRESENT = 1,
+    TPM_STATUS_PRESENT_DISABLED = 2,
+    TPM_STATUS_PRESENT_ENABLED = 3,
+};
+
 class ComputerSystemMRADataObject {
 public:
     explicit ComputerSystemMRADataObject(Logger &logger);
@@ -69,6 +83,15 @@ public:
     int getSystemCorrelatableId(std::string &out) const;
     int getSolutionName(std::string &out) const;
     int getIncludedInSolution(bool &out) const;
+    int getSystemAssetTag(std::string &out) const;
+    int getManufacturer(std::string &out) const;
+    int getSystemHWVersion(std::string &out) const;
+    int getSystemSKUNumber(std::string &out) const;
+    int getTPMStatus(TPMStatusEnum &out) const;
+    // The SMBIOS chassis type, as its number (key ChassisType) and as its
+    // text (key ChassisTypeText).
+    int getChassisType(int &out) const;
+    int getChassisType(std::string &out) const;
 
     int getPrimaryOwnerName(std::string &out) const;
     int getPrimaryOwnerContact(std::string &out) const;
@@ -111,6 +134,31 @@ private:
     std::map<std::string, std::string> learnt_;   // from the setters
 };
 
+// One blade's chassis record on the multi-partition platform; a record
+// nobody filled has no value at all.
+class ComputerSystemChassisMRADataObject {
+public:
+    explicit ComputerSystemChassisMRADataObject(Logger &logger);
+
+    int getChassisProductName(std::string &out) const;
+    int getManufacturer(std::string &out) const;
+    int getChassisSerialNumber(std::string &out) const;
+    int getChassisSKUNumber(std::string &out) const;
+    int getChassisVersion(std::string &out) const;
+    // The blade's OEM information word; its top byte is the bay number.
+    int getChassisOEMInformation(unsigned int &out) const;
+    int getChassisType(int &out) const;
+
+    // Filled by the data source.
+    void replaceAll(std::map<std::string, std::string> values) { values_ = std::move(values); }
+
+private:
+    int text(char const *key, std::string &out) const;
+
+    Logger logger_;
+    std::map<std::string, std::string> values_;
+};
+
 class ComputerSystemMRA {
 public:
     ComputerSystemMRA() = default;
@@ -124,6 +172,10 @@ public:
     // Reads the source afresh into `data` (which keeps its values when the
     // source cannot be read); 0 on success.
     virtual int refreshData(ComputerSystemMRADataObject &data) = 0;
+    // Fill `blade` with the first or the next blade's chassis record (read
+    // afresh by the first); 0 while one was given.
+    virtual int getFirstBladeData(bool refresh, ComputerSystemChassisMRADataObject &blade) = 0;
+    virtual int getNextBladeData(bool refresh, ComputerSystemChassisMRADataObject &blade) = 0;
 };
 
 // A data source, or null when the host offers none. The caller deletes it.

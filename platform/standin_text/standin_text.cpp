@@ -74,17 +74,53 @@ bool read_lines(std::string_view fixed_path, std::vector<Line> &out)
     return true;
 }
 
+namespace {
+
+// Takes a "Key = Value" line into `out`; a line without "=" is ignored.
+void take_key_value(std::string_view line, std::map<std::string, std::string> &out)
+{
+    std::size_t eq = line.find('=');
+    if (eq == std::string::npos)
+        return;
+    out[std::string(trim(line.substr(0, eq)))] = std::string(trim(line.substr(eq + 1)));
+}
+
+}  // namespace
+
+bool parse_flag(std::string_view word, bool &out)
+{
+    if (word == "1" || word == "true")
+        out = true;
+    else if (word == "0" || word == "false")
+        out = false;
+    else
+        return false;
+    return true;
+}
+
 bool read_key_values(std::string_view fixed_path, std::map<std::string, std::string> &out)
 {
     std::vector<Line> lines;
     if (!read_lines(fixed_path, lines))
         return false;
+    for (const Line &l : lines)
+        take_key_value(l.text, out);
+    return true;
+}
+
+bool read_records(std::string_view fixed_path, std::vector<Record> &out)
+{
+    std::vector<Line> lines;
+    if (!read_lines(fixed_path, lines))
+        return false;
+    bool in_record = false;
     for (const Line &l : lines) {
-        std::size_t eq = l.text.find('=');
-        if (eq == std::string::npos)
-            continue;
-        out[std::string(trim(std::string_view(l.text).substr(0, eq)))] =
-            std::string(trim(std::string_view(l.text).substr(eq + 1)));
+        if (l.text.front() == '[' && l.text.back() == ']') {
+            out.emplace_back();
+            in_record = true;
+        } else if (in_record) {
+            take_key_value(l.text, out.back());
+        }
     }
     return true;
 }

@@ -25,6 +25,12 @@ bool read_lines(std::string_view fixed_path, std::vector<Line> &out);
 // file cannot be read.
 bool read_key_values(std::string_view fixed_path, std::map<std::string, std::string> &out);
 
+// Records of such "Key = Value" lines, each begun by a heading line in
+// square brackets ("[blade 1]"; its text is not kept); lines before the
+// first heading are ignored. False when the file cannot be read.
+using Record = std::map<std::string, std::string>;
+bool read_records(std::string_view fixed_path, std::vector<Record> &out);
+
 // The blank-separated words of a line. A word may be quoted with "..." to
 // hold blanks; inside quotes \" and \\ stand for themselves.
 std::vector<std::string> words(std::string_view line);
@@ -33,6 +39,8 @@ std::vector<std::string> words(std::string_view line);
 // word must be the number and fit the range.
 bool parse_u64(std::string_view word, std::uint64_t &out, std::uint64_t max = UINT64_MAX);
 bool parse_i64(std::string_view word, std::int64_t &out);
+// A flag: "1" or "true", "0" or "false".
+bool parse_flag(std::string_view word, bool &out);
 // A number in hexadecimal without prefix ("0b", "ff").
 bool parse_hex(std::string_view word, std::uint64_t &out, std::uint64_t max);
 

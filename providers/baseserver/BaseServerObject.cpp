@@ -6,6 +6,31 @@ namespace NRX {
 
 CmpiCpp::CmpiBroker baseServerBroker() { return CmpiCpp::CmpiBroker(NRXUtil::getBroker()); }
 
+namespace {
+
+template <class T>
+CmpiCpp::CmpiArray arrayOf(std::initializer_list<T> items, CMPIType type)
+{
+    CmpiCpp::CmpiArray array = CmpiCpp::makeCmpiArray(
+        baseServerBroker(), static_cast<unsigned int>(items.size()), type);
+    unsigned int i = 0;
+    for (T const &item : items)
+        array.setElementAt(i++, CmpiCpp::CmpiData(item));
+    return array;
+}
+
+}  // namespace
+
+CmpiCpp::CmpiArray stringArray(std::initializer_list<std::string> items)
+{
+    return arrayOf(items, CMPI_string);
+}
+
+CmpiCpp::CmpiArray uint16Array(std::initializer_list<unsigned short> items)
+{
+    return arrayOf(items, CMPI_uint16);
+}
+
 template <class Base>
 CmpiCpp::CmpiObjectPath BaseServerObject<Base>::newPath() const
 {
@@ -18,17 +43,25 @@ CmpiCpp::CmpiObjectPath BaseServerObject<Base>::newPath() const
 template class BaseServerObject<CmpiManagedInstance>;
 template class BaseServerObject<CmpiManagedInstanceAssociation>;
 
-BaseServerAssociation::BaseServerAssociation(Logger &logger, std::string const &nameSpace,
+BaseServerAssociation::BaseServerAssociation(Logger const &logger, std::string const &nameSpace,
                                              std::string const &className, AssociationEnd first,
-                                             AssociationEnd second)
+                                             AssociationEnd second, EntryLog entryLog)
     : BaseServerObject(logger, nameSpace, className),
       _first(std::move(first)),
-      _second(std::move(second))
+      _second(std::move(second)),
+      _entryLog(entryLog)
 {
+}
+
+void BaseServerAssociation::entered(char const *operation) const
+{
+    if (_entryLog == EntryLog::Logged)
+        _logger.info("%s()", operation);
 }
 
 CmpiCpp::CmpiObjectPath BaseServerAssociation::getPath()
 {
+    entered("getPath");
     CmpiCpp::CmpiObjectPath path = newPath();
     path.addKey(_first.role(), CmpiCpp::CmpiData(_first.path()));
     path.addKey(_second.role(), CmpiCpp::CmpiData(_second.path()));
@@ -37,6 +70,7 @@ CmpiCpp::CmpiObjectPath BaseServerAssociation::getPath()
 
 CmpiCpp::CmpiInstance BaseServerAssociation::getInstance()
 {
+    entered("getInstance");
     CmpiCpp::CmpiInstance instance = CmpiCpp::makeCmpiInstance(baseServerBroker(), getPath());
     instance.addProperty(_first.role(), CmpiCpp::CmpiData(_first.path()));
     instance.addProperty(_second.role(), CmpiCpp::CmpiData(_second.path()));
@@ -45,6 +79,7 @@ CmpiCpp::CmpiInstance BaseServerAssociation::getInstance()
 
 CmpiCpp::CmpiObjectPath BaseServerAssociation::getAssociatedPath(CmpiCpp::CmpiObjectPath const &end)
 {
+    entered("getAssociatedPath");
     CmpiCpp::CmpiObjectPath first = _first.path();
     if (end == first)
         return _second.path();

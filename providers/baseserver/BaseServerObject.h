@@ -10,6 +10,7 @@
 #include "CmpiManagedInstance.h"
 #include "Logger.h"
 
+#include <initializer_list>
 #include <string>
 #include <utility>
 
@@ -17,6 +18,10 @@ namespace NRX {
 
 // The broker the provider was built with.
 CmpiCpp::CmpiBroker baseServerBroker();
+
+// Array values of instances: texts, and CIM uint16 numbers.
+CmpiCpp::CmpiArray stringArray(std::initializer_list<std::string> items);
+CmpiCpp::CmpiArray uint16Array(std::initializer_list<unsigned short> items);
 
 template <class Base>
 class BaseServerObject : public Base {
@@ -28,7 +33,8 @@ public:
     CmpiCpp::CmpiName getClassName() override { return CmpiCpp::CmpiName(_className); }
 
 protected:
-    BaseServerObject(Logger &logger, std::string const &nameSpace, std::string const &className)
+    BaseServerObject(Logger const &logger, std::string const &nameSpace,
+                     std::string const &className)
         : _nameSpace(nameSpace), _className(className)
     {
         _logger = logger;
@@ -72,6 +78,10 @@ private:
 
 class BaseServerAssociation : public BaseServerObject<CmpiManagedInstanceAssociation> {
 public:
+    // Whether getPath, getInstance and getAssociatedPath log their names
+    // on entry.
+    enum class EntryLog { Quiet, Logged };
+
     // Keys and references: the first end's role and path, then the second's.
     CmpiCpp::CmpiObjectPath getPath() override;
     CmpiCpp::CmpiInstance getInstance() override;
@@ -79,13 +89,16 @@ public:
     CmpiCpp::CmpiObjectPath getAssociatedPath(CmpiCpp::CmpiObjectPath const &end) override;
 
 protected:
-    BaseServerAssociation(Logger &logger, std::string const &nameSpace,
+    BaseServerAssociation(Logger const &logger, std::string const &nameSpace,
                           std::string const &className, AssociationEnd first,
-                          AssociationEnd second);
+                          AssociationEnd second, EntryLog entryLog = EntryLog::Quiet);
 
 private:
+    void entered(char const *operation) const;
+
     AssociationEnd _first;
     AssociationEnd _second;
+    EntryLog _entryLog;
 };
 
 }  // namespace NRX

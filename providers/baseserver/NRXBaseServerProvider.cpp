@@ -9,10 +9,25 @@
 #include "NRXEVFilters.h"
 #include "NRXPhysloc.h"
 #include "NRXUtil.h"
+#include "NRX_AggregateProduct.h"
+#include "NRX_CPLDElementFirmwareIdentity.h"
+#include "NRX_CPLDFirmware.h"
+#include "NRX_CPLDInstalledFirmwareIdentity.h"
 #include "NRX_ComputerSystem.h"
+#include "NRX_ComputerSystemChassis.h"
+#include "NRX_ComputerSystemPackage.h"
 #include "NRX_InstalledOS.h"
+#include "NRX_NRXInstalledSoftwareIdentity.h"
+#include "NRX_NRXSoftwareIdentity.h"
 #include "NRX_OperatingSystem.h"
+#include "NRX_ProductParentChild.h"
 #include "NRX_RunningOS.h"
+#include "NRX_ServerProduct.h"
+#include "NRX_ServerProductPhysicalComponent.h"
+#include "NRX_SystemElementFirmwareIdentity.h"
+#include "NRX_SystemFirmware.h"
+#include "NRX_SystemInstalledFirmwareIdentity.h"
+#include "SFWMRA.h"
 
 #include "kesta_clock.h"
 #include "kesta_paths.h"
@@ -189,6 +204,14 @@ void NRXBaseServerProvider::_cmpiManagedInstanceFactory(CmpiContext const *ctx)
             data.setHostOSCaption(_osCaption);
     }
 
+    createComputerSystemObjects(data);
+    // The firmware objects name the computer system by its system-wide
+    // path, so they are made even when the computer system is not.
+    createSystemFirmwareObjects();
+}
+
+void NRXBaseServerProvider::createComputerSystemObjects(ComputerSystemMRADataObject &data)
+{
     // A run that built nothing is repeated; the source of the last one goes.
     delete _computerSystemMRA;
     _computerSystemMRA = computerSystemMRAFactory(_logger);
@@ -217,10 +240,84 @@ void NRXBaseServerProvider::_cmpiManagedInstanceFactory(CmpiContext const *ctx)
         auto *os = addObject(new NRX_OperatingSystem(_logger, BaseServerNameSpace, data));
         addObject(new NRX_RunningOS(_logger, BaseServerNameSpace, os, cs));
         addObject(new NRX_InstalledOS(_logger, BaseServerNameSpace, os, cs));
+
+        bool multiPartition = false;
+        data.get_isStormkite(multiPartition);
+        if (multiPartition) {
+            createBladeObjects(data, cs);
+        } else {
+            ComputerSystemChassisMRADataObject unfilled(_logger);
+            auto *chassis = addObject(
+                new NRX_ComputerSystemChassis(_logger, BaseServerNameSpace, unfilled, data));
+            addObject(new NRX_ComputerSystemPackage(_logger, BaseServerNameSpace, chassis, cs,
+                                                    data));
+        }
+
+        auto *software = addObject(new NRX_NRXSoftwareIdentity(_logger, BaseServerNameSpace, data));
+        addObject(new NRX_NRXInstalledSoftwareIdentity(_logger, BaseServerNameSpace, software, cs));
+
+        // The list is asked for once more when the first answer was empty.
+        if (_cpldVersions.empty() &&
+            data.getCPLDFirmwareVersion(_cpldVersions, _qzChassisCPLD) != 0)
+            _cpldVersions.clear();
+        for (unsigned i = 0; i < _cpldVersions.size(); ++i) {
+            auto *cpld = addObject(new NRX_CPLDFirmware(_logger, BaseServerNameSpace,
+                                                        _cpldVersions[i], i, _qzChassisCPLD,
+                                                        _productName));
+            addObject(new NRX_CPLDElementFirmwareIdentity(_logger, BaseServerNameSpace, cs, cpld));
+            addObject(new NRX_CPLDInstalledFirmwareIdentity(_logger, BaseServerNameSpace, cpld, cs));
+        }
     } catch (std::bad_alloc const &) {
         _logger.error("_cmpiManagedInstanceFactory failed to create objects!");
         throw CmpiCpp::CmpiStatus(CMPI_RC_ERROR_SYSTEM,
                                   "_cmpiManagedInstanceFactory failed to create objects!");
+    }
+}
+
+void NRXBaseServerProvider::createBladeObjects(ComputerSystemMRADataObject const &data,
+                                               NRX_ComputerSystem *cs)
+{
+    auto *aggregate = addObject(new NRX_AggregateProduct(_logger, BaseServerNameSpace, data));
+    ComputerSystemChassisMRADataObject blade(_logger);
+    int rc = _computerSystemMRA->getFirstBladeData(false, blade);
+    _logger.info("_computerSystemMRA->getFirstBladeData status %d (success %d)", rc, 0);
+    for (; rc == 0; rc = _computerSystemMRA->getNextBladeData(false, blade)) {
+        auto *chassis =
+            addObject(new NRX_ComputerSystemChassis(_logger, BaseServerNameSpace, blade, data));
+        addObject(new NRX_ComputerSystemPackage(_logger, BaseServerNameSpace, chassis, cs, data));
+        auto *product =
+            addObject(new NRX_ServerProduct(_logger, BaseServerNameSpace, data, blade));
+        addObject(new NRX_ServerProductPhysicalComponent(_logger, BaseServerNameSpace,
+                                                         chassis->getPath(), product->getPath()));
+        addObject(new NRX_ProductParentChild(_logger, BaseServerNameSpace, product->getPath(),
+                                             aggregate->getPath()));
+    }
+}
+
+void NRXBaseServerProvider::createSystemFirmwareObjects()
+{
+    try {
+        SFWMRADataObject record(_logger);
+        std::unique_ptr<SFWMRA> firmware(sfwMRAFactory(_logger));
+        if (!firmware) {
+            _logger.error("failed to create System Firmware MRA from factory!");
+            return;
+        }
+        int index = 1;
+        for (int rc = firmware->getFirstData(record); rc == 0;
+             rc = firmware->getNextData(record), ++index) {
+            auto *image =
+                addObject(new NRX_SystemFirmware(_logger, BaseServerNameSpace, record, index));
+            addObject(new NRX_SystemElementFirmwareIdentity(
+                _logger, BaseServerNameSpace, record, NRXUtil::getComputerSystemPath(),
+                image->getPath()));
+            addObject(new NRX_SystemInstalledFirmwareIdentity(
+                _logger, BaseServerNameSpace, NRXUtil::getComputerSystemPath(), image->getPath()));
+        }
+    } catch (std::bad_alloc const &) {
+        _logger.error("_cmpiManagedInstanceFactory failed to create firmware objects!");
+        throw CmpiCpp::CmpiStatus(CMPI_RC_ERROR_SYSTEM,
+                                  "_cmpiManagedInstanceFactory failed to create firmware objects!");
     }
 }
 

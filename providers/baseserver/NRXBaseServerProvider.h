@@ -27,6 +27,8 @@
 
 namespace NRX {
 
+class NRX_ComputerSystem;
+
 class NRXBaseServerProvider : public CmpiCpp::CmpiInstanceProvider,
                               public CmpiCpp::CmpiAssociationProvider,
                               public CmpiCpp::CmpiIndicationProvider,
@@ -93,6 +95,16 @@ private:
     // context the hypervisor's data is not asked for.
     void ensureInstances(CmpiCpp::CmpiContext const *ctx);
     void _cmpiManagedInstanceFactory(CmpiCpp::CmpiContext const *ctx);
+    // The factory's objects made from the computer-system data: the
+    // computer system, operating system, chassis or blades, software
+    // identity and CPLD firmware, with their associations.
+    void createComputerSystemObjects(ComputerSystemMRADataObject &data);
+    // The platform's aggregate product, and per blade its chassis, package,
+    // server product and their associations.
+    void createBladeObjects(ComputerSystemMRADataObject const &data, NRX_ComputerSystem *cs);
+    // One firmware object per system firmware record, with its two
+    // associations.
+    void createSystemFirmwareObjects();
     // Takes the hypervisor's caption and last start time from its CIM data.
     void queryHypervisorBootInfo(CmpiCpp::CmpiContext const &ctx);
     void setHostNameInMP();

@@ -19,28 +19,6 @@ std::string textOrEmpty(ComputerSystemMRADataObject const &data, Getter getter)
     return (data.*getter)(text) == 0 ? text : std::string();
 }
 
-CmpiCpp::CmpiArray strings(std::initializer_list<std::string> items)
-{
-    CmpiCpp::CmpiArray array =
-        CmpiCpp::makeCmpiArray(baseServerBroker(), static_cast<unsigned int>(items.size()),
-                               CMPI_string);
-    unsigned int i = 0;
-    for (auto const &item : items)
-        array.setElementAt(i++, CmpiCpp::CmpiData(item));
-    return array;
-}
-
-CmpiCpp::CmpiArray uint16s(std::initializer_list<unsigned short> items)
-{
-    CmpiCpp::CmpiArray array =
-        CmpiCpp::makeCmpiArray(baseServerBroker(), static_cast<unsigned int>(items.size()),
-                               CMPI_uint16);
-    unsigned int i = 0;
-    for (unsigned short item : items)
-        array.setElementAt(i++, CmpiCpp::CmpiData(item));
-    return array;
-}
-
 // LocationIndicator for an LED state: on, off, blinking.
 unsigned short locationIndicator(computerSystemLedStateEnum state)
 {
@@ -95,7 +73,7 @@ CmpiCpp::CmpiInstance NRX_ComputerSystem::getInstance()
     for (auto const &owner : owners)
         if ((_data.*owner.getter)(text) == 0)
             instance.addProperty(owner.property, text);
-    instance.addProperty("Roles", strings({"not set"}));
+    instance.addProperty("Roles", stringArray({"not set"}));
     instance.addProperty("EnabledState", static_cast<unsigned short>(5));
     instance.addProperty("RequestedState", static_cast<unsigned short>(12));
     instance.addProperty("Status", "OK");
@@ -112,18 +90,18 @@ CmpiCpp::CmpiInstance NRX_ComputerSystem::getInstance()
         if (_data.getPartitionNumber(text) != 0)
             text = "None";
         instance.addProperty("PartitionNumber", text);
-        instance.addProperty("Dedicated", uint16s({2, 32569, 32572}));
+        instance.addProperty("Dedicated", uint16Array({2, 32569, 32572}));
     } else {
-        instance.addProperty("Dedicated", uint16s({0}));
+        instance.addProperty("Dedicated", uint16Array({0}));
     }
 
     instance.addProperty("IdentifyingDescriptions",
-                         strings({"CIM:GUID", "CIM:MAC", "CIM:Model:SerialNumber", "CIM:Tag",
+                         stringArray({"CIM:GUID", "CIM:MAC", "CIM:Model:SerialNumber", "CIM:Tag",
                                   "CIM:CorrelatableID", "QVQ:ProductID", "QVQ:NRXTarget"}));
     using D = ComputerSystemMRADataObject;
     instance.addProperty(
         "OtherIdentifyingInfo",
-        strings({textOrEmpty(_data, &D::getSystemUUID), textOrEmpty(_data, &D::getSystemMACAddress),
+        stringArray({textOrEmpty(_data, &D::getSystemUUID), textOrEmpty(_data, &D::getSystemMACAddress),
                  textOrEmpty(_data, &D::getSystemProductName) + ":" +
                      textOrEmpty(_data, &D::getSystemSerialNumber),
                  "1", textOrEmpty(_data, &D::getSystemCorrelatableId),

@@ -9,8 +9,9 @@ namespace {
 
 std::string const className = "NRX_OperatingSystem";
 
-// The CIM OSType of the data library's operating-system kind.
-unsigned short cimOSType(ComputerSystemMRADataObject const &data)
+}  // namespace
+
+unsigned short NRX_OperatingSystem::cimOSType(ComputerSystemMRADataObject const &data)
 {
     operatingSystemEnum kind = OS_UNKNOWN;
     if (data.getOSType(kind) != 0)
@@ -21,15 +22,6 @@ unsigned short cimOSType(ComputerSystemMRADataObject const &data)
     default: return 0;
     }
 }
-
-CmpiCpp::CmpiArray oneOf(CmpiCpp::CmpiData const &value, CMPIType type)
-{
-    CmpiCpp::CmpiArray array = CmpiCpp::makeCmpiArray(baseServerBroker(), 1, type);
-    array.setElementAt(0, value);
-    return array;
-}
-
-}  // namespace
 
 NRX_OperatingSystem::NRX_OperatingSystem(Logger &logger, std::string const &nameSpace,
                                          ComputerSystemMRADataObject const &data)
@@ -69,10 +61,9 @@ CmpiCpp::CmpiInstance NRX_OperatingSystem::getInstance()
     instance.addProperty("HealthState", static_cast<unsigned short>(5));
     instance.addProperty("PrimaryStatus", static_cast<unsigned short>(1));
     instance.addProperty("OperationalStatus",
-                         oneOf(CmpiCpp::CmpiData(static_cast<unsigned short>(2)), CMPI_uint16));
+                         uint16Array({2}));
     instance.addProperty("StatusDescriptions",
-                         oneOf(CmpiCpp::CmpiData("Operating System is operating properly"),
-                               CMPI_string));
+                         stringArray({"Operating System is operating properly"}));
     if (_data.getHostOSDescription(text) == 0)
         instance.addProperty("Description", text);
     if (_data.getHostOSVersion(text) == 0)

@@ -16,6 +16,9 @@ public:
     CmpiCpp::CmpiObjectPath getPath() override;
     CmpiCpp::CmpiInstance getInstance() override;
 
+    // The CIM OSType of the data's operating-system kind, 0 when unknown.
+    static unsigned short cimOSType(ComputerSystemMRADataObject const &data);
+
 private:
     ComputerSystemMRADataObject _data;
 };

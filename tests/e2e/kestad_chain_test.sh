@@ -59,10 +59,13 @@ for _ in $(seq 90); do
   grep -q '232\.18\.2\.2\.1\.1\.21\.' <<<"$nic" && break
   sleep 1
 done
-# The file-system table loads from the collector's listing at its first
-# request and stays as loaded for its cache period (two real minutes):
-# walk the host group once the listing is there.
-for _ in $(seq 300); do [ -e "$KESTA_ROOT/tmp/kesta-fsys.txt" ] && break; sleep 0.1; done
+# A file-system table loaded before the collector's listing exists stays
+# empty for its whole cache period (two real minutes): walk the host group
+# once the listing is there.
+for _ in $(seq 600); do
+  [ -e "$KESTA_ROOT/tmp/kesta-fsys.txt" ] && break
+  sleep 0.1
+done
 host=$(e2e_snmpbulkwalk 1.3.6.1.4.1.232.11) || fail "walk of 232.11: $host"
 e2e_expect_walk "host group" "$host" <<'T'
 1.3.6.1.4.1.232.11.2.4.1.1.2.0|STRING: "VMFS-6 on /vmfs/volumes/datastore1"

@@ -15,6 +15,7 @@
 #include "pci.h"
 #include "pci_listing.h"
 #include "table_rows.h"
+#include "trap_capture.h"
 #include "utils.h"
 #include "vqxFca.h"
 
@@ -48,7 +49,7 @@ struct Fca : ::testing::Test {
     void SetUp() override
     {
         ::setenv("MIBS", "", 1);
-        rows = kesta::testing::make_container("vqxFcaHostCntlrTable:table_container");
+        rows = kesta::testing::table_container("vqxFcaHostCntlrTable");
         ASSERT_TRUE(rows);
         std::filesystem::create_directories(std::filesystem::path(host.at(kLibrary)).parent_path());
         std::filesystem::copy_file(std::string(KESTA_BINARY_DIR) + "/lib/libqvfc.so", host.at(kLibrary));
@@ -191,7 +192,7 @@ TEST_F(Fca, StatusChangesSendTheTrapOnce)
     ASSERT_EQ(load(), 0);
     EXPECT_EQ(status(2), std::make_pair(2, 2));
     ASSERT_EQ(traps().size(), 1u);
-    EXPECT_EQ(traps()[0][3], ".1.3.6.1.4.1.232.11.2.11.1.0=INTEGER: 8");
+    EXPECT_EQ(capture->value(0, ".1.3.6.1.4.1.232.11.2.11.1.0"), "INTEGER: 8");
 
     // Once online, a lost link is down.
     links("link-up", "link-down");
@@ -214,13 +215,7 @@ TEST_F(Fca, StatusChangesSendTheTrapOnce)
         col + "12.2=STRING: \"21000024ff7a1b2d\"",
         ".1.3.6.1.6.3.1.1.4.3.0=OID: .1.3.6.1.4.1.232",
     };
-    ASSERT_EQ(traps()[1].size(), want.size());
-    for (std::size_t i = 0; i < want.size(); ++i) {
-        if (i == 0)
-            EXPECT_EQ(traps()[1][i].substr(0, want[i].size() + 1), want[i] + "=");
-        else
-            EXPECT_EQ(traps()[1][i], want[i]) << i;
-    }
+    EXPECT_EQ(capture->compare(1, want), "");
 
     // Loads without a fresh listing check against the last one: no swing
     // back to the library's view, no trap.

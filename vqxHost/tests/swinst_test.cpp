@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 
 using kesta::testing::Container;
 using kesta::testing::rows;
-Container make() { return kesta::testing::make_container(); }
+Container make() { return kesta::testing::table_container("test"); }
 
 std::string hex(const char *p, std::size_t n)
 {

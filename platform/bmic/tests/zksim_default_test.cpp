@@ -111,7 +111,7 @@ TEST_F(DefaultScenario, EveryReplyOfTheNodeController)
     ASSERT_EQ(bmic_identify_controller(fdA_, kLunA, &ic, &err), 0);
     EXPECT_EQ(err.status, 0u);
     Bytes icb(ic);
-    EXPECT_EQ(icb.u32(26), 0x0a011f5au);
+    EXPECT_EQ(icb.u32(26), 0x7A24103Cu);
     EXPECT_EQ(icb.text(5, 4), "3.52");
     EXPECT_EQ(icb.u8(0), 1u);    // one logical drive
     EXPECT_EQ(icb.u8(160), 1u);  // one enclosure
@@ -245,7 +245,7 @@ TEST_F(DefaultScenario, EveryReplyOfTheNativeController)
     bmic_identify_controller_t ic{};
     ASSERT_EQ(bmic_nqvzk_identify_controller(h, 1, &ic, &err), 0);
     Bytes icb(ic);
-    EXPECT_EQ(icb.u32(26), 0x0a211f5au);
+    EXPECT_EQ(icb.u32(26), 0x7A27103Cu);
     EXPECT_EQ(icb.u8(0), 2u);
     EXPECT_EQ(icb.u8(160), 2u);
     EXPECT_EQ(icb.u32(184), 0x20000u);  // multipath

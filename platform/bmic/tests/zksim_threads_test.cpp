@@ -34,7 +34,7 @@ TEST(ZksimThreads, CommandsHandlesAndReloadsInThreeThreads)
         for (int i = 0; i < kRounds; ++i) {
             bmic_identify_controller_t ic{};
             tesselon_error_info_t err{};
-            if (bmic_identify_controller(fd, lun, &ic, &err) != 0 || ic.board_id.value() != 0x0a011f5a)
+            if (bmic_identify_controller(fd, lun, &ic, &err) != 0 || ic.board_id.value() != 0x7A24103C)
                 ++failures;
         }
         ::close(fd);

@@ -96,3 +96,48 @@ TEST(ComputerSystemMRAStandin, ValuesTheProviderSetStayOverTheSource)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ComputerSystemMRAStandin, ChassisValuesAndBladeRecords)
+{
+    kesta::testing::FixtureHost fixture{""};
+    Logger logger("test");
+    auto data = read(fixture, "TPMStatus=3\nChassisType=0x17\nChassisTypeText=Rack Mount Chassis\n",
+                     logger);
+    TPMStatusEnum tpm = TPM_STATUS_UNKNOWN;
+    EXPECT_EQ(data->getTPMStatus(tpm), 0);
+    EXPECT_EQ(tpm, TPM_STATUS_PRESENT_ENABLED);
+    int type = 0;
+    std::string text;
+    EXPECT_EQ(data->getChassisType(type), 0);
+    EXPECT_EQ(type, 23);
+    EXPECT_EQ(data->getChassisType(text), 0);
+    EXPECT_EQ(text, "Rack Mount Chassis");
+    EXPECT_NE(data->getSystemAssetTag(text), 0);
+
+    std::unique_ptr<ComputerSystemMRA> source(computerSystemMRAFactory(logger));
+    ASSERT_NE(source, nullptr);
+    ComputerSystemChassisMRADataObject blade(logger);
+    EXPECT_NE(source->getFirstBladeData(false, blade), 0);  // no blade file
+    fixture.write("/var/lib/nrx-standin/computersystem-blades.txt",
+                  "[bay 5]\nManufacturer = Corvane\nChassisOEMInformation = 0xFFA10000\n"
+                  "ChassisType = 28\n[bay ?]\nChassisOEMInformation = 0x100000000\n");
+    ASSERT_EQ(source->getFirstBladeData(false, blade), 0);
+    unsigned int oem = 0;
+    EXPECT_EQ(blade.getManufacturer(text), 0);
+    EXPECT_EQ(text, "Corvane");
+    EXPECT_EQ(blade.getChassisOEMInformation(oem), 0);
+    EXPECT_EQ(oem, 0xFFA10000u);
+    EXPECT_EQ(blade.getChassisType(type), 0);
+    EXPECT_EQ(type, 28);
+    ComputerSystemChassisMRADataObject first = blade;
+    ASSERT_EQ(source->getNextBladeData(false, blade), 0);
+    EXPECT_NE(blade.getManufacturer(text), 0);
+    EXPECT_NE(blade.getChassisOEMInformation(oem), 0);  // beyond 32 bits
+    EXPECT_EQ(first.getManufacturer(text), 0);
+    EXPECT_NE(source->getNextBladeData(false, blade), 0);
+    EXPECT_EQ(ComputerSystemChassisMRADataObject(logger).getChassisVersion(text), 1);
+}
+
+}  // namespace

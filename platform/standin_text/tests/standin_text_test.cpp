@@ -56,6 +56,12 @@ TEST(StandinText, NumbersParseWholeWordsWithinTheirRange)
     EXPECT_TRUE(standin_text::parse_hex("0b", h, 255));
     EXPECT_EQ(h, 11u);
     EXPECT_FALSE(standin_text::parse_hex("0x0b", h, 255));
+    bool f = false;
+    EXPECT_TRUE(standin_text::parse_flag("true", f));
+    EXPECT_TRUE(f);
+    EXPECT_TRUE(standin_text::parse_flag("0", f));
+    EXPECT_FALSE(f);
+    EXPECT_FALSE(standin_text::parse_flag("yes", f));
 }
 
 TEST(StandinText, LinesDropCommentsButNotQuotedHashes)
@@ -78,6 +84,19 @@ TEST(StandinText, KeyValuesAreTrimmed)
     std::map<std::string, std::string> kv;
     ASSERT_TRUE(standin_text::read_key_values("/fixture/kv.conf", kv));
     EXPECT_EQ(kv, (std::map<std::string, std::string>{{"kind", "tape"}, {"fail.init", "0x0bad"}}));
+}
+
+TEST(StandinText, RecordsStartAtTheirHeadings)
+{
+    kesta::testing::FixtureHost host{""};
+    host.write("/fixture/r.conf",
+               "before = ignored\n[one]\nkind = disk\nbay=\n[]\n[two] # note\nkind = tape\n"
+               "kind = cart\n");
+    std::vector<standin_text::Record> records;
+    ASSERT_TRUE(standin_text::read_records("/fixture/r.conf", records));
+    EXPECT_EQ(records, (std::vector<standin_text::Record>{
+                           {{"kind", "disk"}, {"bay", ""}}, {}, {{"kind", "cart"}}}));
+    EXPECT_FALSE(standin_text::read_records("/fixture/none.conf", records));
 }
 
 TEST(StandinText, WriteFileReplacesWholeAndMakesFolders)

@@ -103,6 +103,7 @@ path $os
 status 0
 > reference-names $cs
 path //$host/root/qvq:NRX_InstalledOS.GroupComponent=\"$cs\",PartComponent=\"$os\"
+path //$host/root/qvq:NRX_NRXInstalledSoftwareIdentity.InstalledSoftware=\"//$host/root/qvq:NRX_NRXSoftwareIdentity.InstanceID=\"QVQ:NRX_NRXSoftwareIdentity-1\"\",System=\"$cs\"
 path //$host/root/qvq:NRX_RunningOS.Antecedent=\"$os\",Dependent=\"$cs\"
 status 0
 > get root/qvq:NRX_ComputerSystem.CreationClassName=\"NRX_ComputerSystem\",Name=\"other\"

@@ -1,5 +1,6 @@
 #include "baseserver_host.h"
 
+#include "CmpiCpp.h"
 #include "LoggerCapture.h"
 #include "NRXUtil.h"
 
@@ -128,7 +129,10 @@ void LogCapture::clear()
     lines_.clear();
 }
 
-BaseServerHost::BaseServerHost() { fixture.write("/tmp/.keep", ""); }
+BaseServerHost::BaseServerHost(std::string const &fixtureHost) : fixture(fixtureHost)
+{
+    fixture.write("/tmp/.keep", "");
+}
 
 BaseServerHost::~BaseServerHost() { server_.reset(); }
 
@@ -175,10 +179,16 @@ void *BaseServerHost::freshCopy()
 bool BaseServerHost::load(std::string const &name)
 {
     freshCopy();
-    return server_->load(copy_, name,
-                         {"NRX_ComputerSystem", "NRX_OperatingSystem", "NRX_RunningOS",
-                          "NRX_InstalledOS", "NRX_AutoStartBaseServer",
-                          "NRX_BaseServerIndication"});
+    return server_->load(
+        copy_, name,
+        {"NRX_ComputerSystem", "NRX_OperatingSystem", "NRX_RunningOS", "NRX_InstalledOS",
+         "NRX_AutoStartBaseServer", "NRX_BaseServerIndication", "NRX_ComputerSystemChassis",
+         "NRX_ComputerSystemPackage", "NRX_NRXSoftwareIdentity",
+         "NRX_NRXInstalledSoftwareIdentity", "NRX_CPLDFirmware",
+         "NRX_CPLDElementFirmwareIdentity", "NRX_CPLDInstalledFirmwareIdentity",
+         "NRX_SystemFirmware", "NRX_SystemElementFirmwareIdentity",
+         "NRX_SystemInstalledFirmwareIdentity", "NRX_AggregateProduct", "NRX_ServerProduct",
+         "NRX_ServerProductPhysicalComponent", "NRX_ProductParentChild"});
 }
 
 bool BaseServerHost::loadTestProvider()
@@ -292,6 +302,15 @@ Properties propertiesOf(std::string const &instanceText)
             line.substr(open + 2, close - open - 2) + " = " + line.substr(close + 4);
     }
     return out;
+}
+
+std::vector<std::string> classAndKeys(cimhost::Value const &path)
+{
+    CmpiCpp::CmpiObjectPath p(path.data().value.ref);
+    std::vector<std::string> names{p.getClassName().str()};
+    for (unsigned i = 0; i < p.getKeyCount(); ++i)
+        names.push_back(p.getKeyAt(i).first.str());
+    return names;
 }
 
 int eventOf(Properties const &indication)

@@ -52,12 +52,13 @@ using Properties = std::map<std::string, std::string>;
 
 class BaseServerHost {
 public:
-    BaseServerHost();
+    // A copy of a fixture host (tests/hosts/<name>), or an empty root.
+    explicit BaseServerHost(std::string const &fixtureHost = "");
     ~BaseServerHost();
     BaseServerHost(BaseServerHost const &) = delete;
     BaseServerHost &operator=(BaseServerHost const &) = delete;
 
-    kesta::testing::FixtureHost fixture{""};
+    kesta::testing::FixtureHost fixture;
     LogCapture log;
 
     // The computer-system data and LED records of the data library.
@@ -118,6 +119,9 @@ private:
 };
 
 Properties propertiesOf(std::string const &instanceText);
+
+// The class and key names of a delivered path, keys in their order.
+std::vector<std::string> classAndKeys(cimhost::Value const &path);
 
 // The base server event a delivered indication stands for, from the
 // properties the alert text rows give each event; 0 when none matches.

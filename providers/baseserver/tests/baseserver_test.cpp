@@ -210,7 +210,11 @@ TEST(BaseServerFactory, FirstRequestBuildsTheObjectsOnceInOrder)
                                         provider + ":NRX_ComputerSystem",
                                         provider + ":NRX_OperatingSystem",
                                         provider + ":NRX_RunningOS",
-                                        provider + ":NRX_InstalledOS"}));
+                                        provider + ":NRX_InstalledOS",
+                                        provider + ":NRX_ComputerSystemChassis",
+                                        provider + ":NRX_ComputerSystemPackage",
+                                        provider + ":NRX_NRXSoftwareIdentity",
+                                        provider + ":NRX_NRXInstalledSoftwareIdentity"}));
 
     cimhost::Reply unknown = h.get(
         "root/qvq:NRX_ComputerSystem.CreationClassName=\"NRX_ComputerSystem\",Name=\"other\"");

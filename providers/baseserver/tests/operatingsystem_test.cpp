@@ -187,18 +187,13 @@ TEST(BaseServerOperatingSystem, BothAssociationsJoinItToTheComputerSystem)
     EXPECT_EQ(none.rc, CMPI_RC_OK);
     EXPECT_TRUE(none.items.empty());
 
-    cimhost::Reply refs = h.referenceNames(csPathText(), nullptr);
+    cimhost::Reply refs = h.referenceNames(osPathText("TestVisor"), nullptr);
     EXPECT_EQ(refs.lines(), (std::vector<std::string>{"path " + installedOS(),
                                                       "path " + runningOS()}));
     // The keys in their fixed order.
     std::vector<std::vector<std::string>> keys;
-    for (auto const &item : refs.items) {
-        CmpiCpp::CmpiObjectPath p(item.data().value.ref);
-        std::vector<std::string> names{p.getClassName().str()};
-        for (unsigned i = 0; i < p.getKeyCount(); ++i)
-            names.push_back(p.getKeyAt(i).first.str());
-        keys.push_back(names);
-    }
+    for (auto const &item : refs.items)
+        keys.push_back(bstest::classAndKeys(item));
     std::sort(keys.begin(), keys.end());
     EXPECT_EQ(keys, (std::vector<std::vector<std::string>>{
                         {"NRX_InstalledOS", "PartComponent", "GroupComponent"},
