@@ -5,6 +5,7 @@
 #include "kesta_dc.h"
 #include "kesta_globals.h"
 #include "mibtable.h"
+#include "table_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -19,16 +20,7 @@ namespace {
 using kesta::testing::FixtureHost;
 namespace fs = std::filesystem;
 
-template <class Entry>
-std::vector<Entry *> rows(netsnmp_container *c)
-{
-    std::vector<Entry *> out;
-    netsnmp_iterator *it = CONTAINER_ITERATOR(c);
-    for (void *p = ITERATOR_FIRST(it); p; p = ITERATOR_NEXT(it))
-        out.push_back(static_cast<Entry *>(p));
-    ITERATOR_RELEASE(it);
-    return out;
-}
+using kesta::testing::rows;
 
 netsnmp_container *new_container()
 {
