@@ -23,4 +23,9 @@ bool clock_sleep(double seconds);
 // The scale in force (1 when unset or invalid).
 unsigned clock_scale();
 
+// The clock seconds the latest clock_sleep of this process was asked for
+// (0 before the first): how long a wait is meant to be, for a test to read
+// without waiting it.
+double clock_last_sleep();
+
 }  // namespace kesta

@@ -184,19 +184,131 @@ e2e_wait_trap() {  # pattern (for coldStart also its OID)
   e2e_wait_log "$E2E_TRAPS" "$pat" 30
 }
 
-# Served values against expected ones written out by hand:
-#   e2e_walk_value OID          the value of exactly OID in the walk output
-#                               on standard input, as snmpwalk -On prints it
-#                               ("INTEGER: 2", "STRING: \"text\"", "\"\"")
-#   e2e_expect_walk LABEL WALK  each "OID|value" line of standard input
-#                               against the walk output WALK
-e2e_walk_value() { awk -v o=".$1" '$1 == o { sub(/^[^=]*= /, ""); print; exit }'; }
-e2e_expect_walk() {
-  local oid want
-  while IFS='|' read -r oid want; do
-    [ -n "$oid" ] || continue
-    expect_eq "$(e2e_walk_value "$oid" <<<"$2")" "$want" "$1 $oid"
+# ---------------------------------------------------------------------------
+# Expected values. Every served or sent value a scenario checks is written
+# by hand in a table and judged here, and a mismatch shows the whole
+# difference at once.
+#
+#   e2e_expect_lines NAME ACTUAL <<'T'        ACTUAL and T: lines
+#                                             "OID = TYPE: value"
+#   e2e_expect_subtree NAME OID <<'T'         the bulk walk of OID, all of
+#                                             it; lines "SUFFIX = TYPE:
+#                                             value", the suffix following
+#                                             OID
+#   e2e_expect_table NAME ENTRY "IDX..." <<'T'
+#                                             the bulk walk of a table's
+#                                             entry OID, written column by
+#                                             column: "COL TYPE: v1 | v2 ..."
+#                                             one value per index of IDX
+#                                             (in walk order); columns in
+#                                             ascending order
+#   e2e_expect_walk NAME WALK <<EOF           only the listed objects of the
+#                                             walk output WALK: lines
+#                                             "OID|TYPE: value"
+#   e2e_walk_value OID                        the value of exactly OID in the
+#                                             walk output on standard input
+#   e2e_trap_varbinds PATTERN                 the varbinds of the first trap
+#                                             whose line matches, one a line
+# Values are written as net-snmp prints them: strings in double quotes,
+# bytes that do not print as "Hex-STRING: 01 02". A value "*" takes any
+# value of that type (a time, a counter that moves). Blank lines and lines
+# starting with "#" are skipped.
+
+# Lines of a table text without comments, blanks and outer blanks.
+e2e_table_lines() {
+  local line
+  while IFS= read -r line || [ -n "$line" ]; do
+    line=${line#"${line%%[![:space:]]*}"}
+    line=${line%"${line##*[![:space:]]}"}
+    [ -z "$line" ] || [ "${line:0:1}" = "#" ] && continue
+    printf '%s\n' "$line"
   done
+}
+
+# net-snmp prints an empty string without its type and hex bytes with a
+# blank after each; both are made comparable.
+e2e_value_lines() {
+  sed -E 's/ = ""$/ = STRING: ""/; s/[[:space:]]+$//'
+}
+
+e2e_expect_lines() {  # name actual < expected
+  local name=$1 actual want got i
+  actual=$(e2e_value_lines <<<"$2")
+  mapfile -t want < <(e2e_table_lines | e2e_value_lines)
+  mapfile -t got <<<"$actual"
+  [ -n "$actual" ] || got=()
+  # A "*" takes the value found at the same place with the same OID and type.
+  for i in "${!want[@]}"; do
+    if [[ "${want[i]}" == *": *" && "${got[i]:-}" == "${want[i]%\*}"* ]]; then
+      want[i]=${got[i]}
+    fi
+  done
+  local w g
+  w=$(printf '%s\n' "${want[@]}")
+  g=$(printf '%s\n' "${got[@]}")
+  if [ "$w" != "$g" ]; then
+    echo "FAIL: $name: served values differ from the expected ones (- expected, + served):" >&2
+    diff <(printf '%s\n' "$w") <(printf '%s\n' "$g") | sed -n 's/^</-/p; s/^>/+/p' >&2
+    exit 1
+  fi
+}
+
+e2e_expect_subtree() {  # name oid < "suffix = TYPE: value" lines
+  local name=$1 base=$2 walk
+  walk=$(e2e_snmpbulkwalk "$base" 2>&1 | grep -v '^End of MIB' | sed "s/^\.${base//./\\.}\.//")
+  e2e_expect_lines "$name" "$walk"
+}
+
+e2e_expect_table() {  # name entry-oid "index..." < column lines
+  local name=$1 base=$2 line col type rest cell want="" i
+  local -a idx cells
+  read -ra idx <<<"$3"
+  while IFS= read -r line; do
+    col=${line%%[[:space:]]*}
+    rest=${line#"$col"}
+    rest=${rest#"${rest%%[![:space:]]*}"}
+    type=${rest%%:*}
+    rest=${rest#*:}
+    IFS='|' read -ra cells <<<"$rest"
+    [ "${#cells[@]}" = "${#idx[@]}" ] ||
+      fail "$name: column $col has ${#cells[@]} values for ${#idx[@]} rows"
+    for i in "${!idx[@]}"; do
+      cell=${cells[i]}
+      cell=${cell#"${cell%%[![:space:]]*}"}
+      cell=${cell%"${cell##*[![:space:]]}"}
+      want+="$col.${idx[i]} = $type: $cell"$'\n'
+    done
+  done < <(e2e_table_lines)
+  e2e_expect_subtree "$name" "$base" <<<"$want"
+}
+
+e2e_walk_value() { awk -v o=".$1" '$1 == o { sub(/^[^=]*= /, ""); print; exit }'; }
+
+e2e_expect_walk() {  # name walk < "OID|value" lines
+  local oid value want="" got=""
+  while IFS='|' read -r oid value; do
+    [ -n "$oid" ] || continue
+    want+=".$oid = $value"$'\n'
+    got+=".$oid = $(e2e_walk_value "$oid" <<<"$2")"$'\n'
+  done
+  e2e_expect_lines "$1" "$got" <<<"$want"
+}
+
+e2e_trap_varbinds() {  # pattern
+  grep -E -m1 -- "$1" "$E2E_TRAPS" | tr '\t' '\n'
+}
+
+# The processes named NAME (their process name, not their command line)
+# that run under this scenario's root.
+e2e_procs_named() {  # name
+  local p comm
+  for p in /proc/[0-9]*; do
+    comm=
+    read -r comm 2>/dev/null <"$p/comm" || continue
+    [ "$comm" = "$1" ] || continue
+    grep -qxF "KESTA_ROOT=$KESTA_ROOT" <(tr '\0' '\n' <"$p/environ" 2>/dev/null) && echo "${p#/proc/}"
+  done
+  return 0
 }
 
 # ---------------------------------------------------------------------------

@@ -117,7 +117,12 @@ public:
 
     bool control(Sim &sim, const std::vector<std::string> &w, std::string &reply) override
     {
-        // agentx hello ok|silent|stale|fail N     how the next HELLOs are answered
+        // agentx hello ok|silent|stale N|fail N|short
+        //                                         how the next HELLOs are answered:
+        //                                         stale sends a reply of sequence 7
+        //                                         and error code N (default 1)
+        //                                         before the good one; short one of
+        //                                         8 bytes
         // agentx log DEV TEXT...                  injects a log message (0x0095)
         // agentx bad DEV unknown|short|lying|errcode|unsolicited-bye
         // agentx drop-master DEV                  closes the master connection
@@ -230,8 +235,15 @@ private:
             reply_hello(sim, dev, 0, ECONNREFUSED);
             return;
         }
+        if (hello_mode_ == "short") {
+            pkt_hdr h{8, 0, kHelloReply, 0};
+            sim.send(dev, &h, sizeof h);
+            return;
+        }
+        // An old reply, which the host must throw away: were it taken, its
+        // error code would fail the handshake.
         if (hello_mode_ == "stale")
-            reply_hello(sim, dev, 7, 0);
+            reply_hello(sim, dev, 7, hello_err_);
         reply_hello(sim, dev, 0, 0);
     }
 

@@ -14,6 +14,7 @@
 #include "mibtable.h"
 #include "pci.h"
 #include "pci_listing.h"
+#include "registered_tables.h"
 #include "table_rows.h"
 #include "trap_capture.h"
 #include "utils.h"
@@ -279,6 +280,23 @@ TEST_F(Fca, SoftwareFcoeDeviceDelaysTheLibraryLoad)
     EXPECT_EQ(libDelay, 2);
     EXPECT_EQ(CONTAINER_SIZE(rows.get()), 3u);
     EXPECT_EQ(status(1), std::make_pair(2, 2));
+}
+
+TEST_F(Fca, ModuleRegistersItsGroupAndTable)
+{
+    kesta::testing::start_agent_library();
+    init_vqxFibreArray();
+    kesta::testing::expect_table_caches({
+        {"vqxFcaHostCntlrTable", {1, 3, 6, 1, 4, 1, 232, 16, 2, 7, 1}, 300, 31},
+    });
+    const MibStatusEntry &e = vqxHostMibStatusArray[16];
+    EXPECT_EQ(e.stat, 1);
+    EXPECT_EQ(e.cond, 2);
+    EXPECT_EQ(e.major, 1);
+    EXPECT_EQ(e.minor, 34);
+    // The registration's load has set the condition of the worst port.
+    EXPECT_EQ(vqxHostMibHealthStatusArray[13], 4);
+    EXPECT_EQ(NumFcaEntries, 3);
 }
 
 TEST_F(Fca, NoLibraryNoRows)
