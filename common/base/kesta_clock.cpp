@@ -66,4 +66,14 @@ bool clock_sleep(double seconds)
     return ::nanosleep(&ts, nullptr) == 0;
 }
 
+int clock_timeout_ms(double seconds)
+{
+    double ms = seconds * 1000.0 / origin().scale;
+    if (ms < 1)
+        return 1;
+    if (ms > 2147483647.0)
+        return 2147483647;
+    return static_cast<int>(ms);
+}
+
 }  // namespace kesta

@@ -20,6 +20,10 @@ std::time_t clock_now();
 // with false, when a signal interrupts the sleep.
 bool clock_sleep(double seconds);
 
+// A time-out of `seconds` of clock time for poll(): real milliseconds,
+// at least 1.
+int clock_timeout_ms(double seconds);
+
 // The scale in force (1 when unset or invalid).
 unsigned clock_scale();
 

@@ -106,16 +106,24 @@ e2e_snmpd_stop() {
 e2e_snmp_begin() {
   E2E_AGENTX=$E2E_DIR/agentx.sock
   e2e_snmp_peers
-  E2E_PACKETS=$E2E_DIR/packets.log
-  e2e_spawn "$KESTA_BIN/mpsim" --agentx="$E2E_AGENTX" --control="$E2E_DIR/mpsim.ctl" \
-    --log="$E2E_PACKETS" --ready="$E2E_DIR/mpsim.ready" ${E2E_MPSIM_ARGS:-}
-  E2E_MPSIM_PID=$!
-  for _ in $(seq 100); do [ -e "$E2E_DIR/mpsim.ready" ] && break; sleep 0.1; done
-  [ -e "$E2E_DIR/mpsim.ready" ] || fail "mpsim did not start"
+  e2e_mpsim_start
   KESTA_TIME_SCALE=${KESTA_TIME_SCALE:-100} e2e_spawn "$KESTA_BIN/kestahelper" -f "$@" \
     >"$E2E_AGENT_LOG" 2>&1
   E2E_AGENT_PID=$!
   e2e_wait_registered 1 || fail "the agent did not register: $(tail -20 "$E2E_AGENT_LOG")"
+}
+
+# e2e_mpsim_start: the simulated processor, relaying AgentX to the master
+# on $E2E_AGENTX (none when empty), packet log $E2E_PACKETS, extra
+# arguments from $E2E_MPSIM_ARGS.
+e2e_mpsim_start() {
+  E2E_PACKETS=$E2E_DIR/packets.log
+  # shellcheck disable=SC2086
+  e2e_spawn "$KESTA_BIN/mpsim" ${E2E_AGENTX:+--agentx="$E2E_AGENTX"} --control="$E2E_DIR/mpsim.ctl" \
+    --log="$E2E_PACKETS" --ready="$E2E_DIR/mpsim.ready" ${E2E_MPSIM_ARGS:-}
+  E2E_MPSIM_PID=$!
+  for _ in $(seq 100); do [ -e "$E2E_DIR/mpsim.ready" ] && break; sleep 0.1; done
+  [ -e "$E2E_DIR/mpsim.ready" ] || fail "mpsim did not start"
 }
 
 # e2e_snmp_peers: snmptrapd, snmpd with its AgentX master on $E2E_AGENTX
@@ -333,6 +341,10 @@ e2e_kestad_begin() {
   E2E_AGENTX=$KESTA_ROOT/var/agentx/bmc
   mkdir -p "$KESTA_ROOT/var/agentx"
   e2e_snmp_peers
+  e2e_kestad_start "$@"
+}
+
+e2e_kestad_start() {  # [kestad args...]: kestad -f on the peers already up
   KESTA_TIME_SCALE=${KESTA_TIME_SCALE:-100} e2e_spawn "$KESTA_BIN/kestad" -f "$@" \
     >"$E2E_AGENT_LOG" 2>&1
   E2E_AGENT_PID=$!
@@ -380,6 +392,61 @@ e2e_revlisten_stop() {
 e2e_rev_marker() {  # on|off
   if [ "$1" = on ]; then touch "$KESTA_ROOT/opt/kesta/brova_rev.text"
   else rm -f "$KESTA_ROOT/opt/kesta/brova_rev.text"; fi
+}
+
+# ---------------------------------------------------------------------------
+# The brovad chain: snmpd's AgentX master on $E2E_DIR/agentx.sock behind the
+# simulated processor, which relays the channel's AgentX to it; brovad's
+# forward proxy on the channel, serving $KESTA_ROOT/var/agentx/bmc; kestad
+# in the foreground as its client. brovad always daemonises: it runs under
+# the subreaper tool, so that stopping that stops the daemon and every
+# child it forked. brovad's clock runs $E2E_BROVAD_SCALE (10) times faster.
+#
+#   e2e_brovad_begin [kestad args...]   start it all; waits until kestad's
+#                                       session is open
+#   e2e_brovad_start / e2e_brovad_stop  brovad alone (its first process's
+#                                       exit status in $E2E_DIR/brovad.status)
+#   e2e_brovad_procs                    the brovad processes still running
+#                                       under the subreaper, "pid program"
+#   e2e_brovad_cmd ARGS...              one brovad command: its standard
+#                                       output in $E2E_OUT, status in $E2E_RC
+e2e_brovad_begin() {
+  E2E_AGENTX=$E2E_DIR/agentx.sock
+  e2e_snmp_peers
+  e2e_mpsim_start
+  e2e_brovad_start
+  e2e_kestad_start "$@"
+}
+
+e2e_brovad_start() {
+  mkdir -p "$KESTA_ROOT/var"
+  rm -f "$E2E_DIR/brovad.status"
+  KESTA_TIME_SCALE=${E2E_BROVAD_SCALE:-10} e2e_spawn "$KESTA_BIN/subreaper" \
+    --status="$E2E_DIR/brovad.status" "$KESTA_BIN/brovad"
+  E2E_BROVAD_PID=$!
+  for _ in $(seq 100); do [ -S "$KESTA_ROOT/var/agentx/bmc" ] && return 0; sleep 0.1; done
+  fail "brovad does not serve /var/agentx/bmc: $(tail -5 "$E2E_SYSLOG" 2>/dev/null)"
+}
+
+e2e_brovad_stop() {
+  kill -TERM "$E2E_BROVAD_PID" 2>/dev/null || true
+  wait "$E2E_BROVAD_PID" 2>/dev/null || true
+}
+
+e2e_brovad_procs() {  # the subreaper's descendants that run brovad
+  ps -eo pid=,ppid=,args= | awk -v top="$E2E_BROVAD_PID" -v b="$KESTA_BIN/brovad" '
+    { parent[$1] = $2; prog[$1] = $3; line[$1] = $1 " " $3 }
+    END {
+      for (p in parent) {
+        for (q = parent[p]; q != "" && q != top && q > 1; q = parent[q]) {}
+        if (q == top && prog[p] == b) print line[p]
+      }
+    }'
+}
+
+e2e_brovad_cmd() {
+  E2E_RC=0
+  E2E_OUT=$(KESTA_TIME_SCALE=${E2E_BROVAD_SCALE:-10} "$KESTA_BIN/brovad" "$@") || E2E_RC=$?
 }
 
 # e2e_snmpd_agentx_pdus: the AgentX PDUs snmpd received on its Unix socket,
