@@ -153,7 +153,7 @@ struct Step {
 };
 const Step kSteps[7] = {
     {"Calling check_nic_link_status...\n", [] { check_nic_link_status(); }},
-    {"Calling check_sasdrv_status...\n", check_sasdrv_status},
+    {"Calling check_sasdrv_status...\n", [] { check_sasdrv_status(); }},
     {"Calling check_ide_drv_status...\n", [] { check_ide_drv_status(); }},
     {"Calling check_FcaHostCntlr_status...\n", [] { check_FcaHostCntlr_status(); }},
     {"Calling check_nvme_disk_events...\n", [] { check_nvme_status(); }},

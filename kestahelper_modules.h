@@ -1,7 +1,5 @@
 // Entry points of the agent's modules as the start-up and the main loop
-// call them. Until a module lands, kestahelper_modules.cpp holds a weak
-// do-nothing stand-in for its entries; the module's own definition
-// replaces it at link time (the module libraries are linked whole).
+// call them; each is defined in its module's library.
 #pragma once
 
 #include <sys/types.h>
@@ -36,7 +34,7 @@ void vqxFca_deinit();
 
 // Status checks of the main loop.
 int check_nic_link_status();
-void check_sasdrv_status();
+int check_sasdrv_status();
 int check_ide_drv_status();
 int check_FcaHostCntlr_status();
 int check_nvme_status();

@@ -320,6 +320,20 @@ e2e_procs_named() {  # name
 }
 
 # ---------------------------------------------------------------------------
+# The simulated SAS HBAs of the fixture host (fixture/sas/topology, read
+# again for every command), serving their devices under $KESTA_ROOT/dev;
+# started before the agent, which opens the HBAs once at start-up.
+#   e2e_sashbasim_start            waits until the devices are served;
+#                                  its log is $E2E_SASHBA_LOG
+e2e_sashbasim_start() {
+  E2E_SASHBA_LOG=$E2E_DIR/sashbasim.log
+  rm -f "$E2E_DIR/sashbasim.ready"
+  e2e_spawn "$KESTA_BIN/sashbasim" --root="$KESTA_ROOT" --log="$E2E_SASHBA_LOG" --ready="$E2E_DIR/sashbasim.ready"
+  for _ in $(seq 100); do [ -e "$E2E_DIR/sashbasim.ready" ] && return 0; sleep 0.1; done
+  fail "sashbasim did not start"
+}
+
+# ---------------------------------------------------------------------------
 # The kestad chain: the SNMP chain's snmpd, snmptrapd and syslog stand-in,
 # with snmpd's AgentX master on $KESTA_ROOT/var/agentx/bmc (the socket
 # brovad serves on a host) and kestad in the foreground; where brovad's

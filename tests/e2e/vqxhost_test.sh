@@ -112,15 +112,16 @@ T
 hex() { e2e_snmpget -Oqv -Ox "$1" | tr -d ' \n"'; }
 zeros() { printf '%0*d' $(($1 * 2)) 0; }
 expect_eq "$(hex $HOST.2.8.1.0)" 67656E657269632074726170206461746100 "generic trap data with its zero octet"
-# Each module's entry: started, its condition, its revision. Entry 11 host
-# OS (ok, 1.35), 14 IDE/SATA (the fixture's disks ok, 1.9), 16 FC (ok from
-# registration: no vendor library, 1.34), 18 NIC (the NICs ok, 1.45); no
-# other module writes the array.
+# Each module's entry: started, its condition, its revision. Entry 5
+# SCSI/SAS (no SAS HBA answers, ok, 1.43), 11 host OS (ok, 1.35), 14
+# IDE/SATA (the fixture's disks ok, 1.9), 16 FC (ok from registration: no
+# vendor library, 1.34), 18 NIC (the NICs ok, 1.45); no other module writes
+# the array.
 expect_eq "$(hex $HOST.2.10.1.0)" \
-  "$(zeros 44)01020123$(zeros 8)01020109$(zeros 4)01020122$(zeros 4)0102012D$(zeros 4)" "80-octet status array"
-# Health bytes: 12 the IDE/SATA disks, 13 FC, 14 the NICs; the host module
-# writes none.
-expect_eq "$(hex $HOST.2.10.7.0)" "$(zeros 12)020202$(zeros 49)" "64-octet health array"
+  "$(zeros 20)0102012B$(zeros 20)01020123$(zeros 8)01020109$(zeros 4)01020122$(zeros 4)0102012D$(zeros 4)" "80-octet status array"
+# Health bytes: 10 the SAS drives (none), 12 the IDE/SATA disks, 13 FC, 14
+# the NICs; the host module writes none.
+expect_eq "$(hex $HOST.2.10.7.0)" "$(zeros 10)0200020202$(zeros 49)" "64-octet health array"
 for o in 2.6.2.0 2.7.1.0 2.11.1.0; do
   e2e_snmpget $HOST.$o | grep -q "No Such Instance" || fail "$o should be noSuchInstance"
 done

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <utility>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -30,6 +31,7 @@ constexpr uint16_t kHello = 0x0093, kHelloReply = 0x8093, kAgentx = 0x0094,
 constexpr uint16_t kProxySvc = 13;
 constexpr std::size_t kAgentxHeader = 20;
 constexpr uint32_t kMaxHostPayload = 1 << 20;
+constexpr uint8_t kOpen = 1, kRegister = 3;
 constexpr uint8_t kNetworkByteOrder = 0x10;
 
 uint32_t get32(const uint8_t *p, bool big)
@@ -50,6 +52,7 @@ struct Link {
     uint16_t host_seq = 0;              // sequence of the host's last packet
     uint16_t svc = 0;                   // service of the connection's HELLO
     std::string from_host;              // host bytes not yet a whole PDU
+    int cut_at = 0;                     // Register PDUs until the armed bad packet; 0: none
 };
 
 
@@ -143,6 +146,10 @@ public:
         // agentx raw DEV HEX                      sends these bytes as one packet
         // agentx log DEV TEXT...                  injects a log message (0x0095)
         // agentx bad DEV unknown|short|lying|errcode|unsolicited-bye
+        // agentx bad-at-register N KIND           in the next session the host opens (on
+        //                                         any device), its Nth Register PDU is
+        //                                         met by a bad packet KIND, sent before
+        //                                         the Register goes on to the master
         // agentx drop-master DEV                  closes the master connection
         // agentx hold 0|1                         keeps (1) the master's PDUs from the host
         // agentx linger SECONDS                   the next master connection to close stays
@@ -159,6 +166,17 @@ public:
         }
         if (w.size() == 3 && w[1] == "svc13") {
             ignore_proxy_svc_ = w[2] == "ignore";
+            reply = "ok";
+            return true;
+        }
+        if (w.size() == 4 && w[1] == "bad-at-register") {
+            int n = std::atoi(w[2].c_str());
+            if (n <= 0 || !bad_kind(w[3])) {
+                reply = "err bad-at-register N KIND";
+                return true;
+            }
+            cut_next_ = n;
+            cut_kind_ = w[3];
             reply = "ok";
             return true;
         }
@@ -200,30 +218,7 @@ public:
             return true;
         }
         if (w[1] == "bad" && w.size() == 4) {
-            std::vector<uint8_t> p(32, 0);
-            pkt_hdr h{32, ++l.seq, kAgentx, 0};
-            if (w[3] == "unknown") {
-                h.cmd = 0x0777;
-            } else if (w[3] == "short") {
-                p.resize(6);
-            } else if (w[3] == "lying") {
-                uint32_t big = 5000;
-                std::memcpy(p.data() + 12, &big, 4);
-            } else if (w[3] == "errcode") {
-                h.cmd = kAgentxResp;
-                uint32_t err = 5, plen = 16;
-                std::memcpy(p.data() + 8, &err, 4);
-                std::memcpy(p.data() + 12, &plen, 4);
-            } else if (w[3] == "unsolicited-bye") {
-                h = {12, 0, kHelloReply, 0};
-                p.resize(12);
-            } else {
-                reply = "err unknown kind";
-                return true;
-            }
-            std::memcpy(p.data(), &h, std::min(p.size(), sizeof h));
-            sim.send(*dev, p.data(), p.size());
-            reply = "ok";
+            reply = send_bad(sim, *dev, l, w[3]) ? "ok" : "err unknown kind";
             return true;
         }
         if (w[1] == "drop-master") {
@@ -237,6 +232,40 @@ public:
     void tick(Sim &sim) override { linger_.tick(sim); }
 
 private:
+    static bool bad_kind(const std::string &kind)
+    {
+        return kind == "unknown" || kind == "short" || kind == "lying" || kind == "errcode" ||
+               kind == "unsolicited-bye";
+    }
+
+    // One bad packet of `kind` to the host; false for an unknown kind.
+    bool send_bad(Sim &sim, Device &dev, Link &l, const std::string &kind)
+    {
+        if (!bad_kind(kind))
+            return false;
+        std::vector<uint8_t> p(32, 0);
+        pkt_hdr h{32, ++l.seq, kAgentx, 0};
+        if (kind == "unknown") {
+            h.cmd = 0x0777;
+        } else if (kind == "short") {
+            p.resize(6);
+        } else if (kind == "lying") {
+            uint32_t big = 5000;
+            std::memcpy(p.data() + 12, &big, 4);
+        } else if (kind == "errcode") {
+            h.cmd = kAgentxResp;
+            uint32_t err = 5, plen = 16;
+            std::memcpy(p.data() + 8, &err, 4);
+            std::memcpy(p.data() + 12, &plen, 4);
+        } else {  // unsolicited-bye
+            h = {12, 0, kHelloReply, 0};
+            p.resize(12);
+        }
+        std::memcpy(p.data(), &h, std::min(p.size(), sizeof h));
+        sim.send(dev, p.data(), p.size());
+        return true;
+    }
+
     void reply_hello(Sim &sim, Device &dev, const Link &l, uint16_t seq, uint32_t err)
     {
         uint8_t p[12] = {};
@@ -357,8 +386,14 @@ private:
             uint32_t packet = get32(pdu + 12, big);
             sim.log_line("agentx dev=" + std::to_string(dev.n) + " host type=" + std::to_string(pdu[1]) +
                          " packet=" + std::to_string(packet) + " len=" + std::to_string(total));
-            if (pdu[1] == 1)
+            if (pdu[1] == kOpen) {
                 l.open_packets.insert(packet);
+                l.cut_at = std::exchange(cut_next_, 0);
+            }
+            if (pdu[1] == kRegister && l.cut_at > 0 && --l.cut_at == 0) {
+                sim.log_line("agentx dev=" + std::to_string(dev.n) + " registration met by " + cut_kind_);
+                send_bad(sim, dev, l, cut_kind_);
+            }
             l.from_host.erase(0, total);
         }
         if (l.master < 0)
@@ -422,6 +457,8 @@ private:
     uint32_t hello_err_ = 1;
     bool hold_ = false;
     bool ignore_proxy_svc_ = false;
+    int cut_next_ = 0;  // what bad-at-register armed for the next session; 0: nothing
+    std::string cut_kind_;
     MasterLinger linger_;
 };
 

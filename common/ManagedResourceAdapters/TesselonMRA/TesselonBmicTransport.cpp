@@ -177,3 +177,35 @@ void tesselonIdentifyDriverInfo(uint32_t pciWord, std::string &name, std::string
     bmic_identify_driver_info(pciWord, nameBuffer, versionBuffer);
     driverTexts(nameBuffer, versionBuffer, name, version);
 }
+
+void tesselonWhitelistBoard(uint32_t boardID, const char *model, int length)
+{
+    bmic_whitelist_add_board(boardID, model, length);
+}
+
+void tesselonFreeWhitelist()
+{
+    bmic_free_whitelist();
+}
+
+TesselonControllerList::~TesselonControllerList()
+{
+    if (_head)
+        bmic_free_controller_list(_head);
+}
+
+int tesselonDiscoverLegacyControllers(TesselonControllerList &list)
+{
+    return bmic_discover_controllers(&list._head);
+}
+
+int tesselonDiscoverSoftwareRaidControllers(TesselonControllerList &list)
+{
+    return bmic_qvdzk_discover_controllers(&list._head);
+}
+
+int tesselonDiscoverNativeControllers(vmk_MgmtUserHandle handle, TesselonControllerList &list)
+{
+    tesselon_error_info_t error{};
+    return bmic_nqvzk_discover_controllers(handle, &list._head, &error);
+}

@@ -88,3 +88,36 @@ private:
 // is not examined: a driver that does not answer gives empty texts.
 void tesselonIdentifyDriverInfo(vmk_MgmtUserHandle handle, std::string &name, std::string &version);
 void tesselonIdentifyDriverInfo(uint32_t pciWord, std::string &name, std::string &version);
+
+// ---- discovery ------------------------------------------------------------------
+
+// The boards the library supports, made known to the command library; the
+// whitelist lives until tesselonFreeWhitelist.
+void tesselonWhitelistBoard(uint32_t boardID, const char *model, int length);
+void tesselonFreeWhitelist();
+
+// A discovery list of the command library, owned until destruction.
+class TesselonControllerList {
+public:
+    TesselonControllerList() = default;
+    ~TesselonControllerList();
+    TesselonControllerList(const TesselonControllerList &) = delete;
+    TesselonControllerList &operator=(const TesselonControllerList &) = delete;
+
+    const bmic_controller_list_t *head() const { return _head; }
+    bool empty() const { return _head == nullptr; }
+
+private:
+    friend int tesselonDiscoverLegacyControllers(TesselonControllerList &list);
+    friend int tesselonDiscoverSoftwareRaidControllers(TesselonControllerList &list);
+    friend int tesselonDiscoverNativeControllers(vmk_MgmtUserHandle handle, TesselonControllerList &list);
+
+    bmic_controller_list_t *_head = nullptr;
+};
+
+// The controllers of the legacy driver (looked for only without the native
+// driver), of the software-RAID driver and of the native driver: 0 when
+// the scan ran, else the command library's status. The list must be empty.
+int tesselonDiscoverLegacyControllers(TesselonControllerList &list);
+int tesselonDiscoverSoftwareRaidControllers(TesselonControllerList &list);
+int tesselonDiscoverNativeControllers(vmk_MgmtUserHandle handle, TesselonControllerList &list);

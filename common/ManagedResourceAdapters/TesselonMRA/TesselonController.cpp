@@ -87,6 +87,9 @@ int TesselonController::updateAll(TesselonEventMonitor *monitor, const TesselonC
                 return kRefreshFailed;
             }
             background->set_controller_slot(address.get_slot());
+            // Drive LEDs are blinked through the device node on either
+            // transport, so the page needs the controller's LUN here too.
+            background->set_controller_lunaddrbytes(address.get_lunaddress());
             rescan = monitor ? monitor->controller_needs_rescan(address) : 0;
             if (background->update_controller(handle.get(), rescan != 0, foreground) < 0) {
                 _logger.info("update_controller slot %d failed.\n", address.get_slot());

@@ -239,6 +239,16 @@ TEST_F(PageViews, AppendOrReplace)
     EXPECT_EQ(arrayIDs(arrays), (std::vector<std::string>{"d0,1 s"}));
 }
 
+// The native controller is refreshed through its management handle but
+// blinks through its device node, with its own LUN.
+TEST_F(Views, ANativeControllerBlinksThroughItsDeviceNode)
+{
+    zksim::clear_log();
+    EXPECT_EQ(b_->identifyAllPhysicalDisks(5), 0);
+    EXPECT_EQ(zksim::log(),
+              (std::vector<std::string>{"stop_blinking node B", "blink node B set 0,1,2,3,4,5,6,7,8,9 duration 5"}));
+}
+
 // ---- Identify ------------------------------------------------------------------------------------------
 
 class Identify : public controller_test::ControllerTest {

@@ -36,6 +36,16 @@ protected:
     ~Registry() override { physloc_standin::reset(); }
 
     std::vector<std::string> lines() { return log_.texts(); }
+    // The lines of time_for_rescan alone: the reader thread started by the
+    // first registration logs its own.
+    std::vector<std::string> timeLines()
+    {
+        std::vector<std::string> out;
+        for (const std::string &l : log_.texts())
+            if (l.find("time difference") != std::string::npos)
+                out.push_back(l);
+        return out;
+    }
 
     mra_test::LogLines log_;
     Logger logger_{"test"};
@@ -108,7 +118,7 @@ TEST_F(Registry, TimeForRescanSinceTheLastRescan)
     log_.clear();
     EXPECT_FALSE(monitor_->time_for_rescan(a0, 30));
     // Now or a second later.
-    EXPECT_THAT(lines(), ::testing::ElementsAre(::testing::AnyOf("test:TesselonEventMonitor|time difference = 0\n",
+    EXPECT_THAT(timeLines(), ::testing::ElementsAre(::testing::AnyOf("test:TesselonEventMonitor|time difference = 0\n",
                                                                  "test:TesselonEventMonitor|time difference = 1\n")));
     EXPECT_FALSE(monitor_->time_for_rescan(a1, 30));
     // The second entry's own rescan time is never read.
