@@ -6,6 +6,7 @@
 
 #include "fca_vmware.h"
 #include "mibtable.h"
+#include "sas_vmware.h"
 #include "utils.h"
 #include "vqxnic.h"
 
@@ -147,12 +148,19 @@ void nic_drivers(netsnmp_container *container, int &result)
     unlock_mibvar_mutex();
 }
 
-// The SAS HBAs' drivers: the SAS adapter list does not exist in this build
-// yet; once it does, this source reads its drivers (name, version,
-// description, date) under the SAS list's lock as the FC source below
-// reads the FC adapter table, and a failed lock ends the pass with -1.
-int sas_drivers(netsnmp_container *, int &)
+int sas_drivers(netsnmp_container *container, int &result)
 {
+    if (lock_sas_mutex() != 0) {
+        DEBUGMSGTL(("swver", "lock_sas_mutex() returned ERROR.\n"));
+        return -1;
+    }
+    DriverSource src(container, result);
+    for (const SAS_LL_HBA *h = getSasList()->pHead; h != nullptr; h = h->pNext) {
+        const VQX_SAS_HBA &d = h->Data;
+        src.add(field(d.driverName), field(d.driverVersion), field(d.driverDate), "SAS HBA Driver",
+                field(d.driverDesc));
+    }
+    unlock_sas_mutex();
     return 0;
 }
 

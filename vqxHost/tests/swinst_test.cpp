@@ -1,13 +1,17 @@
 // The installed-software tables: the date octets, hrSWInstalledTable's
 // rows from the VIB database, and vqxHoSwVer's maker VIBs followed by the
-// drivers of the host's NICs and FC adapters, with their locks.
+// drivers of the host's NICs, SAS HBAs and FC adapters, with their locks.
 #include "hostdata.h"
 
 #include "fca_vmware.h"
 #include "fixture_host.h"
 #include "kesta_dc.h"
 #include "kesta_globals.h"
+#include "mibtable.h"
 #include "pci.h"
+#include "sas_vmware.h"
+#include "sashba_sim.h"
+#include "smbios_vmw.h"
 #include "table_rows.h"
 #include "utils.h"
 #include "vqxnic.h"
@@ -173,10 +177,13 @@ TEST(SoftwareVersions, MakerVibsAndPqiDrivers)
     deinit_sw_installed_table();
 }
 
-// The default host: its NICs (four of one driver, two of another) from the
-// collector's files, its FC adapter table filled as the FC module leaves it.
+// The SAS host (the default host with two SAS HBAs of one driver behind
+// the simulated HBAs): its NICs (four of one driver, two of another) from
+// the collector's files, its SAS list built at start-up, its FC adapter
+// table filled as the FC module leaves it.
 struct Drivers : ::testing::Test {
-    FixtureHost host{"default"};
+    FixtureHost host{"sas"};
+    kesta::testing::SasHbaSim sim{host, host.read("/fixture/sas/topology")};
     int saved_hv = isVMwareHypervisor, saved_esx = isVMwareESXi_5;
     Container c = make();
 
@@ -197,9 +204,14 @@ struct Drivers : ::testing::Test {
         vib(host, "b", "esx-base", "VMware");
         vib(host, "c", "qvfc-config", "qv");
         vib(host, "d", "ntg3", "VMW", "2017-04-01T01:02:03", true, "4.1.3.0-1vmw.650");
+        // The SAS HBAs' driver package: another vendor's, so no VIB row.
+        vib(host, "e", "scsi-mpt2sas", "Corvane", "2024-03-05T10:12:44.123456+00:00", true,
+            "20.00.00.00-1OEM.650.0.0.4598673");
+        SmBiosInit();
         PCIinit();
         InitLibVqxNic();
         init_sw_installed_table();
+        initialize_SasList();
         host.write("/opt/qv/qv-fc/qv-hba.conf", "");  // no vendor library
         vqxFca_init();
         fc_table({{"qlnativefc", "2.1.73.0", "2017-07-08T09:10:11.12", "QV 16Gb 2-port Fibre Channel Host Bus Adapter"},
@@ -210,9 +222,11 @@ struct Drivers : ::testing::Test {
     void TearDown() override
     {
         vqxFca_deinit();
+        vqxscsi::reset_sas_state();
         deinit_sw_installed_table();
         deInitLibVqxNic();
         PCI_deInit();
+        SmBiosDeinit();
         isVMwareHypervisor = saved_hv;
         isVMwareESXi_5 = saved_esx;
     }
@@ -248,6 +262,8 @@ TEST_F(Drivers, VibsThenOneRowPerDriver)
          "/usr/lib/vmware/vmkmod"},
         {"i40en", "1.8.6", "NIC Driver for QV Ethernet 10Gb 2-port SFP+ Adapter", "00 00 00 00 00 00 00", 2,
          "/usr/lib/vmware/vmkmod"},
+        // Both SAS HBAs run this driver: one row, dated by its package.
+        {"mpt2sas", "20.00.00.00", "Corvane SAS-2 host driver", "07 E8 03 05 0A 0C 2C", 2, "/usr/lib/vmware/vmkmod"},
         {"qlnativefc", "2.1.73.0", "FC Driver for QV 16Gb 2-port Fibre Channel Host Bus Adapter",
          "07 E1 07 08 09 0A 0B", 2, "/usr/lib/vmware/vmkmod"},
         {"qvfcd", "11.4.6.0", "FC Driver for Generic FCHBA Model", "00 00 00 00 00 00 00", 2,
@@ -275,14 +291,46 @@ TEST_F(Drivers, LocksNotAvailable)
     EXPECT_EQ(CONTAINER_SIZE(c.get()), 0u);
     unlock_swtbl_mutex();
 
-    // The FC lock cannot be had (the module is gone): the rows before it
-    // stay, the FC source adds none.
-    vqxFca_deinit();
-    ASSERT_NE(lock_fca_mutex(), 0);
+    // The SAS lock already held (an error-checking mutex: refused, not
+    // waited on): the VIB and NIC rows stay, SAS and FC add none.
+    ASSERT_EQ(lock_sas_mutex(), 0);
     EXPECT_EQ(netsnmp_arch_swver_table_container_load(c.get()), -1);
+    unlock_sas_mutex();
     auto r = rows<netsnmp_swver_entry_t>(c.get());
     ASSERT_EQ(r.size(), 4u);
     EXPECT_STREQ(r[3]->version_name, "i40en");
+
+    // The FC lock cannot be had (the module is gone): the rows before it
+    // stay, the FC source adds none.
+    Container d = make();
+    vqxFca_deinit();
+    ASSERT_NE(lock_fca_mutex(), 0);
+    EXPECT_EQ(netsnmp_arch_swver_table_container_load(d.get()), -1);
+    r = rows<netsnmp_swver_entry_t>(d.get());
+    ASSERT_EQ(r.size(), 5u);
+    EXPECT_STREQ(r[4]->version_name, "mpt2sas");
+}
+
+TEST_F(Drivers, EverySasHbaIsRead)
+{
+    // The second HBA on a driver of its own: a row of its own after the
+    // first HBA's, before the FC drivers.
+    SAS_LL_HBA *second = getSasList()->pHead ? getSasList()->pHead->pNext : nullptr;
+    ASSERT_NE(second, nullptr);
+    kesta::set_text(second->Data.driverName, "mpt3sas");
+    kesta::set_text(second->Data.driverVersion, "15.10.06.00");
+    kesta::set_text(second->Data.driverDesc, "Corvane SAS-3 host driver");
+    kesta::set_text(second->Data.driverDate, "2023-11-20T07:08:09");
+    ASSERT_EQ(netsnmp_arch_swver_table_container_load(c.get()), 0);
+    auto r = rows<netsnmp_swver_entry_t>(c.get());
+    ASSERT_EQ(r.size(), 8u);
+    EXPECT_STREQ(r[4]->version_name, "mpt2sas");
+    EXPECT_EQ(r[5]->version_index, 5u);
+    EXPECT_STREQ(r[5]->version_name, "mpt3sas");
+    EXPECT_STREQ(r[5]->version_version, "15.10.06.00");
+    EXPECT_STREQ(r[5]->version_desc, "Corvane SAS-3 host driver");
+    EXPECT_EQ(hex(r[5]->version_date, 7), "07 E7 0B 14 07 08 09");
+    EXPECT_STREQ(r[6]->version_name, "qlnativefc");
 }
 
 }  // namespace
