@@ -75,7 +75,6 @@ void hr_cache_free(netsnmp_cache *c, void *m) { kesta::table_cache_free(kHr, c, 
 
 const oid vqxHoSwVer_oid[] = {1, 3, 6, 1, 4, 1, 232, 11, 2, 7, 2};
 
-
 int sw_cache_load(netsnmp_cache *cache, void *vmagic);
 void sw_cache_free(netsnmp_cache *cache, void *magic);
 
