@@ -13,6 +13,13 @@ public:
                           TesselonController *controller);
 
     CmpiCpp::CmpiObjectPath getPath() override;
+
+    // Set until the controller's first status check has run.
+    bool firstStatusPending() const { return _firstStatusPending; }
+    void clearFirstStatusPending() { _firstStatusPending = false; }
+
+private:
+    bool _firstStatusPending = true;
 };
 
 }  // namespace NRX

@@ -118,6 +118,12 @@ template <class Blink>
 unsigned int identify(Logger &logger, CmpiCpp::CmpiName const &methodName,
                       CmpiCpp::CmpiArgs const &in, Blink blink);
 
+// The "Identify" of a collection object taken as a T (a disk drive, storage
+// volume or array system); code 6 thrown for an object of another class.
+template <class T>
+unsigned int identifyAs(CmpiManagedInstance *object, CmpiCpp::CmpiName const &methodName,
+                        CmpiCpp::CmpiArgs const &in);
+
 // The duration passed on for an "Identify" of `seconds`: ten times as many
 // tenths, at most the largest 32-bit value.
 unsigned int identifyTenths(unsigned int seconds);
