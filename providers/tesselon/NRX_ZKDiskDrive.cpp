@@ -19,10 +19,8 @@ NRX_ZKDiskDrive::NRX_ZKDiskDrive(Logger &logger, std::string const &nameSpace, i
 
 CmpiCpp::CmpiObjectPath NRX_ZKDiskDrive::getPath()
 {
-    CmpiCpp::CmpiObjectPath path = newPath();
-    path = getDiskDrivePath(lastData(), _controllerIndex, _serialNumber, _model,
+    return getDiskDrivePath(lastData(), _controllerIndex, _serialNumber, _model,
                             _enclosureBoxNumber, _bay);
-    return path;
 }
 
 unsigned int NRX_ZKDiskDrive::Identify(CmpiCpp::CmpiName const &methodName,

@@ -9,6 +9,7 @@
 
 #include "ManagedObject.h"
 #include "TesselonController.h"
+#include "TesselonZCUArray.h"
 
 #include <string>
 #include <vector>
@@ -42,6 +43,31 @@ protected:
 
     int _controllerIndex;
     TesselonController *_controller;  // the data library's; not owned
+};
+
+// One array of the controller: a pool or its capabilities.
+class ZKArrayObject : public ZKControllerObject {
+public:
+    std::string getArrayID() const { return _arrayID; }
+
+protected:
+    ZKArrayObject(Logger const &logger, std::string const &nameSpace, std::string const &className,
+                  int controllerIndex, TesselonZCUArray const &array,
+                  TesselonController *controller);
+
+    std::string _arrayID;
+};
+
+// One port of the controller, by its name.
+class ZKPortObject : public ZKControllerObject {
+public:
+    std::string getPortName() const { return _portName; }
+
+protected:
+    ZKPortObject(Logger const &logger, std::string const &nameSpace, std::string const &className,
+                 int controllerIndex, TesselonController *controller, std::string const &portName);
+
+    std::string _portName;
 };
 
 // One physical disk: serial number, model, enclosure box and bay, and the
@@ -109,6 +135,11 @@ protected:
 
     std::string _serialNumber;
 };
+
+// What an element-to-software-identity association adds after its two
+// references: the identity is current and installed, and the owner may
+// upgrade it.
+void addElementSoftwareStatus(CmpiCpp::CmpiInstance &instance);
 
 // The result of an "Identify" call with its "Duration" (uint32, in
 // seconds): `blink` is given the duration in tenths, saturated, and answers
