@@ -5,7 +5,12 @@
 #include "NRXNames.h"
 #include "NRXPhysloc.h"
 #include "NRXUtil.h"
+#include "NRX_ZKArraySystem.h"
+#include "NRX_ZKDiskDrive.h"
+#include "NRX_ZKStorageVolume.h"
 #include "TesselonHeartbeat.h"
+#include "TesselonNames.h"
+#include "ZKObject.h"
 
 namespace NRX {
 
@@ -165,12 +170,35 @@ void NRXTesselonProvider::invokeMethod(CmpiContext const &ctx, CmpiObjectPath co
     result.deliver(code);
 }
 
-unsigned int NRXTesselonProvider::_dispatchInstanceMethod(CmpiObjectPath const &, CmpiName const &,
-                                                          CmpiCpp::CmpiArgs const &)
+unsigned int NRXTesselonProvider::_dispatchInstanceMethod(CmpiObjectPath const &path,
+                                                          CmpiName const &methodName,
+                                                          CmpiCpp::CmpiArgs const &in)
 {
-    // Only disk drives, storage volumes and array systems answer methods of
-    // their own ("Identify"), and the collection holds none of them yet.
-    return methodNotFound;
+    CmpiName const className = path.getClassName();
+    enum class Kind { DiskDrive, StorageVolume, ArraySystem } kind;
+    if (className == CmpiName(ZKDiskDriveClassName))
+        kind = Kind::DiskDrive;
+    else if (className == CmpiName(ZKStorageVolumeClassName))
+        kind = Kind::StorageVolume;
+    else if (className == CmpiName(ZKArraySystemClassName))
+        kind = Kind::ArraySystem;
+    else
+        return methodNotFound;
+    // A worker pass may remove the object: the provider mutex keeps it alive
+    // from the look-up to the end of its method.
+    AutoMutex lock(&_mutex);
+    CmpiManagedInstance *object = _instances.getManagedInstance(path);
+    if (!object)
+        return methodNotFound;
+    switch (kind) {
+    case Kind::DiskDrive:
+        return identifyAs<NRX_ZKDiskDrive>(object, methodName, in);
+    case Kind::StorageVolume:
+        return identifyAs<NRX_ZKStorageVolume>(object, methodName, in);
+    case Kind::ArraySystem:
+        break;
+    }
+    return identifyAs<NRX_ZKArraySystem>(object, methodName, in);
 }
 
 int NRXTesselonProvider::unloadOK(CmpiContext const &) { return CmpiCpp::neverUnload; }
