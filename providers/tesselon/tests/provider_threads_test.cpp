@@ -18,6 +18,8 @@
 
 namespace {
 
+constexpr char const *kRescan = "Internal controller 1 needs rescan.\n";
+
 using tptest::ProviderHost;
 
 TEST(TesselonProviderThreads, ConcurrentFirstCallsMakeOneChain)
@@ -104,6 +106,7 @@ TEST(TesselonProviderThreads, ViewsStayWholeWhileRescansRebuildThem)
             break;
         }
         zksim::install(s);
+        size_t const rescans = h.count("NRXTesselon:QVVC_ZKController", kRescan);
         unsigned const entries = zkbroker_standin::entries();
         zkbroker_standin::Item event;
         event.record =
@@ -115,6 +118,13 @@ TEST(TesselonProviderThreads, ViewsStayWholeWhileRescansRebuildThem)
             ADD_FAILURE() << "the reader took no idle pass";
             break;
         }
+        // A slow machine may run the next round before the worker thread
+        // has taken this rescan in; wait for it (bounded) so each round is
+        // a rebuild of its own.
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (h.count("NRXTesselon:QVVC_ZKController", kRescan) == rescans &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     done = true;
@@ -122,8 +132,7 @@ TEST(TesselonProviderThreads, ViewsStayWholeWhileRescansRebuildThem)
         t.join();
     EXPECT_EQ(failures, 0);
     EXPECT_GT(enumerations, 0);
-    EXPECT_GE(h.count("NRXTesselon:QVVC_ZKController", "Internal controller 1 needs rescan.\n"),
-              2u);
+    EXPECT_GE(h.count("NRXTesselon:QVVC_ZKController", kRescan), 2u);
 
     // Settled: the last scenario has all four disks of A.
     zksim::install(full);
