@@ -548,21 +548,34 @@ int vmw_get_stat_values(nic_stats_t *stats)
         return -1;
     }
     const uint32_t n = static_cast<uint32_t>(stats->n_stats);
-    std::unique_ptr<ethtool_gstrings, FreeDeleter> strings(
-        static_cast<ethtool_gstrings *>(std::calloc(1, sizeof(ethtool_gstrings) + n * ETH_GSTRING_LEN + 1)));
+    // The driver writes as many names and values as it has now, whatever
+    // room the request gives, and that may be more than when n_stats was
+    // read: the buffers are sized by a fresh count as well.
+    uint32_t fresh = n;
+    ethtool_drvinfo drv{};
+    drv.cmd = ETHTOOL_GDRVINFO;
+    if (ethtool_call(h.get(), name, &drv) == 0)
+        fresh = drv.n_stats;
+    const uint32_t room = std::max(n, fresh);
+    if (room > VQXNIC_MAX_DRIVER_STATS) {
+        DEBUGMSGTL(("vqxNic", "vmw_get_stat_values(): %s reports %u statistics, not read\n", name, room));
+        return -1;
+    }
+    std::unique_ptr<ethtool_gstrings, FreeDeleter> strings(static_cast<ethtool_gstrings *>(
+        std::calloc(1, sizeof(ethtool_gstrings) + std::size_t{room} * ETH_GSTRING_LEN)));
     if (!strings) {
         DEBUGMSGTL(("vqxNic", "vmw_get_stat_values(): No memory available for ethtool strings!\n"));
         return -1;
     }
-    std::unique_ptr<ethtool_stats, FreeDeleter> values(
-        static_cast<ethtool_stats *>(std::calloc(1, sizeof(ethtool_stats) + n * sizeof(uint64_t) + 1)));
+    std::unique_ptr<ethtool_stats, FreeDeleter> values(static_cast<ethtool_stats *>(
+        std::calloc(1, sizeof(ethtool_stats) + std::size_t{room} * sizeof(uint64_t))));
     if (!values) {
         DEBUGMSGTL(("vqxNic", "vmw_get_stat_values(): No memory available for ethtool stats!\n"));
         return -1;
     }
     strings->cmd = ETHTOOL_GSTRINGS;
     strings->string_set = ETH_SS_STATS;
-    strings->len = n;
+    strings->len = room;
     if (ethtool_call(h.get(), name, strings.get()) != 0) {
         int e = errno;
         DEBUGMSGTL(("vqxNic", "ERROR: vmw_get_stat_values(): ETHTOOL_GSTRINGS ioctl to %s failed with errno %d %s\n",
@@ -570,15 +583,15 @@ int vmw_get_stat_values(nic_stats_t *stats)
         return 0;
     }
     values->cmd = ETHTOOL_GSTATS;
-    values->n_stats = n;
+    values->n_stats = room;
     if (ethtool_call(h.get(), name, values.get()) != 0) {
         int e = errno;
         DEBUGMSGTL(("vqxNic", "ERROR: vmw_get_stat_values(): ETHTOOL_GSTATS ioctl to %s failed with errno %d %s\n",
                     name, e, std::strerror(e)));
         return 0;
     }
-    // Only the entries both replies vouch for are read.
-    uint32_t count = std::min({n, strings->len, values->n_stats});
+    // Only the counted entries that both replies vouch for are read.
+    uint32_t count = std::min({n, strings->len, values->n_stats, room});
     if (count != n)
         DEBUGMSGTL(("vqxNic", "vmw_get_stat_values(): %s answered %u of %u statistics\n", name, count, n));
 
@@ -586,7 +599,7 @@ int vmw_get_stat_values(nic_stats_t *stats)
     std::memcpy(out.ifname, stats->ifname, sizeof out.ifname);
     out.n_stats = stats->n_stats;
     for (uint32_t i = 0; i < count; ++i) {
-        const char *sname = reinterpret_cast<const char *>(strings->data) + i * ETH_GSTRING_LEN;
+        const char *sname = reinterpret_cast<const char *>(strings->data) + std::size_t{i} * ETH_GSTRING_LEN;
         std::string_view sv(sname, strnlen(sname, ETH_GSTRING_LEN));
         uint32_t v = static_cast<uint32_t>(values->data[i] & 0xFFFFFFFFu);
         for (const StatName &s : kStatNames) {
