@@ -24,6 +24,7 @@
 #include "kesta_paths.h"
 #include "mibtable.h"
 #include "nic_devctl.h"
+#include "nic_driver_stats.h"
 #include "port_map_vmw.h"
 
 vsw_tbl vswTbl[VQXNIC_MAX_VSWITCHES];
@@ -524,10 +525,6 @@ const StatName kStatNames[] = {
     {"tx_dropped", &nic_stats_t::AdapterOutDiscards, How::Sum},
 };
 
-struct FreeDeleter {
-    void operator()(void *p) const { std::free(p); }
-};
-
 }  // namespace
 
 int vmw_get_stat_values(nic_stats_t *stats)
@@ -548,50 +545,30 @@ int vmw_get_stat_values(nic_stats_t *stats)
         return -1;
     }
     const uint32_t n = static_cast<uint32_t>(stats->n_stats);
-    // The driver writes as many names and values as it has now, whatever
-    // room the request gives, and that may be more than when n_stats was
-    // read: the buffers are sized by a fresh count as well.
-    uint32_t fresh = n;
-    ethtool_drvinfo drv{};
-    drv.cmd = ETHTOOL_GDRVINFO;
-    if (ethtool_call(h.get(), name, &drv) == 0)
-        fresh = drv.n_stats;
-    const uint32_t room = std::max(n, fresh);
-    if (room > VQXNIC_MAX_DRIVER_STATS) {
-        DEBUGMSGTL(("vqxNic", "vmw_get_stat_values(): %s reports %u statistics, not read\n", name, room));
+    DriverStatistics driver;
+    switch (driver.read([&](void *command) { return ethtool_call(h.get(), name, command); }, n,
+                        VQXNIC_MAX_DRIVER_STATS)) {
+    case DriverStatistics::Outcome::read:
+        break;
+    case DriverStatistics::Outcome::too_many:
+        DEBUGMSGTL(("vqxNic", "vmw_get_stat_values(): %s reports %u statistics, not read\n", name, driver.room()));
         return -1;
-    }
-    std::unique_ptr<ethtool_gstrings, FreeDeleter> strings(static_cast<ethtool_gstrings *>(
-        std::calloc(1, sizeof(ethtool_gstrings) + std::size_t{room} * ETH_GSTRING_LEN)));
-    if (!strings) {
+    case DriverStatistics::Outcome::no_memory_for_strings:
         DEBUGMSGTL(("vqxNic", "vmw_get_stat_values(): No memory available for ethtool strings!\n"));
         return -1;
-    }
-    std::unique_ptr<ethtool_stats, FreeDeleter> values(static_cast<ethtool_stats *>(
-        std::calloc(1, sizeof(ethtool_stats) + std::size_t{room} * sizeof(uint64_t))));
-    if (!values) {
+    case DriverStatistics::Outcome::no_memory_for_stats:
         DEBUGMSGTL(("vqxNic", "vmw_get_stat_values(): No memory available for ethtool stats!\n"));
         return -1;
-    }
-    strings->cmd = ETHTOOL_GSTRINGS;
-    strings->string_set = ETH_SS_STATS;
-    strings->len = room;
-    if (ethtool_call(h.get(), name, strings.get()) != 0) {
-        int e = errno;
+    case DriverStatistics::Outcome::strings_failed:
         DEBUGMSGTL(("vqxNic", "ERROR: vmw_get_stat_values(): ETHTOOL_GSTRINGS ioctl to %s failed with errno %d %s\n",
-                    name, e, std::strerror(e)));
+                    name, driver.error(), std::strerror(driver.error())));
         return 0;
-    }
-    values->cmd = ETHTOOL_GSTATS;
-    values->n_stats = room;
-    if (ethtool_call(h.get(), name, values.get()) != 0) {
-        int e = errno;
+    case DriverStatistics::Outcome::stats_failed:
         DEBUGMSGTL(("vqxNic", "ERROR: vmw_get_stat_values(): ETHTOOL_GSTATS ioctl to %s failed with errno %d %s\n",
-                    name, e, std::strerror(e)));
+                    name, driver.error(), std::strerror(driver.error())));
         return 0;
     }
-    // Only the counted entries that both replies vouch for are read.
-    uint32_t count = std::min({n, strings->len, values->n_stats, room});
+    const uint32_t count = driver.size();
     if (count != n)
         DEBUGMSGTL(("vqxNic", "vmw_get_stat_values(): %s answered %u of %u statistics\n", name, count, n));
 
@@ -599,9 +576,8 @@ int vmw_get_stat_values(nic_stats_t *stats)
     std::memcpy(out.ifname, stats->ifname, sizeof out.ifname);
     out.n_stats = stats->n_stats;
     for (uint32_t i = 0; i < count; ++i) {
-        const char *sname = reinterpret_cast<const char *>(strings->data) + std::size_t{i} * ETH_GSTRING_LEN;
-        std::string_view sv(sname, strnlen(sname, ETH_GSTRING_LEN));
-        uint32_t v = static_cast<uint32_t>(values->data[i] & 0xFFFFFFFFu);
+        std::string_view sv = driver.name(i);
+        uint32_t v = static_cast<uint32_t>(driver.value(i) & 0xFFFFFFFFu);
         for (const StatName &s : kStatNames) {
             if (sv != s.name)
                 continue;
