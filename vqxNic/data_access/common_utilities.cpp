@@ -20,6 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "kesta_fd.h"
 #include "kesta_globals.h"
 #include "kesta_paths.h"
 #include "mibtable.h"
@@ -35,24 +36,6 @@ namespace {
 constexpr std::size_t kMaxLine = 1023;
 constexpr std::size_t kMaxIfName = 15;  // an interface request name holds 16 bytes
 
-
-// A handle that closes itself.
-class Handle {
-public:
-    explicit Handle(int fd) : fd_(fd) {}
-    ~Handle()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Handle(const Handle &) = delete;
-    Handle &operator=(const Handle &) = delete;
-    int get() const { return fd_; }
-    bool ok() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
 
 bool valid_ifname(const char *name)
 {
@@ -304,8 +287,8 @@ int get_ethtool_info(const char *nicName, ethtool_info *info)
     if (info == nullptr)
         return 1;
     std::memset(info, 0, sizeof *info);
-    Handle h(openSocket(nicName, SOCK_DGRAM, 0));
-    if (!h.ok()) {
+    kesta::UniqueFd h(openSocket(nicName, SOCK_DGRAM, 0));
+    if (!h.valid()) {
         snmp_log(LOG_ERR, "ERROR: get_ethtool_info(): could not open socket for %s, (errno=%d)\n",
                  nicName ? nicName : "", errno);
         return 1;
@@ -406,16 +389,16 @@ int get_ethtool_info_native_common(const vqxNicIfPhysical_t *nic, ethtool_info *
 
 link_status_t get_phys_link_status(int handle, const char *nicName)
 {
-    std::unique_ptr<Handle> own;
+    kesta::UniqueFd own;
     int fd = handle;
     if (fd < 0) {
-        own = std::make_unique<Handle>(openSocket(nicName, SOCK_DGRAM, 0));
-        if (!own->ok()) {
+        own.reset(openSocket(nicName, SOCK_DGRAM, 0));
+        if (!own.valid()) {
             snmp_log(LOG_ERR, "ERROR: get_phys_link_status(): could not open socket for %s, (errno=%d)\n",
                      nicName ? nicName : "", errno);
             return link_unknown;
         }
-        fd = own->get();
+        fd = own.get();
     }
     ethtool_value v{};
     v.cmd = ETHTOOL_GLINK;
@@ -448,8 +431,8 @@ link_status_t get_phys_link_status_native_common(const vqxNicIfPhysical_t *nic)
 
 link_status_t get_logical_interface_status(const char *ifName)
 {
-    Handle h(openSocket(ifName, SOCK_RAW, 255));
-    if (!h.ok())
+    kesta::UniqueFd h(openSocket(ifName, SOCK_RAW, 255));
+    if (!h.valid())
         return link_unknown;
     ifreq ifr;
     prepare_ifreq(&ifr, ifName);
@@ -535,8 +518,8 @@ int vmw_get_stat_values(nic_stats_t *stats)
     }
     char name[kMaxIfName + 1];
     kesta::set_text(name, std::string_view(stats->ifname, strnlen(stats->ifname, sizeof stats->ifname)));
-    Handle h(openSocket(name, SOCK_DGRAM, 0));
-    if (!h.ok()) {
+    kesta::UniqueFd h(openSocket(name, SOCK_DGRAM, 0));
+    if (!h.valid()) {
         DEBUGMSGTL(("vqxNic", "ERROR: vmw_get_stat_values(): could not open socket for %s, (errno=%d)\n", name, errno));
         return -1;
     }
@@ -659,8 +642,8 @@ int get_dynamic_interface_info(const char *nicName, dynamic_interface_info_t *in
     if (info == nullptr)
         return -1;
     std::memset(info, 0, sizeof *info);
-    Handle h(openSocket(nicName, SOCK_RAW, 255));
-    if (!h.ok()) {
+    kesta::UniqueFd h(openSocket(nicName, SOCK_RAW, 255));
+    if (!h.valid()) {
         DEBUGMSGTL(("vqxNic", "get_dynamic_interface:  openSocket Failed!\n"));
         return -1;
     }
