@@ -61,7 +61,8 @@ DriverStatistics::Outcome DriverStatistics::read(Request const &request, std::ui
 
 std::string_view DriverStatistics::name(std::uint32_t i) const
 {
-    char const *text = reinterpret_cast<char const *>(strings_->data) + std::size_t{i} * ETH_GSTRING_LEN;
+    char const *text =
+        reinterpret_cast<char const *>(strings_->data) + std::size_t{i} * ETH_GSTRING_LEN;
     return {text, strnlen(text, ETH_GSTRING_LEN)};
 }
 

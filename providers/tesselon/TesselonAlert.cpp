@@ -46,8 +46,8 @@ CmpiCpp::CmpiInstance controllerAlertInstance(AlertSenderCore const &core,
     return instance;
 }
 
-CmpiCpp::CmpiInstance enclosureAlertInstance(AlertSenderCore const &core, QVAlertIndication &indication,
-                                             IndDBRec const &row,
+CmpiCpp::CmpiInstance enclosureAlertInstance(AlertSenderCore const &core,
+                                             QVAlertIndication &indication, IndDBRec const &row,
                                              std::string const &alertingElementPath,
                                              std::string const &location,
                                              std::string const &serialNumber,

@@ -48,8 +48,8 @@ CmpiCpp::CmpiInstance controllerAlertInstance(AlertSenderCore const &core,
 // The instance of an enclosure or temperature alert before its trap step:
 // the row's properties, the alerting element, the enclosure's location,
 // serial number and model, and the network addresses.
-CmpiCpp::CmpiInstance enclosureAlertInstance(AlertSenderCore const &core, QVAlertIndication &indication,
-                                             IndDBRec const &row,
+CmpiCpp::CmpiInstance enclosureAlertInstance(AlertSenderCore const &core,
+                                             QVAlertIndication &indication, IndDBRec const &row,
                                              std::string const &alertingElementPath,
                                              std::string const &location,
                                              std::string const &serialNumber,

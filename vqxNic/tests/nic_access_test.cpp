@@ -245,7 +245,8 @@ TEST_F(NicAccess, LegacyCountersStayInsideTheBuffers)
         uint32_t rx_bytes, tx_bytes, good_receives;
     } cases[] = {
         {"grown from 2 to 9", grown, 2, 0, 1, 2, 0},
-        {"the fresh count failing: the known one is used", "gdrvinfo = EIO\n" + grown.substr(grown.find('\n') + 1), 2, 0, 1, 2, 0},
+        {"the fresh count failing: the known one is used",
+         "gdrvinfo = EIO\nstat rx_bytes = 1\nstat tx_bytes = 2\nstat rx_packets = 3\n", 2, 0, 1, 2, 0},
         {"shrunk from 9 to 1", "stat rx_bytes = 10\n", 9, 0, 10, 0, 0},
         {"a strings reply claiming more than asked", "strings_len = 1000\nstat rx_bytes = 7\nstat tx_bytes = 8\n", 2, 0,
          7, 8, 0},
