@@ -17,6 +17,7 @@
 //   cleanup is the terminating one, after which the plug-ins answer nothing;
 //   fail-upcalls makes upcalls on CLASS, and deliveries of its indications,
 //   fail with the CMPI return code RC and the message, until RC 0)
+//   The answer of each request is written out before the next is read.
 #include "cimhost.h"
 
 #include <charconv>
@@ -216,7 +217,11 @@ int main(int argc, char **argv)
     for (CMPIInstance *inst : canned.instances)
         server.addCannedInstance(inst);
     int failures = 0;
-    for (std::string line; std::getline(std::cin, line);)
+    for (std::string line; std::getline(std::cin, line);) {
         failures += run(server, line);
+        // Each answer complete at once: a script may feed the requests one
+        // by one and act on every answer before it sends the next.
+        std::cout.flush();
+    }
     return failures ? 1 : 0;
 }
