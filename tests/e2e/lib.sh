@@ -317,7 +317,7 @@ e2e_procs_named() {  # name
     comm=
     read -r comm 2>/dev/null <"$p/comm" || continue
     [ "$comm" = "$1" ] || continue
-    grep -qxF "KESTA_ROOT=$KESTA_ROOT" <(tr '\0' '\n' <"$p/environ" 2>/dev/null) && echo "${p#/proc/}"
+    grep -qxF "KESTA_ROOT=$KESTA_ROOT" <(tr '\0' '\n' 2>/dev/null <"$p/environ") && echo "${p#/proc/}"
   done
   return 0
 }
