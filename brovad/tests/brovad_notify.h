@@ -1,10 +1,18 @@
-// AgentX Notify-PDUs built by hand for the trap relay's tests: the 20-byte
-// header in the host's order, then the bindings as a master writes them.
+// What the trap relay's tests share: AgentX Notify-PDUs built by hand (the
+// 20-byte header in the host's order, then the bindings as a master writes
+// them) and a trap target that counts what reaches it.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
 #include <cstdint>
 #include <cstring>
+#include <netinet/in.h>
+#include <poll.h>
 #include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 namespace brovad_test {
@@ -83,5 +91,42 @@ inline Bytes trap_oid(const std::vector<uint32_t> &enterprise_arcs)
 {
     return vb(6, oid(6, {3, 1, 1, 4, 1, 0}), oid(4, enterprise_arcs));
 }
+
+// A UDP socket on loopback standing in for a trap target.
+class TrapSink {
+public:
+    TrapSink()
+    {
+        fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr *>(&sa), sizeof sa), 0);
+        socklen_t len = sizeof sa;
+        ::getsockname(fd_, reinterpret_cast<sockaddr *>(&sa), &len);
+        port_ = ntohs(sa.sin_port);
+    }
+    ~TrapSink() { ::close(fd_); }
+    TrapSink(const TrapSink &) = delete;
+    TrapSink &operator=(const TrapSink &) = delete;
+
+    unsigned short port() const { return port_; }
+    // The datagrams that arrive within `ms`.
+    int count(int ms = 300)
+    {
+        int n = 0;
+        pollfd p{fd_, POLLIN, 0};
+        while (::poll(&p, 1, ms) > 0) {
+            char buf[2048];
+            if (::recv(fd_, buf, sizeof buf, 0) > 0)
+                ++n;
+        }
+        return n;
+    }
+
+private:
+    int fd_ = -1;
+    unsigned short port_ = 0;
+};
 
 }  // namespace brovad_test

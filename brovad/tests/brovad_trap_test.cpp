@@ -246,43 +246,6 @@ TEST(HostAddress, IsVmk0FromTheThirdLine)
     }
 }
 
-// A UDP socket on loopback standing in for a trap target.
-class TrapSink {
-public:
-    TrapSink()
-    {
-        fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr *>(&sa), sizeof sa), 0);
-        socklen_t len = sizeof sa;
-        ::getsockname(fd_, reinterpret_cast<sockaddr *>(&sa), &len);
-        port_ = ntohs(sa.sin_port);
-    }
-    ~TrapSink() { ::close(fd_); }
-    TrapSink(const TrapSink &) = delete;
-    TrapSink &operator=(const TrapSink &) = delete;
-
-    unsigned short port() const { return port_; }
-    // The datagrams that arrive within `ms`.
-    int count(int ms = 300)
-    {
-        int n = 0;
-        pollfd p{fd_, POLLIN, 0};
-        while (::poll(&p, 1, ms) > 0) {
-            char buf[2048];
-            if (::recv(fd_, buf, sizeof buf, 0) > 0)
-                ++n;
-        }
-        return n;
-    }
-
-private:
-    int fd_ = -1;
-    unsigned short port_ = 0;
-};
-
 TEST(AgentStream, EveryWholePduIsRelayedAndPartsWait)
 {
     kesta::testing::FixtureHost host("");
