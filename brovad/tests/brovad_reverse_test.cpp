@@ -117,8 +117,10 @@ TEST_F(Reverse, ConnectAndGoodbye)
     EXPECT_TRUE(wait_log(sim_, "close dev=15"));
 
     // An unanswered goodbye still closes it.
+    ASSERT_TRUE(wait_status(sim_, "ok held"));
     bmc_init();
     ASSERT_GE(bmc_fd, 0);
+    ASSERT_TRUE(wait_status(sim_, "ok held 15"));
     ASSERT_EQ(sim_.ctl("rev hello silent"), "ok");
     ASSERT_EQ(sim_.ctl("drop 15"), "ok");
     EXPECT_TRUE(wait_log(sim_, "close dev=15", 2));
