@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -154,6 +157,69 @@ TEST_F(Reverse, ChannelPacketsToTheTrapRelay)
         EXPECT_EQ(sink.count(), c.traps) << c.command;
     }
     EXPECT_TRUE(wait_log(sim_, "ack dev=15"));
+}
+
+// brovad -R as a daemon: its listener on /var/agentx/brovad serves only
+// agents of the expected user, relays what they write, and ends with the
+// loop once the stop file appears, while it waits for an agent too.
+TEST(ReverseDaemon, ListenerServesTheExpectedUserAndEndsOnTheStopFile)
+{
+    FixtureHost host("");
+    Syslog log(host);
+    TrapSink sink;
+    host.write("/etc/vmware/snmp.xml",
+               "<enable>true</enable>\n<targets>127.0.0.1@" + std::to_string(sink.port()) + "/public</targets>\n");
+    MpsimProcess sim;
+    BrovadDaemon daemon(host, "25", {"-R"}, "/var/agentx/brovad");
+    ASSERT_TRUE(daemon.listening());
+    ASSERT_TRUE(wait_log(sim, "rev dev=15 connect session=0"));
+    for (int i = 0; i < 300 && !host.exists("/opt/kesta/brova_rev.text"); ++i)
+        pause_ms(10);
+    EXPECT_TRUE(host.exists("/opt/kesta/brova_rev.text")) << "the marker while the listener waits";
+
+    if (::geteuid() == 0) {
+        // Open the way for another user, as a careless folder would.
+        ASSERT_EQ(::chmod(host.at("/var/agentx").c_str(), 0755), 0);
+        ASSERT_EQ(::chmod(daemon.socket_path().c_str(), 0777), 0);
+        ::chmod(host.root().c_str(), 0755);
+        ::chmod(host.at("/var").c_str(), 0755);
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                _exit(2);
+            int c = connect_stream(daemon.socket_path());
+            if (c < 0)
+                _exit(3);
+            Bytes p = notify({uptime(1), trap_oid({1, 232, 0, 1})});
+            (void)!::send(c, p.data(), p.size(), 0);
+            _exit(closed_within(c, 3000) ? 0 : 4);
+        }
+        int st = 0;
+        ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "the connection is closed at once";
+        EXPECT_TRUE(log.wait_ending("Refused a client of user 65534 on /var/agentx/brovad.\n"));
+        EXPECT_EQ(sink.count(), 0) << "nothing relayed for it";
+    }
+
+    int c = daemon.connect();
+    ASSERT_GE(c, 0);
+    Bytes p = notify({uptime(1), trap_oid({1, 232, 0, 18012}), vb(2, oid(4, {1, 232, 1, 1, 0}), u32(1))});
+    ASSERT_EQ(::send(c, p.data(), p.size(), 0), static_cast<ssize_t>(p.size()));
+    EXPECT_EQ(sink.count(), 1);
+    EXPECT_TRUE(host.exists("/opt/kesta/brova_rev.text")) << "the marker while the listener serves";
+    ::close(c);
+    for (int i = 0; i < 300 && host.exists("/opt/kesta/brova_rev.text"); ++i)
+        pause_ms(10);
+    EXPECT_FALSE(host.exists("/opt/kesta/brova_rev.text")) << "the marker after the agent left";
+    for (int i = 0; i < 300 && !host.exists("/opt/kesta/brova_rev.text"); ++i)
+        pause_ms(10);
+    EXPECT_TRUE(host.exists("/opt/kesta/brova_rev.text")) << "the marker after the pause";
+
+    // The listener waits for the next agent: the stop file ends it and the
+    // loop, the loop with a goodbye.
+    host.write("/opt/kesta/stop_brova_rev.text", "");
+    EXPECT_TRUE(daemon.ended_within(3000));
+    EXPECT_TRUE(wait_log(sim, "rev dev=15 goodbye"));
 }
 
 }  // namespace
