@@ -25,7 +25,6 @@ constexpr int kHelloPolls = 3;
 constexpr double kHelloPollSeconds = 10;
 constexpr double kRelayPollSeconds = 10;
 constexpr int kForwardService = 13;
-constexpr std::size_t kClientRead = BROVA_AGENTX_MAX;
 
 enum class Greeting { hello, goodbye };
 
@@ -234,18 +233,12 @@ int proxy_bmc(int bmc, int sock)
 int proxy_socket(int sock, int bmc)
 {
     uint8_t buf[BROVA_PACKET_MAX] = {};
-    ssize_t n = ::recv(sock, buf, kClientRead, 0);
+    ssize_t n = read_client(sock, buf, " proxy_socket socket recv() error.  Return -1.\n", "received %d bytes . . .\n",
+                            "proxy_socket: after recv \n");
     if (n == 0)
         return 1;
-    if (n < 0) {
-        debuglog(" proxy_socket socket recv() error.  Return -1.\n");
+    if (n < 0)
         return -1;
-    }
-    debuglog("received %d bytes . . .\n", static_cast<int>(n));
-    if (debug_agentx) {
-        debuglog("proxy_socket: after recv \n");
-        dump_agentx(buf, static_cast<std::size_t>(n));
-    }
     if (bmc_send(bmc, buf, static_cast<int>(n)) < 0) {
         debuglog(" proxy_socket bmc_send() error.  Return -1.\n");
         return -1;

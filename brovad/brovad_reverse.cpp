@@ -28,7 +28,6 @@ constexpr double kReplyPollSeconds = 10;
 constexpr double kRetryPause = 10;
 constexpr double kRelayPollSeconds = 1;
 constexpr double kAgentGonePause = 30;
-constexpr std::size_t kAgentRead = BROVA_AGENTX_MAX;
 constexpr uint16_t kOpHello = 1;
 constexpr uint16_t kOpBye = 2;
 
@@ -87,6 +86,45 @@ ssize_t write_registration(int fd, const pkt_0193 &p)
     return w;
 }
 
+enum class Reply { timeout, failed, none, read };
+
+// One poll of 10 s for a reply and, on input, its read into `reply` (`n`
+// the read's result). Failures are logged; `event` is the debug line of an
+// event, if any.
+Reply poll_reply(int fd, pkt_8193 &reply, int &n, const char *event, bool reset_check)
+{
+    struct pollfd p = {fd, POLLIN, 0};
+    int rc = ::poll(&p, 1, kesta::clock_timeout_ms(kReplyPollSeconds));
+    if (rc == 0)
+        return Reply::timeout;
+    if (rc < 0) {
+        if (errno == EINTR)
+            return Reply::none;
+        brovalog(LOG_ERR, "Failed: poll() error=%d\n", errno);
+        return Reply::failed;
+    }
+    if (event != nullptr)
+        debuglog(event, static_cast<int>(sizeof(pkt_8193)));
+    if (!(p.revents & POLLIN)) {
+        // A device gone away has nothing more to say.
+        if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            brovalog(LOG_ERR, "Failed: poll() error=%d\n", ENODEV);
+            return Reply::failed;
+        }
+        return Reply::none;
+    }
+    reply = {};
+    n = qvlumo_read(fd, &reply, sizeof reply);
+    if (n < 0) {
+        int e = errno;
+        brovalog(LOG_ERR, "Failed: read() error=%d\n", e);
+        if (reset_check)
+            check_Lumo_reset(e);
+        return Reply::failed;
+    }
+    return Reply::read;
+}
+
 // The wait for the replies to a hello or connect: cycles of up to three
 // polls. A reply numbered 2 or less ends its cycle; a cycle that ends with
 // the reply's `more` set is followed by another.
@@ -97,9 +135,10 @@ int wait_registration(int fd, const Exchange &x)
         bool ended = false;
         for (int left = kReplyPolls - 1; left >= 0 && !ended; --left) {
             debuglog("%s", x.waiting);
-            struct pollfd p = {fd, POLLIN, 0};
-            int rc = ::poll(&p, 1, kesta::clock_timeout_ms(kReplyPollSeconds));
-            if (rc == 0) {
+            pkt_8193 reply;
+            int n = 0;
+            Reply r = poll_reply(fd, reply, n, x.event, x.reset_check);
+            if (r == Reply::timeout) {
                 debuglog(x.timeout, left);
                 if (left == 0) {
                     brovalog(LOG_ERR, "%s", x.timed_out);
@@ -107,30 +146,10 @@ int wait_registration(int fd, const Exchange &x)
                 }
                 continue;
             }
-            if (rc < 0) {
-                if (errno == EINTR)
-                    continue;
-                brovalog(LOG_ERR, "Failed: poll() error=%d\n", errno);
+            if (r == Reply::failed)
                 return -1;
-            }
-            debuglog(x.event, static_cast<int>(sizeof(pkt_8193)));
-            if (!(p.revents & POLLIN)) {
-                // A device gone away has nothing more to say.
-                if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
-                    brovalog(LOG_ERR, "Failed: poll() error=%d\n", ENODEV);
-                    return -1;
-                }
+            if (r == Reply::none)
                 continue;
-            }
-            pkt_8193 reply{};
-            int n = qvlumo_read(fd, &reply, sizeof reply);
-            if (n < 0) {
-                int e = errno;
-                brovalog(LOG_ERR, "Failed: read() error=%d\n", e);
-                if (x.reset_check)
-                    check_Lumo_reset(e);
-                return -1;
-            }
             if (debug_tnif) {
                 debuglog("read = %d idx=%d more =%d\n", n, reply.flags.idx, reply.flags.more);
                 dump_tnif(&reply, sizeof reply);
@@ -284,36 +303,20 @@ int go_bye_rev(int fd)
         return done(static_cast<int>(w));
     }
     for (int poll_no = 1; poll_no <= kReplyPolls; ++poll_no) {
-        struct pollfd p = {fd, POLLIN, 0};
-        int rc = ::poll(&p, 1, kesta::clock_timeout_ms(kReplyPollSeconds));
-        if (rc == 0) {
+        pkt_8193 reply;
+        int n = 0;
+        Reply r = poll_reply(fd, reply, n, nullptr, true);
+        if (r == Reply::timeout) {
             if (poll_no == kReplyPolls) {
                 brovalog(LOG_ERR, "Failed: Timed out waiting for SNMP_HELLO response\n");
                 return done(-1);
             }
             continue;
         }
-        if (rc < 0) {
-            if (errno == EINTR)
-                continue;
-            brovalog(LOG_ERR, "Failed: poll() error=%d\n", errno);
+        if (r == Reply::failed)
             return done(-1);
-        }
-        if (!(p.revents & POLLIN)) {
-            if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
-                brovalog(LOG_ERR, "Failed: poll() error=%d\n", ENODEV);
-                return done(-1);
-            }
+        if (r == Reply::none)
             continue;
-        }
-        pkt_8193 reply{};
-        int n = qvlumo_read(fd, &reply, sizeof reply);
-        if (n < 0) {
-            int e = errno;
-            brovalog(LOG_ERR, "Failed: read() error=%d\n", e);
-            check_Lumo_reset(e);
-            return done(-1);
-        }
         dump_tnif(&reply, sizeof reply);
         if (n < static_cast<int>(sizeof reply)) {
             brovalog(LOG_ERR, "Failed: read() < len %d\n", n);
@@ -362,18 +365,10 @@ int proxy_kestad_trap(int sock, KestadStream &stream)
 {
     debuglog(" proxy_kestad_trap\n");
     uint8_t buf[BROVA_PACKET_MAX] = {};
-    ssize_t n = ::recv(sock, buf, kAgentRead, 0);
-    if (n == 0)
-        return 0;
-    if (n < 0) {
-        debuglog(" proxy_kestad_trap socket recv() error.  Return -1.\n");
-        return -1;
-    }
-    debuglog("proxy_kestad_trap: received %d bytes . . .\n", static_cast<int>(n));
-    if (debug_agentx) {
-        debuglog("BMC_RECV AgentX packet\n");
-        dump_agentx(buf, static_cast<std::size_t>(n));
-    }
+    ssize_t n = read_client(sock, buf, " proxy_kestad_trap socket recv() error.  Return -1.\n",
+                            "proxy_kestad_trap: received %d bytes . . .\n", "BMC_RECV AgentX packet\n");
+    if (n <= 0)
+        return static_cast<int>(n < 0 ? -1 : 0);
     // One read may end inside a PDU or hold several: every whole PDU is
     // relayed, the rest waits for the next read.
     std::vector<uint8_t> &in = stream.pending;

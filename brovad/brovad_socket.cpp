@@ -78,3 +78,20 @@ bool peer_gone(const struct pollfd &p)
         return n == 0;
     return hangup;  // the device itself is no socket: its hang-up counts
 }
+
+ssize_t read_client(int sock, uint8_t *buf, const char *failed, const char *received, const char *title)
+{
+    ssize_t n = ::recv(sock, buf, BROVA_AGENTX_MAX, 0);
+    if (n < 0) {
+        debuglog("%s", failed);
+        return n;
+    }
+    if (n == 0)
+        return 0;
+    debuglog(received, static_cast<int>(n));
+    if (debug_agentx) {
+        debuglog("%s", title);
+        dump_agentx(buf, static_cast<std::size_t>(n));
+    }
+    return n;
+}

@@ -2,7 +2,9 @@
 // (the forward proxy) and /var/agentx/brovad (the reverse mode's listener).
 #pragma once
 
+#include <cstdint>
 #include <poll.h>
+#include <sys/types.h>
 
 // Listens on the Unix stream socket at the host path `fixed` (an old
 // socket file there is removed first; address length = path length + 2,
@@ -19,3 +21,9 @@ bool peer_allowed(int fd, const char *fixed);
 // its stream (a peer that only shut its side down says so with input, not
 // with a hang-up). What it wrote just before it closed is read first.
 bool peer_gone(const struct pollfd &p);
+
+// One read of at most 4080 bytes from a local client into `buf` (which
+// holds 4096): the read's result. A failed read is logged as `failed`; what
+// was read as `received` (its byte count) and, with the AgentX dump on,
+// dumped under `title`.
+ssize_t read_client(int sock, uint8_t *buf, const char *failed, const char *received, const char *title);
