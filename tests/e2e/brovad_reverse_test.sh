@@ -76,9 +76,9 @@ e2e_mpsim_ctl rev raw 0112000000000000000000000000000008000000000000000000000000
 
 # vmnic0 loses its link: 18012 reaches snmptrapd through snmpd and, from the
 # listener, as SNMPv1 traps; then vmnic2 and vmnic4 in one check: two more.
-e2e_wait_log "$E2E_SYSLOG" 'brovad_rev\[[0-9]+\]: BROVAD Reverse Proxy Connected\.$' 30 ||
-  e2e_kestad_wait_poking "$E2E_SYSLOG" 'kestad\[[0-9]+\]: Connected to BROVA Reverse Proxy\.$' 1 30 ||
+e2e_kestad_wait_poking "$E2E_SYSLOG" 'brovad_rev\[[0-9]+\]: BROVAD Reverse Proxy Connected\.$' 1 30 ||
   fail "kestad did not connect to the listener"
+[ -e "$MARKER" ] || fail "no marker while the listener serves kestad"
 sed -i 's/^linkStatus = .*/linkStatus = Down/' "$KESTA_ROOT/fixture/nicmgmt/vmnic0.conf"
 e2e_kestad_wait_poking "$E2E_TRAPS" 'specific=\.18012 .*community third' 1 60 || fail "no link-lost v1 trap: $(tail -3 "$E2E_TRAPS")"
 THROUGH_SNMPD='= OID: \.1\.3\.6\.1\.4\.1\.232\.0\.18012'
