@@ -21,8 +21,6 @@
 //                              ip (dotted), oid (dotted), c64, null, str and
 //                              opaque (VALUE in hexadecimal)
 //   rev raw HEX                these bytes as the PDU of one 0x0194 packet
-//   rev status                 "ok dev=N" for the registered host's device,
-//                              "ok none"
 // The log has one line per registration packet ("rev dev=N hello svc=S",
 // "... connect session=X", "... goodbye") and per Notify sent.
 #include "sim.h"
@@ -223,10 +221,6 @@ public:
             hello_ = w[2];
             hello_err_ = w.size() > 3 ? static_cast<uint32_t>(std::strtoul(w[3].c_str(), nullptr, 0)) : 1;
             out = "ok";
-            return true;
-        }
-        if (w.size() == 2 && w[1] == "status") {
-            out = dev_ < 0 ? "ok none" : "ok dev=" + std::to_string(dev_);
             return true;
         }
         Device *dev = dev_ < 0 ? nullptr : sim.device(dev_);
