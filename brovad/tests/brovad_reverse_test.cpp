@@ -191,7 +191,7 @@ TEST(ReverseDaemon, ListenerServesTheExpectedUserAndEndsOnTheStopFile)
             if (c < 0)
                 _exit(3);
             Bytes p = notify({uptime(1), trap_oid({1, 232, 0, 1})});
-            (void)!::send(c, p.data(), p.size(), 0);
+            (void)!::send(c, p.data(), p.size(), MSG_NOSIGNAL);  // it may be closed already
             _exit(closed_within(c, 3000) ? 0 : 4);
         }
         int st = 0;
