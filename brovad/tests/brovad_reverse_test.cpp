@@ -223,3 +223,23 @@ TEST(ReverseDaemon, ListenerServesTheExpectedUserAndEndsOnTheStopFile)
 }
 
 }  // namespace
+
+namespace {
+
+// A processor that never answers the hello: the loop keeps trying, and the
+// stop file still ends it (and the listener) between the tries.
+TEST(ReverseDaemon, StopFileEndsALoopThatNeverRegisters)
+{
+    FixtureHost host("");
+    host.write("/etc/vmware/snmp.xml", "<enable>true</enable>\n");
+    MpsimProcess sim;
+    ASSERT_EQ(sim.ctl("rev hello silent"), "ok");
+    BrovadDaemon daemon(host, "25", {"-R"}, "/var/agentx/brovad");
+    ASSERT_TRUE(daemon.listening());
+    ASSERT_TRUE(wait_log(sim, "rev dev=15 hello svc=13"));
+    host.write("/opt/kesta/stop_brova_rev.text", "");
+    EXPECT_TRUE(daemon.ended_within(10000));
+    EXPECT_TRUE(log_matching(sim, "rev dev=15 connect").empty());
+}
+
+}  // namespace
