@@ -122,11 +122,16 @@ CmpiCpp::CmpiObjectPath NRXUtil::getPCIDevicePath(int segment, int bus, int devi
 {
     char id[64];
     std::snprintf(id, sizeof id, "%04x:%02x:%02d.%d", segment, bus, device, function);
+    return getPCIDevicePath(std::string(id));
+}
+
+CmpiCpp::CmpiObjectPath NRXUtil::getPCIDevicePath(std::string const &location)
+{
     CmpiCpp::CmpiObjectPath path = standardPath(PCIDeviceClassName);
     path.addKey("CreationClassName", PCIDeviceClassName);
     path.addKey("SystemCreationClassName", ComputerSystemClassName);
     path.addKey("SystemName", getHostName());
-    path.addKey("DeviceID", "QVQ:" + PCIDeviceClassName + ":" + id);
+    path.addKey("DeviceID", "QVQ:" + PCIDeviceClassName + ":" + location);
     return path;
 }
 

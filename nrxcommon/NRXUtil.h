@@ -25,8 +25,11 @@ public:
     static CmpiCpp::CmpiObjectPath getComputerSystemPath();
     static CmpiCpp::CmpiObjectPath getChassisPath();
     static CmpiCpp::CmpiObjectPath getChassisPath(unsigned int tag);
+    // DeviceID "QVQ:NRX_PCIDevice:" and the location: "%04x:%02x:%02d.%d"
+    // of segment, bus, device and function, or a text of the caller's.
     static CmpiCpp::CmpiObjectPath getPCIDevicePath(int segment, int bus, int device,
                                                     int function);
+    static CmpiCpp::CmpiObjectPath getPCIDevicePath(std::string const &location);
 
     // The file exists and belongs to user id 0 (permission bits aside).
     static bool FileExistsAsRootPerms(char const *path);
