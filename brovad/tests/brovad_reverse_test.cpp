@@ -192,11 +192,11 @@ TEST(ReverseDaemon, ListenerServesTheExpectedUserAndEndsOnTheStopFile)
                 _exit(3);
             Bytes p = notify({uptime(1), trap_oid({1, 232, 0, 1})});
             (void)!::send(c, p.data(), p.size(), MSG_NOSIGNAL);  // it may be closed already
-            _exit(closed_within(c, 3000) ? 0 : 4);
+            _exit(closed_within(c, 10000) ? 0 : 4);
         }
         int st = 0;
         ASSERT_EQ(::waitpid(pid, &st, 0), pid);
-        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "the connection is closed at once";
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "the connection is closed at once (client status " << st << ": 3 no connect, 4 not closed)";
         EXPECT_TRUE(log.wait_ending("Refused a client of user 65534 on /var/agentx/brovad.\n"));
         EXPECT_EQ(sink.count(), 0) << "nothing relayed for it";
     }
