@@ -235,7 +235,7 @@ TEST_F(Forward, OnlyClientsOfTheExpectedUserAreServed)
     }
     int st = 0;
     ASSERT_EQ(::waitpid(pid, &st, 0), pid);
-    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "the connection is closed at once (client status " << st << ": 3 no connect, 4 not closed)";
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "the connection is closed at once (client exit " << WEXITSTATUS(st) << ": 3 no connect, 4 not closed)";
     EXPECT_TRUE(log_.wait_ending("Refused a client of user 65534 on /var/agentx/bmc.\n"));
     EXPECT_TRUE(log_matching(sim_, "open dev=").empty()) << "no device opened for it";
     next_client_served(1);

@@ -196,7 +196,7 @@ TEST(ReverseDaemon, ListenerServesTheExpectedUserAndEndsOnTheStopFile)
         }
         int st = 0;
         ASSERT_EQ(::waitpid(pid, &st, 0), pid);
-        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "the connection is closed at once (client status " << st << ": 3 no connect, 4 not closed)";
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "the connection is closed at once (client exit " << WEXITSTATUS(st) << ": 3 no connect, 4 not closed)";
         EXPECT_TRUE(log.wait_ending("Refused a client of user 65534 on /var/agentx/brovad.\n"));
         EXPECT_EQ(sink.count(), 0) << "nothing relayed for it";
     }
