@@ -5,6 +5,7 @@
 #include "NRXNames.h"
 #include "NRXPhysloc.h"
 #include "NRXUtil.h"
+#include "NRX_ZKArrayController.h"
 #include "TesselonHeartbeat.h"
 
 namespace NRX {
@@ -182,8 +183,19 @@ int NRXTesselonProvider::_backgroundWorker(CmpiContext const &ctx)
     try {
         {
             AutoMutex lock(&_mutex);
-            // The change pass over the controllers runs here, under the
-            // provider mutex, once the storage classes it keeps exist.
+            for (unsigned int i = 0; i < _instances.size(); ++i) {
+                auto *controller =
+                    dynamic_cast<NRX_ZKArrayController *>(_instances.getManagedInstance(i));
+                if (!controller)
+                    continue;
+                _logger.info("handling controller");
+                TesselonChangeLists changes;
+                controller->manageDynamic(_indicationsEnabled, ctx, changes);
+                _logger.info("returned from manage dynamic");
+                tesselon::logChangeListSizes(_logger, changes);
+                // The array record that the builders of new items are given.
+                TesselonZCUArray const array = tesselon::arrayRecord(changes.physicalDisks);
+            }
         }
         _updateViewClassInstances();
     } catch (...) {

@@ -7,6 +7,7 @@
 
 #include "AutoMutex.h"
 #include "InternalTesselonControllerMRA.h"
+#include "NRX_ZKArrayController.h"
 #include "QVVC_ZKBattery.h"
 #include "QVVC_ZKController.h"
 #include "QVVC_ZKControllerFirmware.h"
@@ -74,6 +75,8 @@ void NRXTesselonProvider::_cmpiManagedInstanceFactory()
         _logger.error("failed to _internalZKControllerMRA::getFirstData()");
     for (; controller; ++controllerIndex) {
         primeController(_logger, *controller);
+        add(_instances, std::make_unique<NRX_ZKArrayController>(_logger, TesselonNameSpace,
+                                                                controllerIndex, controller));
         _createViewClassInstances(controllerIndex, controller);
         controller = _internalZKControllerMRA->getNextData(controller);
     }
