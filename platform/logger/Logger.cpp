@@ -1,9 +1,6 @@
 #include "Logger.h"
 #include "LoggerCapture.h"
 
-#include "kesta_syslog.h"
-
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
@@ -48,11 +45,8 @@ void emit(nrxlog::Level level, std::string const &source, std::string message)
     int priority = level == nrxlog::Level::Error  ? LOG_ERR
                    : level == nrxlog::Level::Warn ? LOG_WARNING
                                                   : LOG_INFO;
-    // Through the one syslog writer, so that a test root's log socket
-    // collects the lines of a loaded plug-in.
-    kesta::syslog_send(program_invocation_short_name, LOG_USER, priority,
-                       "[" + std::string(nrxlog::levelName(level)) + "] " + source + ": " +
-                           message);
+    syslog(LOG_USER | priority, "[%s] %s: %s", nrxlog::levelName(level), source.c_str(),
+           message.c_str());
 }
 
 }  // namespace
