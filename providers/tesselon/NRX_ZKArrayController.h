@@ -1,31 +1,29 @@
-// The CIM object of one storage controller, "NRX_ZKArrayController" in
-// "root/qvq". Its change monitor (the base below) is what the worker asks,
-// on every pass, what changed on the controller.
+// The storage controller as a device; the worker reaches every controller through these objects.
 #pragma once
 
-#include "CmpiManagedInstance.h"
-#include "Logger.h"
 #include "TesselonChangeMonitor.h"
-#include "TesselonController.h"
+#include "ZKObject.h"
 
 #include <string>
 
 namespace NRX {
 
-class NRX_ZKArrayController : public CmpiManagedInstance, public TesselonChangeMonitor {
+class NRX_ZKArrayController : public ZKControllerObject {
 public:
-    // The controller is the data library's; not owned.
     NRX_ZKArrayController(Logger &logger, std::string const &nameSpace, int controllerIndex,
                           TesselonController *controller);
-    ~NRX_ZKArrayController() override;
 
     CmpiCpp::CmpiObjectPath getPath() override;
-    // The keys only.
-    CmpiCpp::CmpiInstance getInstance() override;
-    CmpiCpp::CmpiName getClassName() override;
+
+    // What changed on the controller since the last call (the change monitor).
+    void manageDynamic(bool indicationsEnabled, CmpiCpp::CmpiContext const &context,
+                       TesselonChangeLists &lists)
+    {
+        _changeMonitor.manageDynamic(indicationsEnabled, context, lists);
+    }
 
 private:
-    std::string _nameSpace;
+    TesselonChangeMonitor _changeMonitor;
 };
 
 }  // namespace NRX

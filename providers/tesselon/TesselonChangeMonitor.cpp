@@ -38,8 +38,6 @@ TesselonChangeMonitor::TesselonChangeMonitor(Logger const &logger, int controlle
 {
 }
 
-TesselonChangeMonitor::~TesselonChangeMonitor() = default;
-
 void TesselonChangeMonitor::manageDynamic(bool indicationsEnabled,
                                           CmpiCpp::CmpiContext const &context,
                                           TesselonChangeLists &lists)

@@ -6,11 +6,11 @@
 // enclosures, logical disks and physical disks, and stores the current data
 // as last seen.
 //
-// The array controller's CIM object is a monitor: it derives from this
-// class, which keeps the object's logger, its controller index and its
-// controller. It runs under the provider mutex, in the worker's thread; it
-// takes no lock of its own and reads the controller only through the
-// library's copying accessors. It creates and removes no CIM objects.
+// The array controller's CIM object holds one monitor, made with the
+// object's logger, its controller index and its controller. The monitor
+// runs under the provider mutex, in the worker's thread; it takes no lock of
+// its own and reads the controller only through the library's copying
+// accessors. It creates and removes no CIM objects.
 #pragma once
 
 #include "CmpiCpp.h"
@@ -50,12 +50,8 @@ public:
     // `logger` is the owning object's own logger (its source ends in the
     // object's class name); the controller is not owned.
     TesselonChangeMonitor(Logger const &logger, int controllerIndex, TesselonController *controller);
-    virtual ~TesselonChangeMonitor();
     TesselonChangeMonitor(TesselonChangeMonitor const &) = delete;
     TesselonChangeMonitor &operator=(TesselonChangeMonitor const &) = delete;
-
-    int getControllerIndex() const { return _controllerIndex; }
-    TesselonController *getController() const { return _controller; }
 
     // One pass: the first-status check (on the first call only), the
     // controller-data pass and the disk-vector pass. The current, new,
@@ -66,10 +62,8 @@ public:
     void manageDynamic(bool indicationsEnabled, CmpiCpp::CmpiContext const &context,
                        TesselonChangeLists &lists);
 
-protected:
-    Logger _logger;
-
 private:
+    Logger _logger;
     int _controllerIndex;
     TesselonController *_controller;
     bool _firstStatusPending = true;
