@@ -38,6 +38,19 @@ void firstStatusCheck(MonitorCall &call);
 void controllerDataPass(MonitorCall &call);
 void diskVectorPass(MonitorCall &call, TesselonChangeLists &lists);
 
+// ---- reading the controller data
+
+// A value of the record through its getter; the type's zero (or an empty
+// text) when the getter fails.
+template <class T>
+T value(TesselonControllerData const &data, int (TesselonControllerData::*getter)(T &) const)
+{
+    T out{};
+    if ((data.*getter)(out) != 0)
+        out = T{};
+    return out;
+}
+
 // ---- alert texts
 
 // "<model> in Slot <n>": the model "Tesselon" when unknown, the slot

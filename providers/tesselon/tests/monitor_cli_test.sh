@@ -11,16 +11,7 @@ set -euo pipefail
 cimhost=$1 plugin=$2 zksim=$3
 here=$(cd "$(dirname "$0")" && pwd)
 dir=$(mktemp -d /tmp/kesta-tesselon-monitor-XXXXXX)
-pid=
-cleanup() {
-  exec 3>&- 2>/dev/null || true
-  if [ -n "$pid" ]; then
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  fi
-  rm -rf "$dir"
-}
-trap cleanup EXIT
+. "$here/cli_server.sh"
 . "$KESTA_SRC/tools/cimhost/tests/cli_lib.sh"
 
 export KESTA_ROOT=$dir/root KESTA_TIME_SCALE=1
@@ -34,34 +25,14 @@ host=$(hostname)
 
 classes=NRX_AutoStartTesselon,NRX_TesselonIndication,NRX_ZKArrayController
 
-# start: a fresh server with the plug-in, reading requests from a fifo.
-start() {
-  rm -f "$dir/requests"
-  mkfifo "$dir/requests"
-  "$cimhost" --load "$plugin:NRXTesselon:$classes" <"$dir/requests" >"$dir/answers" 2>"$dir/errors" &
-  pid=$!
-  exec 3>"$dir/requests"
-}
+start() { serve --load "$plugin:NRXTesselon:$classes"; }
 stop() {
   exec 3>&-
   wait "$pid" || { echo "the server failed: $(cat "$dir/errors")"; failed=$((failed + 1)); }
   pid=
 }
-# ask REQUEST: sends it and prints its answer (up to its status line or,
-# for deliveries, the next request's echo).
-ask() {
-  local seen
-  seen=$(grep -c '^status ' "$dir/answers" || true)
-  echo "$1" >&3
-  echo "# marker" >&3
-  for _ in $(seq 600); do
-    [ "$(grep -c '^status ' "$dir/answers" || true)" -gt "$seen" ] && break
-    kill -0 "$pid" 2>/dev/null || { echo "the server ended: $(cat "$dir/errors")"; return 1; }
-    sleep 0.05
-  done
-}
 autostart="root/qvq:NRX_AutoStartTesselon.ProviderName=\"NRXTesselon\""
-work() { ask "invoke $autostart PerformWork"; }
+work() { ask "invoke $autostart PerformWork" >/dev/null; }
 
 # What was delivered since the last call: one line per indication, its
 # class, EventID, alerting element and operational statuses (previous,
@@ -70,7 +41,7 @@ deliveries() {
   local from
   from=$(cat "$dir/delivered" 2>/dev/null || echo 0)
   echo "deliveries" >&3
-  ask "enum-names root/qvq:NRX_AutoStartTesselon"
+  ask "enum-names root/qvq:NRX_AutoStartTesselon" >/dev/null
   # The last answer to "deliveries" holds them all.
   awk '/^> deliveries/{n = split("", block); d = 1; next} /^> /{d = 0} d{block[++n] = $0}
        END{for (i = 1; i <= n; i++) print block[i]}' "$dir/answers" >"$dir/delivered.txt"
@@ -126,7 +97,7 @@ controllerA="//$host/root/qvq:NRX_ZKArrayController.CreationClassName=NRX_ZKArra
 # ---- the first PerformWork, indications on
 
 start
-ask "enable-indications"
+ask "enable-indications" >/dev/null
 work
 # The library reads every controller's own status as OK: A's degraded state
 # comes from its cache and batteries, so no controller alert.
@@ -180,10 +151,10 @@ step "box 1's fan failed" "NRX_TesselonStorageEnclosureIndication 306 $box1B - -
 change B "box 1" "set sbp.fault_flags 0x00"
 step "box 1's fan OK" "NRX_TesselonStorageEnclosureIndication 304 $box1B - -" "8029"
 # Battery alerts go out whatever the indication switch says.
-ask "disable-indications"
+ask "disable-indications" >/dev/null
 change A "set pws.charged_battery_mask 3"
 step "A's batteries charged, indications off" "NRX_TesselonIndication 6 $controllerA - -" ""
-ask "enable-indications"
+ask "enable-indications" >/dev/null
 # What comes and goes only changes the lists: no alert.
 change B "remove pd 0" "pd 5" "box 3" "set sbp.port 2E" "set sbp.path_ports 2E" "remove ld 1"
 step "disks, boxes and logical drives come and go" "" ""
@@ -196,7 +167,7 @@ stop
 rm -f "$dir/delivered"
 start
 work
-ask "enable-indications"
+ask "enable-indications" >/dev/null
 work
 step "a start with indications off" "" ""
 stop
