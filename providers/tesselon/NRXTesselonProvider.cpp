@@ -12,6 +12,7 @@
 #include "NRX_ZKStorageVolume.h"
 #include "TesselonHeartbeat.h"
 #include "TesselonNames.h"
+#include "ZKObject.h"
 
 namespace NRX {
 
@@ -170,21 +171,6 @@ void NRXTesselonProvider::invokeMethod(CmpiContext const &ctx, CmpiObjectPath co
                             : _dispatchInstanceMethod(path, methodName, in);
     result.deliver(code);
 }
-
-namespace {
-
-// The "Identify" of an object of class T; code 6 for an object of another class.
-template <class T>
-unsigned int identifyAs(CmpiManagedInstance *object, CmpiName const &methodName,
-                        CmpiCpp::CmpiArgs const &in)
-{
-    auto *typed = dynamic_cast<T *>(object);
-    if (!typed)
-        throw CmpiCpp::CmpiStatus(CMPI_RC_ERR_NOT_FOUND);
-    return typed->Identify(methodName, in);
-}
-
-}  // namespace
 
 unsigned int NRXTesselonProvider::_dispatchInstanceMethod(CmpiObjectPath const &path,
                                                           CmpiName const &methodName,

@@ -13,8 +13,7 @@ std::string const className = "NRX_ZKArrayController";
 
 NRX_ZKArrayController::NRX_ZKArrayController(Logger &logger, std::string const &nameSpace,
                                              int controllerIndex, TesselonController *controller)
-    : ZKControllerObject(logger, nameSpace, className, controllerIndex, controller),
-      _changeMonitor(_logger, controllerIndex, controller)
+    : ZKControllerObject(logger, nameSpace, className, controllerIndex, controller)
 {
 }
 

@@ -15,15 +15,17 @@ public:
 
     CmpiCpp::CmpiObjectPath getPath() override;
 
-    // What changed on the controller since the last call (the change monitor).
+    // Set until the controller's first status check has run.
+    bool firstStatusPending() const { return _firstStatusPending; }
+    void clearFirstStatusPending() { _firstStatusPending = false; }
+
+    // The change monitor (TesselonChangeMonitor.cpp): what changed on the
+    // controller since the last call.
     void manageDynamic(bool indicationsEnabled, CmpiCpp::CmpiContext const &context,
-                       TesselonChangeLists &lists)
-    {
-        _changeMonitor.manageDynamic(indicationsEnabled, context, lists);
-    }
+                       TesselonChangeLists &lists);
 
 private:
-    TesselonChangeMonitor _changeMonitor;
+    bool _firstStatusPending = true;
 };
 
 }  // namespace NRX

@@ -1,9 +1,8 @@
-// The monitor's entry, the texts and tables its alerts share, and its
+// The change monitor's entry, the texts and tables its alerts share, and its
 // first stage: the first-status check, which reports once, on the first
 // call, every component found in bad state, from the snapshots primed at
 // start.
-#include "TesselonChangeMonitor.h"
-
+#include "NRX_ZKArrayController.h"
 #include "TesselonChangeMonitorParts.h"
 #include "TesselonCntlrIndicationSender.h"
 #include "TesselonHelpers.h"
@@ -32,13 +31,7 @@ void TesselonChangeLists::clear()
     pathChangedPhysicalDisks.clear();
 }
 
-TesselonChangeMonitor::TesselonChangeMonitor(Logger const &logger, int controllerIndex,
-                                             TesselonController *controller)
-    : _logger(logger), _controllerIndex(controllerIndex), _controller(controller)
-{
-}
-
-void TesselonChangeMonitor::manageDynamic(bool indicationsEnabled,
+void NRX_ZKArrayController::manageDynamic(bool indicationsEnabled,
                                           CmpiCpp::CmpiContext const &context,
                                           TesselonChangeLists &lists)
 {
@@ -57,11 +50,12 @@ void TesselonChangeMonitor::manageDynamic(bool indicationsEnabled,
     lists.configChangedPhysicalDisks.clear();
     lists.spareChangedPhysicalDisks.clear();
 
-    tesselon::MonitorCall call{_logger, _controllerIndex, *_controller, indicationsEnabled,
-                               context, TesselonControllerData(), std::string()};
-    if (_firstStatusPending) {
+    tesselon::MonitorCall call{_logger,  getControllerIndex(),    *getController(),
+                               indicationsEnabled, context, TesselonControllerData(),
+                               std::string()};
+    if (firstStatusPending()) {
         // Cleared first: a check that fails midway is not run again.
-        _firstStatusPending = false;
+        clearFirstStatusPending();
         tesselon::firstStatusCheck(call);
     }
     _logger.info("after first_status check");

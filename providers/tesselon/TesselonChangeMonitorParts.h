@@ -7,6 +7,7 @@
 #include "CmpiCpp.h"
 #include "Logger.h"
 #include "TesselonChangeMonitor.h"
+#include "TesselonController.h"
 #include "TesselonControllerData.h"
 #include "TesselonDiskDriveIndicationSender.h"
 #include "TesselonEnclosure.h"

@@ -11,7 +11,7 @@
 #include "LoggerCapture.h"
 #include "MPMRAStandin.h"
 #include "NRXUtil.h"
-#include "TesselonChangeMonitor.h"
+#include "NRX_ZKArrayController.h"
 #include "TesselonChangeMonitorParts.h"
 #include "cimhost.h"
 #include "controller_test_support.h"
@@ -33,7 +33,7 @@ using controller_test::kNodeB;
 using controller_test::startA;
 using controller_test::startB;
 using NRX::TesselonChangeLists;
-using NRX::TesselonChangeMonitor;
+using NRX::NRX_ZKArrayController;
 
 std::string const source = "NRXTesselon:NRX_ZKArrayController";
 
@@ -123,7 +123,7 @@ protected:
         monitor_.count_significant_event(address.get_device_node(),
                                          address.get_lunaddress());
         EXPECT_EQ(refresh(*c), 0);
-        TesselonChangeMonitor primer(logger(), 1, c.get());
+        NRX_ZKArrayController primer(provider, "root/qvq", 1, c.get());
         TesselonChangeLists lists;
         primer.manageDynamic(false, ctx, lists);
         clear();
@@ -139,12 +139,7 @@ protected:
         ASSERT_EQ(refresh(c), 0);
     }
 
-    Logger logger()
-    {
-        Logger l("NRXTesselon");
-        l.appendLogSource(":NRX_ZKArrayController");
-        return l;
-    }
+    Logger provider{"NRXTesselon"};
 
     std::vector<Sent> sent()
     {
@@ -257,7 +252,7 @@ TEST_F(Monitor, FirstCallReportsEveryComponentInBadStateOnce)
                                  "DeviceID=\"ZKSIMZS300SAS-ZKSAP3\",SystemCreationClassName="
                                  "\"NRX_ZKArraySystem\"," + system;
 
-    TesselonChangeMonitor monitor(logger(), 1, a.get());
+    NRX_ZKArrayController monitor(provider, "root/qvq", 1, a.get());
     TesselonChangeLists lists;
     monitor.manageDynamic(true, ctx, lists);
     EXPECT_EQ(sent(),
@@ -318,7 +313,7 @@ TEST_F(Monitor, FirstCallSendsOnlyWithIndicationsAndControllerAlertsOnlyWhenNotO
         last.setControllerStatus(CONTROLLER_STATUS_ERROR);
         last.setControllerOperationalStatus(c.status);
         a->setLastZKData(last);
-        TesselonChangeMonitor monitor(logger(), 1, a.get());
+        NRX_ZKArrayController monitor(provider, "root/qvq", 1, a.get());
         TesselonChangeLists lists;
         monitor.manageDynamic(c.indications, ctx, lists);
         std::vector<std::string> events;
@@ -381,7 +376,7 @@ TEST_F(Monitor, ControllerDataChangesAreLoggedAndReported)
         zksim::reset();
         edit(c.start);
         std::unique_ptr<TesselonController> a = seen(startA());
-        TesselonChangeMonitor monitor(logger(), 1, a.get());
+        NRX_ZKArrayController monitor(provider, "root/qvq", 1, a.get());
         TesselonChangeLists lists;
         monitor.manageDynamic(c.indications, ctx, lists);  // the first-status check goes
         clear();
@@ -420,7 +415,7 @@ TEST_F(Monitor, OnlyTheBusCountChangedReportsTheCacheStatus)
 {
     edit("controller A\nset pws.cache_flags 0x2");
     std::unique_ptr<TesselonController> a = seen(startA());
-    TesselonChangeMonitor monitor(logger(), 1, a.get());
+    NRX_ZKArrayController monitor(provider, "root/qvq", 1, a.get());
     TesselonChangeLists lists;
     monitor.manageDynamic(true, ctx, lists);
     change(*a, kNodeA, kLunA, "");
@@ -476,7 +471,7 @@ TEST_F(Monitor, TheListsTellWhatCameWentAndChanged)
         SCOPED_TRACE(c.what);
         zksim::reset();
         std::unique_ptr<TesselonController> b = seen(startB());
-        TesselonChangeMonitor monitor(logger(), 2, b.get());
+        NRX_ZKArrayController monitor(provider, "root/qvq", 2, b.get());
         TesselonChangeLists lists;
         monitor.manageDynamic(false, ctx, lists);
         change(*b, kNodeB, kLunB, c.change);
@@ -562,7 +557,7 @@ TEST_F(Monitor, ChangesOfStateRaiseTheirAlerts)
         zksim::reset();
         edit(c.start);
         std::unique_ptr<TesselonController> b = seen(startB());
-        TesselonChangeMonitor monitor(logger(), 2, b.get());
+        NRX_ZKArrayController monitor(provider, "root/qvq", 2, b.get());
         TesselonChangeLists lists;
         monitor.manageDynamic(false, ctx, lists);
         change(*b, kNodeB, kLunB, c.change);

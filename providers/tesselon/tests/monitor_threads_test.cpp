@@ -4,7 +4,7 @@
 // stores the controller's last state and nothing stays unconsumed.
 #include "LoggerCapture.h"
 #include "NRXUtil.h"
-#include "TesselonChangeMonitor.h"
+#include "NRX_ZKArrayController.h"
 #include "cimhost.h"
 #include "controller_test_support.h"
 
@@ -38,7 +38,7 @@ protected:
 TEST_F(MonitorThreads, PassesDuringRefreshesLoseNoRefresh)
 {
     std::unique_ptr<TesselonController> b = handOut(controller_test::startB());
-    NRX::TesselonChangeMonitor monitor(logger_, 2, b.get());
+    NRX::NRX_ZKArrayController monitor(logger_, "root/qvq", 2, b.get());
     NRX::TesselonChangeLists lists;
     monitor.manageDynamic(true, ctx, lists);
 

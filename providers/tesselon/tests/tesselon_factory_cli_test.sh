@@ -78,7 +78,8 @@ cage21=$(tagged NRX_ZKDriveCage NRX_ZKDriveCage-2-1)
 portController2=$(device NRX_ZKPortController DeviceID $B $B)
 objects=("$collection" "$pool1" "$pool2" "$primordial2" "$cage21" "$(processor 1-1)"
   "$(processor 1-2)" "$(initiator $B 1I)" "$(extent $B $model-ZKSBP0)" "$(disk $A 1-1:5)"
-  "$(disk $A $model-ZKSAP5)" "$(disk $A $model-ZKSAP6)" "$(volume ${lun}0)"
+  "$(disk $A $model-ZKSAP5)" "$(disk $A $model-ZKSAP6)" "$(target $A $model-ZKSAP6:0)"
+  "$(target $A $model-ZKSAP6:1)" "$(volume ${lun}0)"
   "$(volume ${lun}2)" "$(volume ${lun}4)" "$portController2")
 # Each object's far ends, sorted.
 links() {  # object, far ends...
@@ -131,6 +132,12 @@ want=$(
     "$(tagged NRX_ZKDiskPhysicalPackage NRX_ZKDiskPhysicalPackage-$model-ZKSAP6)" \
     "$(instance NRX_ZKMediaAccessStatData NRX_ZKMediaAccessStatData-$model-ZKSAP6)" \
     "$(extent $A $model-ZKSAP6)" "$(target $A $model-ZKSAP6:0)" "$(target $A $model-ZKSAP6:1)"
+  # Its two paths, each reached through the controller port of its own.
+  for p in 0:1I 1:2I; do
+    links "$(target $A $model-ZKSAP6:${p%:*})" "$(as $A)" "$(disk $A $model-ZKSAP6)" \
+      "$(device NRX_ZKTSASPort DeviceID $A $model-ZKSAP6:${p%:*})" "$(extent $A $model-ZKSAP6)" \
+      "$(initiator $A ${p#*:})"
+  done
   protocolController=$(device NRX_ZKSCSIProtocolController DeviceID $A $A)
   links "$(volume ${lun}0)" "$(as $A)" "$protocolController" "$pool1" \
     "$(instance NRX_ZKStorageSetting NRX_ZKStorageSetting-${lun}0)" \
