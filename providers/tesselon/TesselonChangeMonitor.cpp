@@ -50,9 +50,8 @@ void NRX_ZKArrayController::manageDynamic(bool indicationsEnabled,
     lists.configChangedPhysicalDisks.clear();
     lists.spareChangedPhysicalDisks.clear();
 
-    tesselon::MonitorCall call{_logger,  getControllerIndex(),    *getController(),
-                               indicationsEnabled, context, TesselonControllerData(),
-                               std::string()};
+    tesselon::MonitorCall call{_logger, getControllerIndex(), *getController(), indicationsEnabled,
+                               context, TesselonControllerData(), std::string()};
     if (firstStatusPending()) {
         // Cleared first: a check that fails midway is not run again.
         clearFirstStatusPending();
