@@ -68,6 +68,14 @@ TEST_F(Classes, IdentifyTakesOnlyItsNameAndAUint32Duration)
     std::vector<TesselonPhysicalDisk> disks = a->getAllPhysicalDisks();
     ASSERT_EQ(disks.size(), 5u);
     a->setLastAllPhysicalDisks(disks);  // as the factory primes it
+    std::vector<TesselonLogicalDisk> logicals = a->getAllLogicalDisks();
+    ASSERT_EQ(logicals.size(), 1u);
+    logicals[0].setLastAllPhysicalDisks(logicals[0].logicalToAllPhysicals(disks));
+    a->setLastLogicalDisks(logicals);
+    NRX::NRX_ZKStorageVolume volume(provider, ns, 1, &logicals[0], a.get());
+    TesselonLogicalDisk removed = logicals[0];
+    removed.setSerialNumber("600508b1001c0a1a5a4b4c44000000ff");
+    NRX::NRX_ZKStorageVolume goneVolume(provider, ns, 1, &removed, a.get());
     NRX::NRX_ZKArraySystem system(provider, ns, 1, a.get());
     NRX::NRX_ZKDiskDrive drive(provider, ns, 1, &disks[2], a.get());
     TesselonPhysicalDisk elsewhere = disks[2];
@@ -87,14 +95,21 @@ TEST_F(Classes, IdentifyTakesOnlyItsNameAndAUint32Duration)
         {&system, "Identify", CmpiCpp::CmpiData(static_cast<unsigned short>(30)), 17, {}},
         {&drive, "Blink", CmpiCpp::CmpiData(7u), 17, {}},
         {&gone, "Identify", CmpiCpp::CmpiData(7u), 17, {}},
+        // The volume's data drives and its spare; a volume no longer listed
+        // is refused.
+        {&volume, "Identify", CmpiCpp::CmpiData(2u), 0,
+         {"stop_blinking node A", "blink node A set 0,1,2,3 duration 20"}},
+        {&goneVolume, "Identify", CmpiCpp::CmpiData(2u), 2, {}},
     };
     for (Case const &c : cases) {
         SCOPED_TRACE(c.method);
         zksim::clear_log();
+        CmpiCpp::CmpiArgs const args = duration(c.duration);
         unsigned int const result =
-            c.object == &system
-                ? NRX::identifyAs<NRX::NRX_ZKArraySystem>(c.object, c.method, duration(c.duration))
-                : NRX::identifyAs<NRX::NRX_ZKDiskDrive>(c.object, c.method, duration(c.duration));
+            c.object == &system ? NRX::identifyAs<NRX::NRX_ZKArraySystem>(c.object, c.method, args)
+            : c.object == &volume || c.object == &goneVolume
+                ? NRX::identifyAs<NRX::NRX_ZKStorageVolume>(c.object, c.method, args)
+                : NRX::identifyAs<NRX::NRX_ZKDiskDrive>(c.object, c.method, args);
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(zksim::log(), c.blinks);
     }
