@@ -5,8 +5,10 @@
 #include "NRXNames.h"
 #include "NRXPhysloc.h"
 #include "NRXUtil.h"
+#include "NRX_ZKArrayController.h"
 #include "NRX_ZKArraySystem.h"
 #include "NRX_ZKDiskDrive.h"
+#include "NRX_ZKStoragePool.h"
 #include "NRX_ZKStorageVolume.h"
 #include "TesselonHeartbeat.h"
 #include "TesselonNames.h"
@@ -210,8 +212,28 @@ int NRXTesselonProvider::_backgroundWorker(CmpiContext const &ctx)
     try {
         {
             AutoMutex lock(&_mutex);
-            // The change pass over the controllers runs here, under the
-            // provider mutex, once the storage classes it keeps exist.
+            for (unsigned int i = 0; i < _instances.size(); ++i) {
+                auto *controller =
+                    dynamic_cast<NRX_ZKArrayController *>(_instances.getManagedInstance(i));
+                if (!controller)
+                    continue;
+                _logger.info("handling controller");
+                TesselonChangeLists changes;
+                // The controller's pools, which the builders of new items are given.
+                std::vector<PoolRecord> pools;
+                for (unsigned int j = 0; j < _instances.size(); ++j) {
+                    auto *pool = dynamic_cast<NRX_ZKStoragePool *>(_instances.getManagedInstance(j));
+                    if (pool && pool->getControllerIndex() == controller->getControllerIndex()) {
+                        _logger.info("found storage pool");
+                        pools.push_back({pool->getArrayID(), pool});
+                    }
+                }
+                controller->manageDynamic(_indicationsEnabled, ctx, changes);
+                _logger.info("returned from manage dynamic");
+                tesselon::logChangeListSizes(_logger, changes);
+                // The array record that the builders of new items are given.
+                TesselonZCUArray const array = tesselon::arrayRecord(changes.physicalDisks);
+            }
         }
         _updateViewClassInstances();
     } catch (...) {
