@@ -11,9 +11,10 @@
 # socket, and a second one reaching snmpd through the simulated processor
 # by a pass-through client on the channel. The three tables are bulk-walked
 # (max-repetitions 25) in turn, round after round; the medians are printed
-# per walked object. The second stock subagent's extra time is the
-# processor's relay cost, taken off the agent's time; the CPU time each
-# process spent per object comes from the scheduler.
+# per walked object. The second stock subagent's extra time, less the
+# pass-through client's own CPU time, is the processor's relay cost, taken
+# off the agent's time; the CPU time each process spent per object comes
+# from the scheduler.
 #
 # Start-up: the agent started again and again on the same host, with the
 # times from its start until the processor saw its AgentX session open and
@@ -214,23 +215,30 @@ if [ -s "$OUT/walks" ]; then
   echo
   awk '
     function v(k,   i, a) { for (i = 1; i <= NF; i++) { split($i, a, "="); if (a[1] == k) return a[2] } return "" }
-    { key = v("agent") " " v("rows"); c = v("case"); us[key, c] = v("us"); obj[key] = (c == "agent") ? v("objects") : obj[key]
+    { key = v("agent") " " v("rows"); c = v("case"); us[key, c] = v("us"); if (c == "agent") obj[key] = v("objects")
       for (i = 1; i <= NF; i++) if ($i ~ /^cpu_/) { split($i, a, "="); cpu[key, c, substr(a[1], 5)] = a[2] }
       if (!(key in seen)) { seen[key] = 1; order[++n] = key } }
     END {
-      printf "%-22s %8s %10s %12s %8s %10s %12s %6s\n", "agent, rows (objects)", "stock", "stock via", "relay", "agent", "agent own", "own/stock", ""
-      printf "%-22s %8s %10s %12s %8s %10s %12s\n", "", "subagent", "processor", "(via-stock)", "walk", "(-relay)", "ratio"
+      printf "%-24s %8s %10s %8s %8s %8s %9s\n", "agent, rows (objects)", "stock", "stock via", "relay", "agent", "agent", "own/stock"
+      printf "%-24s %8s %10s %8s %8s %8s %9s\n", "", "subagent", "processor", "", "walk", "own", "ratio"
       for (k = 1; k <= n; k++) { key = order[k]; split(key, p, " ")
-        relay = us[key, "via"] - us[key, "stock"]; own = us[key, "agent"] - relay
-        printf "%-22s %8.1f %10.1f %12.1f %8.1f %10.1f %12.2f\n", p[1] " " p[2] " (" obj[key] ")",
+        relay = us[key, "via"] - us[key, "stock"] - cpu[key, "via", "passthru"]; own = us[key, "agent"] - relay
+        printf "%-24s %8.1f %10.1f %8.1f %8.1f %8.1f %9.2f\n", p[1] " " p[2] " (" obj[key] ")",
           us[key, "stock"], us[key, "via"], relay, us[key, "agent"], own, own / us[key, "stock"] }
       print ""
-      print "CPU time per walked object (microseconds, median), by process:"
+      print "relay: the stock subagent walked through the processor less walked directly, less the"
+      print "pass-through client'"'"'s own CPU time (it is part of the measuring, not of the relay);"
+      print "agent own: the agent'"'"'s walk less the relay."
       print ""
-      printf "%-22s %8s %8s %6s %8s %8s %8s %8s\n", "agent, rows", "stock", "agent", "ratio", "snmpd", "mpsim", "passthru", "brovad"
+      print "CPU time per walked object (microseconds, median), by process; the agent is compared with"
+      print "the stock subagent where it sits in the same place, behind the processor:"
+      print ""
+      printf "%-24s %8s %8s %8s %7s %8s %8s %8s %8s\n", "agent, rows", "stock", "stock", "agent", "agent/", "snmpd", "mpsim", "passthru", "brovad"
+      printf "%-24s %8s %8s %8s %7s\n", "", "direct", "via", "", "via"
       for (k = 1; k <= n; k++) { key = order[k]; split(key, p, " ")
-        printf "%-22s %8.1f %8.1f %6.2f %8.1f %8.1f %8.1f %8s\n", p[1] " " p[2],
-          cpu[key, "stock", "stock"], cpu[key, "agent", "agent"], cpu[key, "agent", "agent"] / cpu[key, "stock", "stock"],
+        printf "%-24s %8.1f %8.1f %8.1f %7.2f %8.1f %8.1f %8.1f %8s\n", p[1] " " p[2],
+          cpu[key, "stock", "stock"], cpu[key, "via", "via"], cpu[key, "agent", "agent"],
+          cpu[key, "agent", "agent"] / cpu[key, "via", "via"],
           cpu[key, "agent", "snmpd"], cpu[key, "agent", "mpsim"], cpu[key, "via", "passthru"],
           ((key, "agent", "brovad") in cpu) ? sprintf("%.1f", cpu[key, "agent", "brovad"]) : "-" }
     }' "$OUT/walks"
