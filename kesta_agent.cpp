@@ -258,6 +258,8 @@ bool kesta_server_supported()
 
 void kesta_prepare_host()
 {
+    // Its version probe's listing serves the OS identity read later on.
+    kesta_keep_version_listing();
     kesta_clear_data("all");
     kesta_startup_step("old work files cleared");
 

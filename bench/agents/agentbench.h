@@ -3,8 +3,9 @@
 //   agentbench walk --peer=HOST:PORT [--rounds=N] [--reps=R] [--cpu=NAME:PID]...
 //                   CASE=OID...
 //       bulk walks of each table, the cases interleaved round after round,
-//       timing each walk and the CPU time each named process spent in it;
-//       one summary line per case.
+//       timing each walk and the CPU time each named process spent in it
+//       (NAME:PID+ counts the process and all below it); one summary line
+//       per case.
 //   agentbench start --packets=FILE --peer=HOST:PORT --oid=OID [--limit=S]
 //                    -- PROGRAM [ARG...]
 //       starts PROGRAM and reports, from its start on the monotonic clock,

@@ -124,7 +124,7 @@ walk_case() {
   wait_rows "$VIA" "$rows"
   "$KESTA_BIN/agentbench" walk --peer="127.0.0.1:$E2E_SNMP_PORT" --rounds="$ROUNDS" \
     --cpu=snmpd:"$E2E_SNMPD_PID" --cpu=mpsim:"$E2E_MPSIM_PID" --cpu=agent:"$E2E_AGENT_PID" \
-    ${E2E_BROVAD_PID:+--cpu=brovad:"$E2E_BROVAD_PID"} \
+    ${E2E_BROVAD_PID:+--cpu=brovad:"$E2E_BROVAD_PID+"} \
     --cpu=passthru:"$PASSTHRU_PID" --cpu=stock:"$STOCK_PID" --cpu=via:"$VIA_PID" \
     stock="$STOCK" via="$VIA" agent="$HR" |
     sed "s/^/agent=$name rows=$rows /" >>"$OUT/walks"
@@ -161,9 +161,19 @@ walks_kestad() {  # rows
   )
 }
 
-# start_case NAME: repeated start-ups of the agent (kestahelper) and of the
-# stock subagent through the channel, on one chain.
-starts() {
+# start_once AGENT RUN OID PROGRAM...: one start-up on the chain that is up;
+# its debug output (the start-up steps) in $OUT/steps.AGENT.RUN.
+start_once() {
+  local agent=$1 run=$2 oid=$3 r
+  shift 3
+  r=$(KESTA_TIME_SCALE=1 "$KESTA_BIN/agentbench" start --packets="$E2E_PACKETS" \
+    --peer="127.0.0.1:$E2E_SNMP_PORT" --oid="$oid" -- "$@" 2>"$OUT/steps.$agent.$run") || true
+  echo "agent=$agent run=$run $r" >>"$OUT/starts"
+}
+
+# Repeated start-ups of kestahelper, and of the stock subagent through the
+# channel, in turn on one chain.
+starts_kestahelper() {
   (
     e2e_begin default
     listing 40 >"$KESTA_ROOT/fixture/cmd/localcli/system_process_list.out"
@@ -174,16 +184,26 @@ starts() {
     for _ in $(seq 100); do [ -e "$E2E_DIR/mpsim.ready" ] && break; sleep 0.1; done
     e2e_spawn "$KESTA_BIN/agentbench" passthru --listen="$E2E_DIR/passthru.sock"
     for _ in $(seq 100); do [ -S "$E2E_DIR/passthru.sock" ] && break; sleep 0.1; done
-    local i r
+    local i
     for i in $(seq "$STARTS"); do
-      r=$("$KESTA_BIN/agentbench" start --packets="$E2E_PACKETS" --peer="127.0.0.1:$E2E_SNMP_PORT" \
-        --oid="$VIA.1.1.2097152" -- "$KESTA_BIN/bench_stock_subagent" -x "$E2E_DIR/passthru.sock" \
-        -o "$VIA" -n 40 2>/dev/null) || true
-      echo "agent=stock run=$i $r" >>"$OUT/starts"
-      r=$(KESTA_TIME_SCALE=1 "$KESTA_BIN/agentbench" start --packets="$E2E_PACKETS" \
-        --peer="127.0.0.1:$E2E_SNMP_PORT" --oid="$NIC_REV" -- "$KESTA_BIN/kestahelper" -f \
-        -Dkesta:startup 2>"$OUT/steps.$i") || true
-      echo "agent=kestahelper run=$i $r" >>"$OUT/starts"
+      start_once stock "$i" "$VIA.1.1.2097152" "$KESTA_BIN/bench_stock_subagent" \
+        -x "$E2E_DIR/passthru.sock" -o "$VIA" -n 40
+      start_once kestahelper "$i" "$NIC_REV" "$KESTA_BIN/kestahelper" -f -Dkesta:startup
+    done
+  )
+}
+
+# Repeated start-ups of kestad through brovad's forward proxy.
+starts_kestad() {
+  (
+    e2e_begin lumo5
+    E2E_AGENTX=$E2E_DIR/agentx.sock
+    e2e_snmp_peers
+    e2e_mpsim_start
+    E2E_BROVAD_SCALE=1 e2e_brovad_start
+    local i
+    for i in $(seq "$STARTS"); do
+      start_once kestad "$i" "$NIC_REV" "$KESTA_BIN/kestad" -f -Dkesta:startup
     done
   )
 }
@@ -201,7 +221,11 @@ if [ "$ONLY" != start ]; then
 fi
 if [ "$ONLY" != walk ]; then
   echo "starting $STARTS times..." >&2
-  starts
+  starts_kestahelper
+  if have_kestad_chain; then
+    echo "starting kestad through brovad $STARTS times..." >&2
+    starts_kestad
+  fi
 fi
 
 # ---------------------------------------------------------------------------
@@ -250,7 +274,8 @@ if [ -s "$OUT/starts" ]; then
   echo "Start-up, milliseconds from the start (median of $STARTS; min-max):"
   echo
   printf '%-14s %22s %26s %22s\n' agent "AgentX session open" "first registration answered" "first answer"
-  for a in stock kestahelper; do
+  for a in stock kestahelper kestad; do
+    grep -q "^agent=$a " "$OUT/starts" || continue
     line="$(printf '%-14s' "$a")"
     for k in opened_ms registered_ms answered_ms; do
       vals=$(grep "^agent=$a " "$OUT/starts" | val "$k" | grep -v '^-' | sort -n)
@@ -261,20 +286,22 @@ if [ -s "$OUT/starts" ]; then
     done
     echo "$line"
   done
-  # The steps of the run whose registration time is the median.
-  med_run=$(grep "^agent=kestahelper " "$OUT/starts" | awk '{ split($0, a, "registered_ms="); split(a[2], b, " "); print b[1], $2 }' |
-    sort -n | awk '{ l[NR] = $2 } END { print l[int((NR + 1) / 2)] }' | sed 's/run=//')
-  if [ -n "$med_run" ] && [ -s "$OUT/steps.$med_run" ]; then
+  have_kestad_chain || echo "(kestad through brovad: not measured, this tree has no brovad forward proxy to start)"
+  for a in kestahelper kestad; do
+    # The steps of the run whose registration time is the median.
+    med_run=$(grep "^agent=$a " "$OUT/starts" | awk '{ split($0, x, "registered_ms="); split(x[2], y, " "); print y[1], $2 }' |
+      sort -n | awk '{ l[NR] = $2 } END { if (NR) print l[int((NR + 1) / 2)] }' | sed 's/run=//')
+    [ -n "$med_run" ] && [ -s "$OUT/steps.$a.$med_run" ] || continue
     echo
-    echo "kestahelper start-up steps of that run (step, its time, time since main, in ms):"
+    echo "$a start-up steps of that run (step, its time, time since main, in ms):"
     echo
-    sed -n 's/^.*kesta:startup: /  /p' "$OUT/steps.$med_run"
-    waits=$(grep 'kesta:startup: wait:' "$OUT/steps.$med_run" | awk '{ s += $(NF - 3) } END { printf "%.1f", s }')
-    reg=$(grep "^agent=kestahelper run=$med_run " "$OUT/starts" | val registered_ms)
+    sed -n 's/^.*kesta:startup: /  /p' "$OUT/steps.$a.$med_run"
+    waits=$(grep 'kesta:startup: wait:' "$OUT/steps.$a.$med_run" | awk '{ s += $(NF - 3) } END { printf "%.1f", s }')
+    reg=$(grep "^agent=$a run=$med_run " "$OUT/starts" | val registered_ms)
     echo
     echo "  fixed waits in it: $waits ms; first registration $reg ms after the start," \
       "$(awk -v r="$reg" -v w="$waits" 'BEGIN { printf "%.1f", r - w }') ms beyond the waits"
-  fi
+  done
 fi
 echo
 echo "(raw figures in $OUT)"

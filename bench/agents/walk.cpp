@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,10 +30,11 @@ struct Case {
 struct Proc {
     std::string name;
     long pid;
+    bool with_descendants;  // "NAME:PID+": a daemon that forks per client
 };
 
 // Nanoseconds on a CPU of every thread of `pid`.
-std::int64_t cpu_ns(long pid)
+std::int64_t task_cpu_ns(long pid)
 {
     std::int64_t total = 0;
     std::string dir = "/proc/" + std::to_string(pid) + "/task";
@@ -47,6 +50,45 @@ std::int64_t cpu_ns(long pid)
             total += ns;
     }
     ::closedir(d);
+    return total;
+}
+
+// The parent of every process, from the process table.
+std::map<long, long> parents()
+{
+    std::map<long, long> out;
+    DIR *d = ::opendir("/proc");
+    if (d == nullptr)
+        return out;
+    while (dirent *e = ::readdir(d)) {
+        char *end = nullptr;
+        long pid = std::strtol(e->d_name, &end, 10);
+        if (pid <= 0 || *end != '\0')
+            continue;
+        std::ifstream f(std::string("/proc/") + e->d_name + "/stat");
+        std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        std::size_t close = stat.rfind(')');
+        long ppid = 0;
+        if (close != std::string::npos && std::sscanf(stat.c_str() + close + 1, " %*c %ld", &ppid) == 1)
+            out[pid] = ppid;
+    }
+    ::closedir(d);
+    return out;
+}
+
+std::int64_t cpu_ns(const Proc &p)
+{
+    if (!p.with_descendants)
+        return task_cpu_ns(p.pid);
+    std::map<long, long> up = parents();
+    std::int64_t total = 0;
+    for (auto [pid, ppid] : up) {
+        for (long q = pid; q > 1; q = up.count(q) ? up[q] : 0)
+            if (q == p.pid) {
+                total += task_cpu_ns(pid);
+                break;
+            }
+    }
     return total;
 }
 
@@ -111,7 +153,8 @@ int walk_main(const Args &a)
     for (auto [it, end] = a.opts.equal_range("cpu"); it != end; ++it) {
         std::size_t colon = it->second.find(':');
         if (colon != std::string::npos)
-            procs.push_back({it->second.substr(0, colon), std::atol(it->second.c_str() + colon + 1)});
+            procs.push_back({it->second.substr(0, colon), std::atol(it->second.c_str() + colon + 1),
+                             it->second.back() == '+'});
     }
     netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_PERSIST_STATE, 1);
     init_snmp("agentbench");
@@ -153,7 +196,7 @@ int walk_main(const Args &a)
             Case &c = cases[(k + static_cast<std::size_t>(r)) % cases.size()];
             std::vector<std::int64_t> cpu0(procs.size());
             for (std::size_t p = 0; p < procs.size(); ++p)
-                cpu0[p] = cpu_ns(procs[p].pid);
+                cpu0[p] = cpu_ns(procs[p]);
             std::int64_t t0 = now_ns();
             long n = bulk_walk(sess, c, reps);
             std::int64_t t1 = now_ns();
@@ -173,7 +216,7 @@ int walk_main(const Args &a)
                 continue;
             c.us_per_object.push_back(static_cast<double>(t1 - t0) / 1000.0 / static_cast<double>(n));
             for (std::size_t p = 0; p < procs.size(); ++p)
-                c.cpu_per_object[p].push_back(static_cast<double>(cpu_ns(procs[p].pid) - cpu0[p]) /
+                c.cpu_per_object[p].push_back(static_cast<double>(cpu_ns(procs[p]) - cpu0[p]) /
                                               1000.0 / static_cast<double>(n));
         }
     }
