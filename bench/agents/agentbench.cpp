@@ -49,6 +49,18 @@ std::int64_t now_ns()
     return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
+ManagerSession::ManagerSession(const Args &a, long timeout_us)
+    : peer(a.get("peer")), community(a.get("community", "public"))
+{
+    snmp_sess_init(&s);
+    s.version = SNMP_VERSION_2c;
+    s.peername = peer.data();
+    s.community = reinterpret_cast<u_char *>(community.data());
+    s.community_len = community.size();
+    s.timeout = timeout_us;
+    s.retries = 0;
+}
+
 }  // namespace agentbench
 
 int main(int argc, char **argv)

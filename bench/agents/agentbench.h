@@ -21,6 +21,8 @@
 // Measuring tools, not tests: they assert nothing about times.
 #pragma once
 
+#include "kesta_snmp.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -39,6 +41,16 @@ Args parse_args(int argc, char **argv, int first);
 
 // Monotonic nanoseconds.
 std::int64_t now_ns();
+
+// An SNMPv2c session's settings for the master's SNMP port: --peer and
+// --community (default "public"), no retries.
+struct ManagerSession {
+    std::string peer, community;
+    netsnmp_session s;
+    ManagerSession(const Args &a, long timeout_us);
+    ManagerSession(const ManagerSession &) = delete;
+    ManagerSession &operator=(const ManagerSession &) = delete;
+};
 
 int walk_main(const Args &a);
 int start_main(const Args &a);

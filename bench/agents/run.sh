@@ -157,7 +157,7 @@ walks_kestad() {  # rows
     e2e_begin lumo5
     listing "$1" >"$KESTA_ROOT/fixture/cmd/localcli/system_process_list.out"
     KESTA_TIME_SCALE=1 E2E_BROVAD_SCALE=1 e2e_brovad_begin
-    walk_case kestad "$1"
+    walk_case kestad+brovad "$1"
   )
 }
 
@@ -293,7 +293,7 @@ if [ -s "$OUT/starts" ]; then
       sort -n | awk '{ l[NR] = $2 } END { if (NR) print l[int((NR + 1) / 2)] }' | sed 's/run=//')
     [ -n "$med_run" ] && [ -s "$OUT/steps.$a.$med_run" ] || continue
     echo
-    echo "$a start-up steps of that run (step, its time, time since main, in ms):"
+    echo "$a start-up steps of that run (step, its own time, time since the first step, in ms):"
     echo
     sed -n 's/^.*kesta:startup: /  /p' "$OUT/steps.$a.$med_run"
     waits=$(grep 'kesta:startup: wait:' "$OUT/steps.$a.$med_run" | awk '{ s += $(NF - 3) } END { printf "%.1f", s }')

@@ -144,21 +144,13 @@ int start_main(const Args &a)
         std::fprintf(stderr, "agentbench start: bad OID %s\n", oid_text.c_str());
         return 2;
     }
-    netsnmp_session s;
-    snmp_sess_init(&s);
-    s.version = SNMP_VERSION_2c;
-    s.peername = const_cast<char *>(peer.c_str());
-    std::string community = a.get("community", "public");
-    s.community = reinterpret_cast<u_char *>(community.data());
-    s.community_len = community.size();
-    s.timeout = 200000;
-    s.retries = 0;
+    ManagerSession m(a, 200000);
     Probe probe;
     std::int64_t now = 0;
     probe.now = &now;
-    s.callback = on_response;
-    s.callback_magic = &probe;
-    netsnmp_session *sess = snmp_open(&s);
+    m.s.callback = on_response;
+    m.s.callback_magic = &probe;
+    netsnmp_session *sess = snmp_open(&m.s);
     if (sess == nullptr) {
         std::fprintf(stderr, "agentbench start: cannot open a session to %s\n", peer.c_str());
         return 1;

@@ -172,16 +172,8 @@ int walk_main(const Args &a)
         cases.push_back(std::move(c));
     }
 
-    netsnmp_session s;
-    snmp_sess_init(&s);
-    s.version = SNMP_VERSION_2c;
-    s.peername = const_cast<char *>(peer.c_str());
-    std::string community = a.get("community", "public");
-    s.community = reinterpret_cast<u_char *>(community.data());
-    s.community_len = community.size();
-    s.timeout = 10000000;
-    s.retries = 0;
-    void *sess = snmp_sess_open(&s);
+    ManagerSession m(a, 10000000);
+    void *sess = snmp_sess_open(&m.s);
     if (sess == nullptr) {
         std::fprintf(stderr, "agentbench walk: cannot open a session to %s\n", peer.c_str());
         return 1;
