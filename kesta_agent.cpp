@@ -8,6 +8,7 @@
 
 #include "kesta_paths.h"
 #include "kesta_command.h"
+#include "kesta_pci_gate.h"
 #include "kesta_syslog.h"
 
 #include "kesta_snmp.h"
@@ -115,17 +116,6 @@ void log_library_to_syslog()
     snmp_enable_calllog();
 }
 
-// How one id line of the PCI listing compares with the id wanted.
-enum class Id { absent, other, match };
-
-Id read_id(const char *line, const char *label, const char *format, unsigned want)
-{
-    if (std::strstr(line, label) == nullptr)
-        return Id::absent;
-    unsigned v = 0;
-    return std::sscanf(line, format, &v) == 1 && v == want ? Id::match : Id::other;
-}
-
 // Registration order of the MIB modules; the entity MIB's two tables only
 // from ESXi 5.1 on.
 struct Module {
@@ -165,11 +155,11 @@ struct Step {
 };
 const Step kSteps[7] = {
     {"Calling check_nic_link_status...\n", [] { check_nic_link_status(); }},
-    {"Calling check_sasdrv_status...\n", check_sasdrv_status},
+    {"Calling check_sasdrv_status...\n", [] { check_sasdrv_status(); }},
     {"Calling check_ide_drv_status...\n", [] { check_ide_drv_status(); }},
     {"Calling check_FcaHostCntlr_status...\n", check_FcaHostCntlr_status},
-    {"Calling check_nvme_disk_events...\n", check_nvme_status},
-    {"Calling check_usb_device_events...\n", check_usb_device_events},
+    {"Calling check_nvme_disk_events...\n", [] { check_nvme_status(); }},
+    {"Calling check_usb_device_events...\n", [] { check_usb_device_events(); }},
     {"Updating entity MIB XML...\n", [] { update_ent_mib_xml(); }},
 };
 constexpr int kEntityStep = 6;
@@ -329,45 +319,17 @@ int system_is_supported()
         kesta_syslog("system_is_supported(): Error opening file [%s]\n", file.c_str());
         return 0;
     }
-    struct Want {
-        const char *label, *format;
-        unsigned value;
-    } const chain[] = {
-        {"Device ID:", "   Device ID: 0x%x", mp.device},
-        {"SubVendor ID:", "   SubVendor ID: 0x%x", mp.subvendor},
-        {"SubDevice ID:", "   SubDevice ID: 0x%x", mp.subdevice},
-    };
-    constexpr std::size_t kSubVendor = 1;
-    int status = 0;
-    bool decided = false;
-    char line[1024];
-    bool have = std::fgets(line, sizeof line, f) != nullptr;
-    while (have && !decided) {
-        if (read_id(line, "Vendor ID:", "   Vendor ID: 0x%x", mp.vendor) != Id::match) {
-            have = std::fgets(line, sizeof line, f) != nullptr;
-            continue;
-        }
-        // The processor's function: its next three lines must name it; a
-        // line that does not is scanned again from the top.
-        std::size_t matched = 0;
-        while (matched < std::size(chain)) {
-            have = std::fgets(line, sizeof line, f) != nullptr;
-            if (!have)
-                break;
-            Id r = read_id(line, chain[matched].label, chain[matched].format, chain[matched].value);
-            if (r != Id::match) {
-                decided = matched == kSubVendor && r == Id::other && mp.first_device_decides;
-                break;
-            }
-            ++matched;
-        }
-        if (matched == std::size(chain)) {
-            DEBUGMSGTL((token, "%s", mp.detected_message));
-            status = family_is_supported();
-            decided = true;
-        }
-    }
+    std::string listing;
+    char buf[8192];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+        listing.append(buf, n);
     std::fclose(f);
+    int status = 0;
+    kesta::PciFunctionIds ids{mp.vendor, mp.device, mp.subvendor, mp.subdevice};
+    if (kesta::scan_pci_listing(listing, ids, mp.first_device_decides) == kesta::PciListingScan::found) {
+        DEBUGMSGTL((token, "%s", mp.detected_message));
+        status = family_is_supported();
+    }
     DEBUGMSGTL((token, "system_is_supported() check done.  Returning status [%d]\n", status));
     return status;
 }

@@ -5,18 +5,8 @@
 
 #define KESTA_PENDING __attribute__((weak))
 
-KESTA_PENDING void netsnmp_arch_usb_init() {}
-
-KESTA_PENDING void init_vqxScsi() {}
 KESTA_PENDING void init_vqxFibreArray() {}
-KESTA_PENDING void init_vqxSeUSBPortTable() {}
-KESTA_PENDING void init_entityPhysical() {}
-KESTA_PENDING void init_entityLogical() {}
 
-KESTA_PENDING void deinit_vqxScsi() {}
 KESTA_PENDING void vqxFca_deinit() {}
 
-KESTA_PENDING void check_sasdrv_status() {}
 KESTA_PENDING void check_FcaHostCntlr_status() {}
-KESTA_PENDING void check_nvme_status() {}
-KESTA_PENDING void check_usb_device_events() {}

@@ -36,8 +36,8 @@ void vqxFca_deinit();
 
 // Status checks of the main loop.
 int check_nic_link_status();
-void check_sasdrv_status();
+int check_sasdrv_status();
 int check_ide_drv_status();
 void check_FcaHostCntlr_status();
-void check_nvme_status();
-void check_usb_device_events();
+int check_nvme_status();
+int check_usb_device_events();

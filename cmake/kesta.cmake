@@ -77,3 +77,28 @@ endfunction()
 # the module layout.
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+
+# kesta_text_list(<file> <variable> [MAX_LENGTH <n>])
+# A list kept as data, one entry a line (blank lines and "#" lines skipped),
+# as C++ string literals for a generated header: sets <variable> to
+# '    "entry",' lines. Entries take letters, digits, blanks and ._/- only;
+# the build reruns when the file changes.
+function(kesta_text_list file variable)
+  cmake_parse_arguments(ARG "" "MAX_LENGTH" "" ${ARGN})
+  get_filename_component(name ${file} NAME)
+  file(STRINGS ${file} lines)
+  set(entries "")
+  foreach(line IN LISTS lines)
+    string(STRIP "${line}" line)
+    if(line STREQUAL "" OR line MATCHES "^#")
+      continue()
+    endif()
+    string(LENGTH "${line}" length)
+    if(NOT line MATCHES "^[A-Za-z0-9._/ -]+$" OR (ARG_MAX_LENGTH AND length GREATER ARG_MAX_LENGTH))
+      message(FATAL_ERROR "${name}: not a valid entry: '${line}'")
+    endif()
+    string(APPEND entries "    \"${line}\",\n")
+  endforeach()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+  set(${variable} "${entries}" PARENT_SCOPE)
+endfunction()

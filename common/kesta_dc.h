@@ -14,6 +14,8 @@
 // replaced, never followed.
 #pragma once
 
+#include "kesta_workfile.h"
+
 #include <sys/types.h>
 
 #include <cstddef>
@@ -125,39 +127,9 @@ void get_hcswrun_data();
 void get_hhswrun_data();
 void bb_get_static_data();
 
-// Consumer side and the shared writers (namespace kesta: not fixed names).
+// Consumer side (namespace kesta: not fixed names); the readers and writers
+// of work files are in kesta_workfile.h.
 namespace kesta {
-
-// The owner a work file must have before a consumer trusts it: root (0) on
-// a host; the uid this process runs as when KESTA_ROOT places the host under
-// a test root.
-uid_t work_file_owner();
-
-enum class WorkFile { ok, missing, untrusted, unreadable };
-// Reads `fixed` (a host path) into `out` (at most `max` bytes) when it is a
-// regular file, not a link and with no second name, owned by
-// work_file_owner(). The checks are made on the opened file, so the file
-// cannot be swapped in between.
-WorkFile read_work_file(std::string_view fixed, std::string &out,
-                        std::size_t max = 16u << 20);
-// True when `fixed` is a regular file of the expected owner, with one name.
-bool work_file_trusted(std::string_view fixed);
-// True when `fixed` exists (any kind of entry, links not followed).
-bool file_exists(std::string_view fixed);
-// Removes `fixed`; a missing file is fine.
-void remove_file(std::string_view fixed);
-// The done-wait of every consumer: 0 when `marker` exists (new data is
-// ready), 1 when it does not.
-int done_wait(std::string_view marker);
-
-// `content` replaces the file (a new file, then rename over the name), or
-// is appended to it (an existing entry is used only when it is a regular
-// file of the expected owner; anything else is removed first). false with
-// errno set on failure.
-bool write_work_file(std::string_view fixed, std::string_view content);
-bool append_work_file(std::string_view fixed, std::string_view content);
-// Creates the empty marker `fixed` (an existing marker stays).
-bool touch_marker(std::string_view fixed);
 
 // The standard output of a collector command line. Its standard error goes
 // to /dev/null (the command lines end in "2>/dev/null"), so command noise
@@ -168,6 +140,11 @@ std::string command_output(const std::vector<std::string> &argv);
 // The lines of `text` that contain `word`, each with its line end: what a
 // "| grep word" after a command would keep.
 std::string lines_containing(std::string_view text, std::string_view word);
+
+// The lines of `text` without their line ends (a CR before the LF goes
+// too), each cut to `max_line` characters as a reader with a buffer of that
+// size keeps the start of a longer line.
+std::vector<std::string_view> text_lines(std::string_view text, std::size_t max_line = 1023);
 
 // Hundredths of a decimal text such as "0.05" (5), "2.5" (250) or "17"
 // (1700): the integer part times 100 plus the first two digits of the

@@ -198,8 +198,12 @@ int check_table_status(std::time_t &next_check, int period, const oid *table_oid
 // rows come from alloc_row and whose descriptor is kDesc in the including
 // file: T_handler, T_removeEntry, T_freeEntry, T_freeEntry_cb,
 // initialize_table_T and init_T. (T_createEntry stays the table's own: it
-// knows the index members.)
+// knows the index members.) KESTA_TABLE_FIXED_FUNCTIONS leaves out init_T,
+// for a module whose init does more than register the table.
 #define KESTA_TABLE_FUNCTIONS(T)                                                               \
+    KESTA_TABLE_FIXED_FUNCTIONS(T)                                                             \
+    void init_##T(void) { initialize_table_##T(); }
+#define KESTA_TABLE_FIXED_FUNCTIONS(T)                                                         \
     int T##_handler(netsnmp_mib_handler *handler, netsnmp_handler_registration *reginfo,       \
                     netsnmp_agent_request_info *reqinfo, netsnmp_request_info *requests)       \
     {                                                                                          \
@@ -219,8 +223,7 @@ int check_table_status(std::time_t &next_check, int period, const oid *table_oid
     {                                                                                          \
         DEBUGMSGTL((#T ":init", "registering\n"));                                             \
         kesta::register_table(kDesc);                                                          \
-    }                                                                                          \
-    void init_##T(void) { initialize_table_##T(); }
+    }
 
 // The table's file-local _cache_load and _cache_free, forwarding to the
 // shared bodies with kDesc (used inside the file's unnamed namespace).

@@ -9,21 +9,13 @@
 #include <cstring>
 #include <unistd.h>
 
-namespace {
-constexpr int kReplyWaitMs = 1000;
-}  // namespace
-
 int openMP()
 {
-    for (int n = 0; n < kesta::kChannelDeviceCount; ++n) {
-        int fd = kesta::channel_open(n);
-        if (fd >= 0) {
-            DEBUGMSGTL(("utils", "Opened qvlumo_file [%s], got fd [%d]\n",
-                        kesta::channel_device_path(n).c_str(), fd));
-            return fd;
-        }
-    }
-    return -1;
+    int n = -1;
+    int fd = kesta::channel_open_first(true, &n);
+    if (fd >= 0)
+        DEBUGMSGTL(("utils", "Opened qvlumo_file [%s], got fd [%d]\n", kesta::channel_device_path(n).c_str(), fd));
+    return fd;
 }
 
 void closeMP(int fd)
@@ -34,66 +26,24 @@ void closeMP(int fd)
 
 int qvlumo_read(int fd, void *buffer, int len)
 {
-    unsigned char rbuf[kesta::kChannelReadSize];
-    std::memset(rbuf, 0, sizeof rbuf);
-    ssize_t n = kesta::channel_read(fd, rbuf);
-    int saved = errno;
-    if (buffer != nullptr && len > 0)
-        std::memcpy(buffer, rbuf, std::min<std::size_t>(static_cast<std::size_t>(len), sizeof rbuf));
-    errno = saved;
-    return static_cast<int>(n);
+    return kesta::channel_read_copy(fd, buffer, len);
 }
-
-namespace kesta {
-
-int ReplyBackoff::next()
-{
-    if (left_ms_ <= 0)
-        return 0;
-    int pause = std::min(pause_ms_, left_ms_);
-    left_ms_ -= pause;
-    pause_ms_ = std::min(pause_ms_ * 2, kLongestMs);
-    return pause;
-}
-
-}  // namespace kesta
 
 int qvlumo_read_wait(int fd, void *buffer, int len, int bound_ms)
 {
-    kesta::ReplyBackoff backoff(bound_ms);
-    int n = qvlumo_read(fd, buffer, len);
-    while (n < 0 && errno == EAGAIN) {
-        int pause = backoff.next();
-        if (pause == 0)
-            break;
-        ::usleep(static_cast<useconds_t>(pause) * 1000);
-        n = qvlumo_read(fd, buffer, len);
-    }
-    return n;
+    return kesta::channel_read_wait(fd, buffer, len, bound_ms);
 }
 
 int getResponse(int fd, uint16_t cmd, void *inBuf, int inSz, void *outBuf, int outSz,
                 int *resp_len)
 {
-    if (inBuf == nullptr || inSz < static_cast<int>(sizeof(pkt_hdr)) || outBuf == nullptr ||
-        outSz < 0 || outSz > static_cast<int>(kesta::kChannelReadSize) || inSz > 0xFFFF) {
-        errno = EINVAL;
-        return -1;
-    }
-    if (cmd != MP_CMD_RAW) {
-        pkt_hdr h{static_cast<uint16_t>(inSz), MP_REQUEST_SEQ, cmd, 0};
-        std::memcpy(inBuf, &h, sizeof h);
-    }
-    if (kesta::channel_write(fd, inBuf, static_cast<std::size_t>(inSz)) != inSz) {
-        DEBUGMSGTL(("utils", "  getResponse() WRITE TO lumo FAILED!\n"));
-        return -1;
-    }
-    ::usleep(100);
-    // The reply is normally pending by now; one that is a little late is
-    // waited for, a bounded while, rather than counted as lost.
-    int n = qvlumo_read_wait(fd, outBuf, outSz, kReplyWaitMs);
+    kesta::ExchangeStep failed;
+    int n = kesta::channel_exchange(fd, cmd, inBuf, inSz, outBuf, outSz, &failed);
     if (n < 0) {
-        DEBUGMSGTL(("utils", "  getResponse() READ FROM Lumo FAILED!\n"));
+        if (failed == kesta::ExchangeStep::write)
+            DEBUGMSGTL(("utils", "  getResponse() WRITE TO lumo FAILED!\n"));
+        else if (failed == kesta::ExchangeStep::read)
+            DEBUGMSGTL(("utils", "  getResponse() READ FROM Lumo FAILED!\n"));
         return -1;
     }
     if (resp_len != nullptr)

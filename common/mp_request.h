@@ -8,10 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 
-inline constexpr uint16_t MP_CMD_RAW = 0x00FF;        // send the caller's own header
+inline constexpr uint16_t MP_CMD_RAW = kesta::kChannelRawCommand;  // send the caller's own header
 inline constexpr uint16_t MP_CMD_IPV4_SETTINGS = 0x0032;
 inline constexpr uint16_t MP_CMD_IPV6_SETTINGS = 0x0120;
-inline constexpr uint16_t MP_REQUEST_SEQ = 0xDEAD;
+inline constexpr uint16_t MP_REQUEST_SEQ = kesta::kChannelRequestSeq;
 
 // Reply to 0x0032.
 struct pkt_8032 {
@@ -80,32 +80,9 @@ void closeMP(int fd);
 // with errno set (EAGAIN: nothing pending).
 int qvlumo_read(int fd, void *buffer, int len);
 
-namespace kesta {
-
-// The pauses of a bounded wait for a reply that is normally pending as soon
-// as the request is written: 1 ms, then twice the last, at most 100 ms each,
-// the last one cut so that the pauses add up to `bound_ms`. A prompt reply
-// is still read within a millisecond or two, while a processor that never
-// answers costs a few dozen reads per wait instead of one a millisecond.
-class ReplyBackoff {
-public:
-    static constexpr int kFirstMs = 1;
-    static constexpr int kLongestMs = 100;
-
-    explicit ReplyBackoff(int bound_ms) : left_ms_(bound_ms > 0 ? bound_ms : 0) {}
-    // The next pause in milliseconds; 0 once the bound is spent.
-    int next();
-
-private:
-    int left_ms_;
-    int pause_ms_ = kFirstMs;
-};
-
-}  // namespace kesta
-
-// qvlumo_read, read again after each pause of a ReplyBackoff of `bound_ms`
-// while nothing is pending: the first read's result that is not EAGAIN, or
-// the last one's when the bound is spent.
+// qvlumo_read, read again after each pause of a kesta::ReplyBackoff of
+// `bound_ms` while nothing is pending: the first read's result that is not
+// EAGAIN, or the last one's when the bound is spent.
 int qvlumo_read_wait(int fd, void *buffer, int len, int bound_ms);
 
 // One request/reply exchange; 0 on success, -1 on failure. Unless `cmd` is

@@ -341,3 +341,14 @@ int get_sas_pwron(int fd)
         return -1;
     return static_cast<std::int32_t>(be32(buf.data() + 8)) / 60;
 }
+
+int disk_wear_status(unsigned percent_used)
+{
+    if (percent_used < 95)
+        return 2;
+    if (percent_used <= 97)
+        return 4;
+    if (percent_used <= 99)
+        return 5;
+    return 6;
+}

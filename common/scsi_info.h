@@ -63,3 +63,7 @@ int sas_parse_mcot(unsigned char *Temperature);
 int get_sas_ssd_wear(int fd);
 // Power-on hours (page 15h): -1 when the call fails or the page is not 15h.
 int get_sas_pwron(int fd);
+
+// The wear status the disk tables serve for a percentage of endurance
+// used: 2 up to 94, 4 from 95 to 97, 5 for 98 and 99, 6 from 100.
+int disk_wear_status(unsigned percent_used);

@@ -15,6 +15,7 @@
 #include "utils.h"
 #include "agentx_subagent.h"
 
+#include "kesta_fd.h"
 #include "kesta_paths.h"
 
 #include "kesta_snmp.h"
@@ -52,15 +53,6 @@ const kesta_agent_profile kProfile = {
 const char kMasterSocket[] = "/var/agentx/bmc";
 const char kSubagentDescr[] = "KESTA VMware AgentX sub-agent";
 
-// Descriptors left open by whoever started us, down to standard error.
-void close_inherited_descriptors()
-{
-    if (::close_range(3, ~0U, 0) == 0)
-        return;
-    for (int fd = ::getdtablesize() - 1; fd >= 3; --fd)
-        ::close(fd);
-}
-
 }  // namespace
 
 void run_kesta_loop()
@@ -79,7 +71,8 @@ void run_kesta_loop()
 
 int main(int argc, char *argv[])
 {
-    close_inherited_descriptors();
+    // Descriptors left open by whoever started us, down to standard error.
+    kesta::close_inherited_descriptors();
     kesta_agent_begin(kProfile);
     snmp_disable_log();
     if (!kesta_load_smbios())

@@ -3,6 +3,7 @@
 #include <net-snmp/agent/net-snmp-agent-includes.h>
 #include <net-snmp/agent/agent_callbacks.h>
 #include <net-snmp/agent/agent_sysORTable.h>
+#include <net-snmp/agent/sysORTable.h>
 
 #include <cstdio>
 #include <cstring>
@@ -16,25 +17,18 @@ extern "C" {
 extern netsnmp_session *main_session;
 int subagent_startup(int majorID, int minorID, void *serverarg, void *clientarg);
 int agentx_send_ping(netsnmp_session *ss);
-void agentx_register_callbacks(netsnmp_session *ss);
-void agentx_unregister_callbacks(netsnmp_session *ss);
+int agentx_unregister(netsnmp_session *ss, oid start[], size_t startlen, int priority, int range_subid,
+                      oid range_ubound, const char *contextName);
 int agentx_add_agentcaps(netsnmp_session *ss, const oid *agent_ID, size_t agent_ID_len,
                          const char *descr);
+int agentx_remove_agentcaps(netsnmp_session *ss, const oid *agent_ID, size_t agent_ID_len);
+int agentx_close_session(netsnmp_session *ss, int why);
 // The AgentX codec a master session is created with.
 int agentx_parse(netsnmp_session *ss, netsnmp_pdu *pdu, u_char *data, size_t len);
 int agentx_realloc_build(netsnmp_session *ss, netsnmp_pdu *pdu, u_char **buf, size_t *buf_len,
                          size_t *out_len);
 int agentx_check_packet(u_char *packet, size_t packet_len);
 }
-
-// One sysORTable row as the library keeps it.
-struct sysORTable {
-    char *OR_descr;
-    oid *OR_oid;
-    size_t OR_oidlen;
-    netsnmp_session *OR_sess;
-    u_long OR_uptime;
-};
 
 int _reopen_alarm_registered = 0;
 
@@ -52,6 +46,7 @@ constexpr int kAgentxVersion1 = kAgentxVersionBase | 1;
 constexpr int kAgentxOpen = 1;
 constexpr u_char kAgentxNotify = 12;
 constexpr int kAgentxHeaderSize = 20;
+constexpr int kAgentxCloseShutdown = 5;  // the Close PDU's reason "shutdown"
 
 kesta_agentx_settings settings;
 // The master transport's own send, which the Notify copy wraps.
@@ -190,10 +185,64 @@ void close_main_session()
         return;
     if (main_session->securityModel != SNMP_DEFAULT_SECMODEL)
         snmp_alarm_unregister(static_cast<unsigned>(main_session->securityModel));
-    agentx_unregister_callbacks(main_session);
     remove_trap_session(main_session);
     snmp_close(main_session);
     main_session = nullptr;
+}
+
+// What the agent registers, unregisters and lists in sysORTable goes to
+// the master session of the moment; nothing while there is none (a subtree
+// registered then stays marked for the next session). The library's own
+// callbacks carry the session they were registered with and have to come
+// down with it, but a session is lost in the middle of one of them (a
+// registration waiting for its answer), and net-snmp frees a callback
+// unregistered during the walk of its own list while the walk still reads
+// it. These are registered once and never taken down.
+int registration_callback(int, int minor, void *serverarg, void *)
+{
+    auto *p = static_cast<struct register_parameters *>(serverarg);
+    if (main_session == nullptr || p == nullptr)
+        return 0;
+    if (minor == SNMPD_CALLBACK_REGISTER_OID)
+        return agentx_register(main_session, p->name, p->namelen, p->priority, p->range_subid,
+                               p->range_ubound, p->timeout, p->flags, p->contextName);
+    return agentx_unregister(main_session, p->name, p->namelen, p->priority, p->range_subid,
+                             p->range_ubound, p->contextName);
+}
+
+int sysor_callback(int, int minor, void *serverarg, void *)
+{
+    auto *p = static_cast<const struct register_sysOR_parameters *>(serverarg);
+    if (main_session == nullptr || p == nullptr)
+        return 0;
+    if (minor == SNMPD_CALLBACK_REG_SYSOR)
+        return agentx_add_agentcaps(main_session, p->name, p->namelen, p->descr);
+    return agentx_remove_agentcaps(main_session, p->name, p->namelen);
+}
+
+// The library shutting down closes the session with the master.
+int shutdown_callback(int, int, void *, void *)
+{
+    if (main_session == nullptr)
+        return 0;
+    agentx_close_session(main_session, kAgentxCloseShutdown);
+    close_main_session();
+    return 1;
+}
+
+void register_callbacks_once()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    snmp_register_callback(SNMP_CALLBACK_LIBRARY, SNMP_CALLBACK_SHUTDOWN, shutdown_callback, nullptr);
+    snmp_register_callback(SNMP_CALLBACK_APPLICATION, SNMPD_CALLBACK_REGISTER_OID, registration_callback,
+                           nullptr);
+    snmp_register_callback(SNMP_CALLBACK_APPLICATION, SNMPD_CALLBACK_UNREGISTER_OID, registration_callback,
+                           nullptr);
+    snmp_register_callback(SNMP_CALLBACK_APPLICATION, SNMPD_CALLBACK_REG_SYSOR, sysor_callback, nullptr);
+    snmp_register_callback(SNMP_CALLBACK_APPLICATION, SNMPD_CALLBACK_UNREG_SYSOR, sysor_callback, nullptr);
 }
 
 // The ping check: a master that does not answer is closed and reopened.
@@ -215,7 +264,8 @@ void check_session(unsigned int clientreg, void *clientarg)
 void reopen_sysor(const struct sysORTable *row, void *ctx)
 {
     auto *ss = static_cast<netsnmp_session *>(ctx);
-    if (row != nullptr && ss != nullptr)
+    // Nothing more once the session is gone.
+    if (row != nullptr && ss != nullptr && ss == main_session)
         agentx_add_agentcaps(ss, row->OR_oid, row->OR_oidlen, row->OR_descr);
 }
 
@@ -315,7 +365,7 @@ int subagent_open_master_session(void)
         main_session = nullptr;
         return -1;
     }
-    agentx_register_callbacks(main_session);
+    register_callbacks_once();
     snmp_call_callbacks(SNMP_CALLBACK_APPLICATION, SNMPD_CALLBACK_INDEX_START, main_session);
     snmp_log(LOG_INFO, settings.connected_format, netsnmp_get_version());
     return 0;
@@ -353,6 +403,15 @@ void agentx_reopen_session(unsigned int clientreg, void *)
         register_mib_reattach();
         bool refused = resend.refused;
         resend = Resend{};
+        // The master went away while the registry was being re-sent, and
+        // the disconnect has armed the reopen timer. The library marks each
+        // subtree it went through as registered, sent or not, so the next
+        // session would leave out the one that was cut and all after it,
+        // serving part of the tree for good: mark them all unsent again.
+        if (main_session == nullptr) {
+            register_mib_detach();
+            return;
+        }
         // A master that still holds our previous session (it has not yet
         // seen it go) refuses the subtrees as duplicates. Connected but
         // serving nothing would last for ever: drop this session and let
@@ -423,7 +482,6 @@ int handle_agentx_packet(int operation, netsnmp_session *session, int reqid, net
             session->securityModel = SNMP_DEFAULT_SECMODEL;
         }
         snmp_call_callbacks(SNMP_CALLBACK_APPLICATION, SNMPD_CALLBACK_INDEX_STOP, session);
-        agentx_unregister_callbacks(session);
         remove_trap_session(session);
     }
     register_mib_detach();

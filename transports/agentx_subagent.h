@@ -13,7 +13,10 @@
 //
 // The master session is opened here too (subagent_open_master_session), so
 // that a daemon can give its own Open identity and connect message and see
-// every Notify its master is sent (kesta_agentx_configure).
+// every Notify its master is sent (kesta_agentx_configure). What the agent
+// registers, unregisters or adds to sysORTable goes to the session of the
+// moment through callbacks registered once, never taken down on a
+// disconnect.
 #pragma once
 
 #include <net-snmp/net-snmp-config.h>

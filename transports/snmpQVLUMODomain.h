@@ -3,6 +3,7 @@
 #pragma once
 
 #include "kesta_channel.h"
+#include "lumo_packets.h"
 
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
@@ -10,35 +11,10 @@
 #include <cstddef>
 #include <cstdint>
 
-inline constexpr uint16_t LUMO_CMD_HELLO = 0x0093;
-inline constexpr uint16_t LUMO_CMD_HELLO_REPLY = 0x8093;
-inline constexpr uint16_t LUMO_CMD_AGENTX = 0x0094;
-inline constexpr uint16_t LUMO_CMD_AGENTX_RESPONSE = 0x8094;
-inline constexpr uint16_t LUMO_CMD_LOG = 0x0095;
-inline constexpr uint16_t LUMO_CMD_LOG_ACK = 0x8095;
-inline constexpr uint16_t LUMO_HELLO_OP_HELLO = 1;
-inline constexpr uint16_t LUMO_HELLO_OP_BYE = 2;
-// The flags word of our HELLO and GOODBYE packets. It is kept here, not in
-// the library's integer slot 16: in the library that slot is the maximum
-// send size, and 4 there would cap every answer at 484 bytes.
-inline constexpr uint16_t LUMO_HELLO_FLAGS = 4;
 inline constexpr std::size_t LUMO_MAX_PAYLOAD = 1472;
 inline constexpr std::size_t LUMO_AGENTX_HDR = 16;
 inline constexpr std::size_t LUMO_MAX_PACKET = LUMO_AGENTX_HDR + LUMO_MAX_PAYLOAD;  // 1488
 inline constexpr uint8_t AGENTX_PDU_RESPONSE = 18;
-
-struct pkt_0093 {
-    pkt_hdr hdr;
-    uint16_t op;
-    uint16_t flags;
-};
-static_assert(sizeof(pkt_0093) == 12 && offsetof(pkt_0093, op) == 8 && offsetof(pkt_0093, flags) == 10);
-
-struct pkt_8093 {
-    pkt_hdr hdr;
-    uint32_t errcode;
-};
-static_assert(sizeof(pkt_8093) == 12 && offsetof(pkt_8093, errcode) == 8);
 
 // 0x0094 and 0x8094 share one layout: a reserved word (0x0094) or an error
 // code (0x8094), the payload length, the AgentX PDU.
@@ -50,23 +26,6 @@ struct pkt_0094 {
 };
 static_assert(sizeof(pkt_0094) == LUMO_MAX_PACKET && offsetof(pkt_0094, agentx_len) == 12 &&
               offsetof(pkt_0094, agentx) == 16);
-
-struct pkt_0095 {
-    pkt_hdr hdr;
-    uint16_t size;
-    uint16_t code;
-    uint32_t flags;
-    // text follows
-};
-static_assert(sizeof(pkt_0095) == 16 && offsetof(pkt_0095, size) == 8 &&
-              offsetof(pkt_0095, code) == 10 && offsetof(pkt_0095, flags) == 12);
-
-struct pkt_8095 {
-    pkt_hdr hdr;
-    uint32_t errcode;
-    uint32_t eventno;
-};
-static_assert(sizeof(pkt_8095) == 16 && offsetof(pkt_8095, eventno) == 12);
 
 // Per-transport state.
 struct netsnmp_lumo_data_s {

@@ -62,7 +62,7 @@ void write_vibs(kesta::testing::FixtureHost &h, int n)
 TEST(BbFeeder, UsageRecordsFromTheSample)
 {
     SimHost s("");
-    s.host().write(bbUsage_file, usage_sample(4, 100, 200, 0));
+    s.host().write(bbUsage_file, usage_sample(4, 100, 200, 30));
     s.host().write(BBdone_file, "");
     BB_LOG_DYNAMIC();
     EXPECT_FALSE(s.host().exists(bbUsage_file));
@@ -79,7 +79,7 @@ TEST(BbFeeder, UsageRecordsFromTheSample)
     auto mem = s.logged(12);
     ASSERT_EQ(mem.size(), 1u);
     d = mem[0].raw("data");
-    EXPECT_EQ(le(d, 0, 8), 300u);  // kernel + non-kernel + console
+    EXPECT_EQ(le(d, 0, 8), 330u);  // kernel + non-kernel + console
     EXPECT_EQ(le(d, 8, 8), 43442u);
     EXPECT_EQ(le(d, 16, 8), 100u);
     EXPECT_EQ(le(d, 24, 8), 200u);

@@ -3,6 +3,7 @@
 #include "kesta_paths.h"
 #include "kesta_seqpacket.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -151,6 +152,85 @@ int channel_close(int fd)
     }
     mark(fd, kind_unknown);
     return ::close(fd);
+}
+
+int channel_open_first(bool lowest_first, int *which)
+{
+    for (int i = 0; i < kChannelDeviceCount; ++i) {
+        int n = lowest_first ? i : kChannelDeviceCount - 1 - i;
+        int fd = channel_open(n);
+        if (fd >= 0) {
+            if (which != nullptr)
+                *which = n;
+            return fd;
+        }
+    }
+    return -1;
+}
+
+int channel_read_copy(int fd, void *buffer, int len)
+{
+    unsigned char area[kChannelReadSize];
+    std::memset(area, 0, sizeof area);
+    ssize_t n = channel_read(fd, area);
+    int saved = errno;
+    if (buffer != nullptr && len > 0)
+        std::memcpy(buffer, area, std::min<std::size_t>(static_cast<std::size_t>(len), sizeof area));
+    errno = saved;
+    return static_cast<int>(n);
+}
+
+int ReplyBackoff::next()
+{
+    if (left_ms_ <= 0)
+        return 0;
+    int pause = std::min(pause_ms_, left_ms_);
+    left_ms_ -= pause;
+    pause_ms_ = std::min(pause_ms_ * 2, kLongestMs);
+    return pause;
+}
+
+int channel_read_wait(int fd, void *buffer, int len, int bound_ms)
+{
+    ReplyBackoff backoff(bound_ms);
+    int n = channel_read_copy(fd, buffer, len);
+    while (n < 0 && errno == EAGAIN) {
+        int pause = backoff.next();
+        if (pause == 0)
+            break;
+        ::usleep(static_cast<useconds_t>(pause) * 1000);
+        n = channel_read_copy(fd, buffer, len);
+    }
+    return n;
+}
+
+int channel_exchange(int fd, uint16_t cmd, void *in, int in_size, void *out, int out_size,
+                     ExchangeStep *failed)
+{
+    ExchangeStep dummy;
+    ExchangeStep &step = failed != nullptr ? *failed : dummy;
+    step = ExchangeStep::none;
+    if (in == nullptr || in_size < static_cast<int>(sizeof(pkt_hdr)) || in_size > 0xFFFF ||
+        out == nullptr || out_size < 0 || out_size > static_cast<int>(kChannelReadSize)) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (cmd != kChannelRawCommand) {
+        pkt_hdr h{static_cast<uint16_t>(in_size), kChannelRequestSeq, cmd, 0};
+        std::memcpy(in, &h, sizeof h);
+    }
+    step = ExchangeStep::write;
+    if (channel_write(fd, in, static_cast<std::size_t>(in_size)) != in_size)
+        return -1;
+    ::usleep(100);
+    // The reply is normally pending by now; one that is a little late is
+    // waited for, a bounded while, rather than counted as lost.
+    step = ExchangeStep::read;
+    int n = channel_read_wait(fd, out, out_size, kChannelReplyWaitMs);
+    if (n < 0)
+        return -1;
+    step = ExchangeStep::none;
+    return n;
 }
 
 }  // namespace kesta

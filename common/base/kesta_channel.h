@@ -61,4 +61,59 @@ ssize_t channel_read(int fd, void *buf);
 // Closes the descriptor; the close result.
 int channel_close(int fd);
 
+// Opens the first device that is free, trying 0 up to 15 (`lowest_first`)
+// or 15 down to 0. The descriptor, or -1 when none opens; `which` (when
+// given) receives the device's number.
+int channel_open_first(bool lowest_first, int *which = nullptr);
+
+// Reads the next pending packet into a cleared kChannelReadSize area and
+// copies its first `len` bytes (at most kChannelReadSize) to `buffer`,
+// whatever the read returned. The read's result: the packet's length, or
+// negative with errno set (EAGAIN: nothing pending).
+int channel_read_copy(int fd, void *buffer, int len);
+
+// The pauses of a bounded wait for a reply that is normally pending as soon
+// as the request is written: 1 ms, then twice the last, at most 100 ms each,
+// the last one cut so that the pauses add up to `bound_ms`. A prompt reply
+// is still read within a millisecond or two, while a processor that never
+// answers costs a few dozen reads per wait instead of one a millisecond.
+class ReplyBackoff {
+public:
+    static constexpr int kFirstMs = 1;
+    static constexpr int kLongestMs = 100;
+
+    explicit ReplyBackoff(int bound_ms) : left_ms_(bound_ms > 0 ? bound_ms : 0) {}
+    // The next pause in milliseconds; 0 once the bound is spent.
+    int next();
+
+private:
+    int left_ms_;
+    int pause_ms_ = kFirstMs;
+};
+
+// channel_read_copy, read again after each pause of a ReplyBackoff of
+// `bound_ms` while nothing is pending: the first result that is not EAGAIN,
+// or the last one's when the bound is spent.
+int channel_read_wait(int fd, void *buffer, int len, int bound_ms);
+
+// A request whose header the caller built itself.
+inline constexpr uint16_t kChannelRawCommand = 0x00FF;
+// The sequence number of a request whose header is filled in here.
+inline constexpr uint16_t kChannelRequestSeq = 0xDEAD;
+// How long a request's reply is waited for once the request is written.
+inline constexpr int kChannelReplyWaitMs = 1000;
+
+enum class ExchangeStep { none, write, read };
+
+// One request/reply exchange on an open device. Unless `cmd` is
+// kChannelRawCommand, the request's header is filled in first (size
+// `in_size`, sequence kChannelRequestSeq, command `cmd`, service 0). The
+// request is written, and after a pause of 100 us the reply is read into
+// `out` (its first `out_size` bytes, at most kChannelReadSize), waiting
+// kChannelReplyWaitMs for one that is late. The reply's length, or -1 with
+// errno set and `failed` (when given) naming the step that failed (none:
+// arguments out of range).
+int channel_exchange(int fd, uint16_t cmd, void *in, int in_size, void *out, int out_size,
+                     ExchangeStep *failed = nullptr);
+
 }  // namespace kesta

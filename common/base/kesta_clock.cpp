@@ -1,5 +1,6 @@
 #include "kesta_clock.h"
 
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -35,7 +36,11 @@ const Origin &origin()
     return o;
 }
 
+std::atomic<double> last_sleep{0};
+
 }  // namespace
+
+double clock_last_sleep() { return last_sleep.load(std::memory_order_relaxed); }
 
 unsigned clock_scale() { return origin().scale; }
 
@@ -51,6 +56,7 @@ std::time_t clock_now()
 
 bool clock_sleep(double seconds)
 {
+    last_sleep.store(seconds, std::memory_order_relaxed);
     if (seconds <= 0)
         return true;
     double real = seconds / origin().scale;
@@ -58,6 +64,16 @@ bool clock_sleep(double seconds)
     ts.tv_sec = static_cast<time_t>(real);
     ts.tv_nsec = static_cast<long>((real - static_cast<double>(ts.tv_sec)) * 1e9);
     return ::nanosleep(&ts, nullptr) == 0;
+}
+
+int clock_timeout_ms(double seconds)
+{
+    double ms = seconds * 1000.0 / origin().scale;
+    if (ms < 1)
+        return 1;
+    if (ms > 2147483647.0)
+        return 2147483647;
+    return static_cast<int>(ms);
 }
 
 }  // namespace kesta

@@ -20,7 +20,16 @@ std::time_t clock_now();
 // with false, when a signal interrupts the sleep.
 bool clock_sleep(double seconds);
 
+// A time-out of `seconds` of clock time for poll(): real milliseconds,
+// at least 1.
+int clock_timeout_ms(double seconds);
+
 // The scale in force (1 when unset or invalid).
 unsigned clock_scale();
+
+// The clock seconds the latest clock_sleep of this process was asked for
+// (0 before the first): how long a wait is meant to be, for a test to read
+// without waiting it.
+double clock_last_sleep();
 
 }  // namespace kesta

@@ -5,6 +5,16 @@
 
 namespace kesta {
 
+// Closes the descriptors a daemon inherited from whoever started it, from
+// `first` up to the highest.
+inline void close_inherited_descriptors(int first = 3)
+{
+    if (::close_range(static_cast<unsigned>(first), ~0U, 0) == 0)
+        return;
+    for (int fd = ::getdtablesize() - 1; fd >= first; --fd)
+        ::close(fd);
+}
+
 class UniqueFd {
 public:
     UniqueFd() = default;

@@ -95,7 +95,7 @@ TEST_F(CollectorTest, StartupProducesEverySourceOncePerTickInPriorityOrder)
     EXPECT_NE(host.read(fcFile).find("vmhba2    qlnativefc"), std::string::npos);
     EXPECT_NE(host.read(sas2File).find("vmhba4    mpt3sas"), std::string::npos);
     EXPECT_EQ(host.read(routeFile), host.read("/fixture/cmd/localcli/network_ip_route_ipv4_list.out"));
-    EXPECT_NE(host.read(entFile).find("<interfaces>"), std::string::npos);
+    EXPECT_NE(host.read(entFile).find("IPv4 : [{'Address': u'192.0.2.21'"), std::string::npos);
     EXPECT_NE(host.read(entFile).find("VersionGet:"), std::string::npos);
 
 }

@@ -50,7 +50,7 @@ TEST_F(PciList, FixtureHostListNamesAndSlots)
 
     unsigned n = 0;
     DeviceCopy all = devices(0, &n);
-    ASSERT_EQ(n, 13u);  // 16 functions, the 3 bridges dropped
+    ASSERT_EQ(n, 15u);  // 18 functions, the 3 bridges dropped
 
     struct Want {
         int bus, dev, fn;
@@ -68,6 +68,7 @@ TEST_F(PciList, FixtureHostListNamesAndSlots)
         {3, 0, 0, "Adaptec", "Tesselon P8i Controller", 3, "smartpqi"},
         {5, 0, 0, "Kesta Enterprise", "QV Tesselon P4 Controller", 0, "nqvsa"},
         {4, 0, 1, "Intel Corporation", "QV Ethernet 10Gb 2-port SFP+ Adapter", 1, "i40en"},
+        {0x0b, 0, 0, "Vekora Storage", "VK1600 NVMe SSD Controller", 0, "nvme"},
     };
     for (const Want &w : want) {
         SCOPED_TRACE(testing::Message() << w.bus << ":" << w.dev << "." << w.fn);

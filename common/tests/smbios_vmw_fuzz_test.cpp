@@ -35,7 +35,11 @@ TEST(SmbiosReaderFuzz, MutatedImagesDecodeWithoutFault)
             switch (rng() % 3) {
             case 0: img[at] = static_cast<char>(rng()); break;
             case 1: img.resize(at); break;
-            default: img[31 + at % (img.size() > 31 ? img.size() - 31 : 1)] = 0; break;
+            default:
+                // A zero from byte 31 on, where the image still reaches it.
+                if (img.size() > 31)
+                    img[31 + at % (img.size() - 31)] = 0;
+                break;
             }
         }
         host.write(kesta::smbios::kDevicePath, img);

@@ -122,11 +122,19 @@ TEST_F(SmbiosReader, UuidByteOrderFollowsTheVersionField)
         const char *bytes;  // as stored
         const char *want;
     };
+    // The version field, read little-endian from bytes 14-15, tells the
+    // order the first three fields were stored in.
     const Case cases[] = {
-        // 0x11D0 all set: read little-endian as stored.
+        // 0x11D0: all of 0x11D0 set, read little-endian as stored.
         {"00112233-4455-d011-8899-aabbccddeeff", "33221100-5544-11d0-8899-aabbccddeeff"},
-        // 0xD011 set without all of 0x11D0: the first three fields swapped.
+        // 0xD1D1: all of 0x11D0 and all of 0xD011 set: still as stored.
+        {"00112233-4455-d1d1-8899-aabbccddeeff", "33221100-5544-d1d1-8899-aabbccddeeff"},
+        // 0xD011 and 0xD111: all of 0xD011 set without all of 0x11D0: stored
+        // in network order, the first three fields swapped.
         {"00112233-4455-11d0-8899-aabbccddeeff", "00112233-4455-11d0-8899-aabbccddeeff"},
+        {"00112233-4455-11d1-8899-aabbccddeeff", "00112233-4455-11d1-8899-aabbccddeeff"},
+        // 0x41A3: neither mask all set: as stored.
+        {"00112233-4455-a341-8899-aabbccddeeff", "33221100-5544-41a3-8899-aabbccddeeff"},
         // 0 is taken as stored.
         {"00112233-4455-0000-8899-aabbccddeeff", "33221100-5544-0000-8899-aabbccddeeff"},
     };

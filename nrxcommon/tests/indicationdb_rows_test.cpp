@@ -132,6 +132,79 @@ TEST_F(RowsTest, EveryClassHoldsItsKeysInOrderInBothRowSets) {
     EXPECT_EQ(ia64Classes, 18u);
 }
 
+// Every column of every row, as the row lists give it. The table is made by
+// alert_rows_expected.py from the lists and was checked by hand; a text the
+// lists leave to the implementer is nullptr and not compared here.
+struct ExpectedRow {
+    char const* machine;
+    char const* className;
+    int key;
+    char const* idText;
+    int severity;
+    unsigned category;
+    unsigned subCategory;
+    unsigned short alertType;
+    unsigned short cause;
+    char const* provider;
+    char const* summary;
+    char const* otherCategory;
+    char const* description;
+    char const* causeDescription;
+    char const* actions;
+};
+
+ExpectedRow const kExpectedRows[] = {
+#include "indicationdb_expected_rows.inc"
+};
+
+TEST_F(RowsTest, EveryRowIsTheListedRowColumnForColumn) {
+    std::vector<std::pair<std::string, std::string>> sets;
+    std::map<std::pair<std::string, std::string>, std::vector<ExpectedRow const*>> expected;
+    for (ExpectedRow const& e : kExpectedRows) {
+        auto set = std::pair<std::string, std::string>(e.machine, e.className);
+        if (!expected.count(set)) {
+            sets.push_back(set);
+        }
+        expected[set].push_back(&e);
+    }
+    std::size_t compared = 0;
+    for (auto const& set : sets) {
+        SCOPED_TRACE(set.first + " " + set.second);
+        auto const rows = rowsOf(set.first.c_str(), set.second);
+        auto const& want = expected[set];
+        ASSERT_EQ(rows.size(), want.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            NRX::IndDBRec const& r = rows[i];
+            ExpectedRow const& e = *want[i];
+            SCOPED_TRACE("key " + std::to_string(e.key));
+            EXPECT_EQ(r.className, set.second);
+            EXPECT_EQ(r.eventId, e.key);
+            EXPECT_EQ(r.eventIdText, e.idText);
+            EXPECT_EQ(r.perceivedSeverity, e.severity);
+            EXPECT_EQ(r.eventCategory, e.category);
+            EXPECT_EQ(r.eventSubCategory, e.subCategory);
+            EXPECT_EQ(r.alertType, e.alertType);
+            EXPECT_EQ(r.probableCause, e.cause);
+            EXPECT_EQ(r.providerName, e.provider);
+            EXPECT_EQ(r.summary, e.summary);
+            EXPECT_EQ(r.otherEventCategory, e.otherCategory);
+            EXPECT_EQ(r.reservedText1, "");
+            EXPECT_EQ(r.reservedText2, "");
+            if (e.description) {
+                EXPECT_EQ(r.description, e.description);
+            }
+            if (e.causeDescription) {
+                EXPECT_EQ(r.probableCauseDescription, e.causeDescription);
+            }
+            if (e.actions) {
+                EXPECT_EQ(r.recommendedActions, e.actions);
+            }
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 152u + 99u);
+}
+
 bool isDecimal(std::string const& text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char ch) {
         return ch >= '0' && ch <= '9';

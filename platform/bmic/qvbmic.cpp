@@ -354,7 +354,9 @@ bmic_controller_list_t *make_list(Sim &sim, zksim::Driver driver, int &count)
         auto *e = static_cast<bmic_controller_list_t *>(std::calloc(1, sizeof(bmic_controller_list_t)));
         if (e == nullptr)
             break;
-        std::snprintf(e->device_node, sizeof e->device_node, "%s", c.node.c_str());
+        // A node as long as the field fills it without a terminating zero,
+        // as a driver may hand it out.
+        std::memcpy(e->device_node, c.node.data(), std::min(c.node.size(), sizeof e->device_node));
         std::memcpy(e->lun_address, c.lun, 8);
         e->slot = c.slot;
         *tail = e;

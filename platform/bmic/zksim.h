@@ -19,7 +19,9 @@
 //       bmic_qvdzk_discover_controllers; native: by
 //       bmic_nqvzk_discover_controllers, reached by handle and slot. The
 //       device node is a file under KESTA_ROOT that the simulator creates
-//       when it installs the scenario, unless "nofile".
+//       when it installs the scenario, unless "nofile". A node of 1024
+//       characters or more fills its discovery entry's field without a
+//       terminating zero (cut there).
 //   board <id>                       identify-controller board id
 //   pci <seg>:<bus>:<dev>.<fn> [word <n>]   (hexadecimal numbers)
 //   driver-info <name> <version>

@@ -52,6 +52,8 @@ struct Broker {
     std::deque<Item> backlog;     // queued while no client was connected
     std::map<const zk_eventbroker_event_t *, Handed *> outstanding;
     zksim::FaultSet faults;
+    bool holdRegistrations = false;
+    int registrationsHeld = 0;
     unsigned entries = 0;
     Counts counts;
     // The entries file: written in count order, so that two readers entering
@@ -310,12 +312,30 @@ bool wait_for_entries(unsigned count, double seconds)
     return b.changed.wait_until(lock, deadline, [&b, count] { return b.entries >= count; });
 }
 
+void hold_registrations(bool hold)
+{
+    Broker &b = broker();
+    std::lock_guard<std::mutex> lock(b.mutex);
+    b.holdRegistrations = hold;
+    b.changed.notify_all();
+}
+
+int registrations_held()
+{
+    Broker &b = broker();
+    std::lock_guard<std::mutex> lock(b.mutex);
+    return b.registrationsHeld;
+}
+
 Counts counts()
 {
     Broker &b = broker();
     std::lock_guard<std::mutex> lock(b.mutex);
     Counts c = b.counts;
     c.running = b.runningServers > 0;
+    c.connected = 0;
+    for (const auto &[h, client] : b.clients)
+        c.connected += client.connected ? 1 : 0;
     c.outstanding = static_cast<int>(b.outstanding.size());
     return c;
 }
@@ -330,6 +350,7 @@ void reset()
     b.clients.clear();
     b.backlog.clear();
     b.faults = zksim::FaultSet{};
+    b.holdRegistrations = false;
     b.pendingStop = false;
     b.entries = 0;
     b.counts = Counts{};
@@ -373,7 +394,13 @@ void zk_eventbroker_stop(void)
 int zk_eventbroker_register_for_events(void)
 {
     Broker &b = broker();
-    std::lock_guard<std::mutex> lock(b.mutex);
+    std::unique_lock<std::mutex> lock(b.mutex);
+    if (b.holdRegistrations) {
+        ++b.registrationsHeld;
+        b.changed.notify_all();
+        b.changed.wait(lock, [&b] { return !b.holdRegistrations; });
+        --b.registrationsHeld;
+    }
     if (std::optional<zksim::Fault> f = b.faults.take("register_for_events", "*");
         f && f->effect == zksim::Fault::Effect::Result)
         return f->value;

@@ -47,6 +47,12 @@ bool queue_for_other_process(const std::string &line, std::string &error);
 // A registration fault of this process; result is what the call returns.
 void fail_registration(int result, bool once);
 
+// While held, registrations wait inside zk_eventbroker_register_for_events
+// (a client that registers late); releasing lets them go on.
+void hold_registrations(bool hold);
+// Registrations waiting in the hold now.
+int registrations_held();
+
 // get_event entries so far, and a wait (real seconds) for a count.
 unsigned entries();
 bool wait_for_entries(unsigned count, double seconds);
@@ -55,6 +61,7 @@ struct Counts {
     int starts = 0;          // start calls that ran a server
     bool running = false;    // a server runs now
     int registrations = 0;   // handles handed out
+    int connected = 0;       // clients registered and not disconnected
     int handedOut = 0;       // records handed out (markers included)
     int freed = 0;
     int badFrees = 0;        // frees of records not handed out, or freed twice

@@ -1,4 +1,5 @@
 #include "MPMRA.h"
+#include "MPMRAStandin.h"
 
 #include "mra_fixture.h"
 #include "standin_text.h"
@@ -7,6 +8,8 @@
 #include <climits>
 #include <cstdio>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string_view>
 
 namespace {
@@ -89,7 +92,38 @@ std::string recordLine(varbind const &v)
     return line + "\n";
 }
 
+std::mutex sinkMutex;
+std::shared_ptr<mpmra_standin::TrapSink> currentSink;
+
+// The sink is called outside the lock, so it may pass traps itself.
+void toSink(mpmra_standin::PassedTrap const &trap)
+{
+    std::shared_ptr<mpmra_standin::TrapSink> sink;
+    {
+        std::lock_guard<std::mutex> lock(sinkMutex);
+        sink = currentSink;
+    }
+    if (sink && *sink)
+        (*sink)(trap);
+}
+
 }  // namespace
+
+namespace mpmra_standin {
+
+void setTrapSink(TrapSink sink)
+{
+    std::lock_guard<std::mutex> lock(sinkMutex);
+    currentSink = std::make_shared<TrapSink>(std::move(sink));
+}
+
+void clearTrapSink()
+{
+    std::lock_guard<std::mutex> lock(sinkMutex);
+    currentSink.reset();
+}
+
+}  // namespace mpmra_standin
 
 MPMRA::~MPMRA() = default;
 
@@ -117,5 +151,6 @@ int MPMRASMIF::sentSnmpTrapPassThrough(unsigned int const &trapNumber,
         record += recordLine(v);
     if (!standin_text::append_file(trapsPath, record))
         logger_.warn("trap %u not recorded in %s", trapNumber, trapsPath);
+    toSink({trapNumber, vars, result});
     return result;
 }

@@ -67,3 +67,13 @@ inline varbind integerVarbind(std::span<std::uint32_t const> oid, std::int32_t v
     v.valueLength = sizeof value;
     return v;
 }
+
+// INTEGER of 16 bits: the value in the first two bytes, in the host's byte
+// order; length 2.
+inline varbind integer16Varbind(std::span<std::uint32_t const> oid, std::uint16_t value)
+{
+    varbind v = varbindFor(varbindInteger, oid);
+    std::memcpy(v.value, &value, sizeof value);
+    v.valueLength = sizeof value;
+    return v;
+}

@@ -84,6 +84,7 @@ grep -q '"code":12,.*"data":"ed55000000000000' "$DHX" || fail "memory record"  #
 grep -q '"subtype":7,.*"code":13,"size":64' "$DHX" || fail "processor record of 8 CPUs"
 e2e_wait_log "$SYSLOG" 'kesta-dhx.*Halvex System Logger is running' 5 || fail "no running line in syslog"
 expect_eq "$(logs 3)" 1 "OS information records before anything happened"
+[ -n "$(e2e_procs_named kesta-dhx)" ] || fail "no feeder process of this agent"
 
 # A cleared log: the descriptors and the static records once more, no boot record.
 ctl dhx cleared
@@ -111,7 +112,9 @@ wait "$AGENT_PID" 2>/dev/null || true
 expect_eq "$(logs 2)" 1 "shutdown records"
 expect_eq "$(count '"op":"unregister"')" 2 "unregistrations"
 tail -3 "$DHX" | head -1 | grep -q '"code":2,' || fail "the shutdown record is not followed by the unregistrations"
-pgrep -f "kesta-dhx" >/dev/null 2>&1 && [ -n "$(pgrep -s 0 -f kesta-dhx)" ] && fail "feeder left running"
+end=$((SECONDS + 10))
+while [ -n "$(e2e_procs_named kesta-dhx)" ] && [ "$SECONDS" -lt "$end" ]; do sleep 0.2; done
+[ -z "$(e2e_procs_named kesta-dhx)" ] || fail "feeder left running: $(e2e_procs_named kesta-dhx)"
 stop_all
 
 # ---- a disabled health log: nothing is sent, the feeder sleeps ----

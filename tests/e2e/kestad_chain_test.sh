@@ -51,22 +51,18 @@ e2e_expect_walk "revisions" "$(e2e_snmpbulkwalk 1.3.6.1.4.1.232.11.1; e2e_snmpbu
 1.3.6.1.4.1.232.18.1.3.0|INTEGER: 2
 T
 # Whole walks of both groups, in order (snmpbulkwalk fails on an OID that
-# does not increase), hold the host's NICs and file systems. A NIC table
-# loaded before the collector's first NIC files stays empty for its cache
-# time (60 s, not sped up).
+# does not increase), hold the host's NICs and file systems. A table loaded
+# before the collector's first files of its source stays empty for its
+# cache time (60 s for the NICs, 120 s for the file systems, not sped up):
+# the first walk of the host group waits for the file systems' files, which
+# a loaded machine's collector may take a while to make.
+for _ in $(seq 600); do [ -e "$KESTA_ROOT/tmp/kestafsys.done" ] && break; sleep 0.1; done
 for _ in $(seq 90); do
   nic=$(e2e_snmpbulkwalk 1.3.6.1.4.1.232.18) || fail "walk of 232.18: $nic"
-  grep -q '232\.18\.2\.2\.1\.1\.21\.' <<<"$nic" && break
+  host=$(e2e_snmpbulkwalk 1.3.6.1.4.1.232.11) || fail "walk of 232.11: $host"
+  grep -q '232\.18\.2\.2\.1\.1\.21\.' <<<"$nic" && grep -q '232\.11\.2\.4\.1\.1\.2\.' <<<"$host" && break
   sleep 1
 done
-# A file-system table loaded before the collector's listing exists stays
-# empty for its whole cache period (two real minutes): walk the host group
-# once the listing is there.
-for _ in $(seq 600); do
-  [ -e "$KESTA_ROOT/tmp/kesta-fsys.txt" ] && break
-  sleep 0.1
-done
-host=$(e2e_snmpbulkwalk 1.3.6.1.4.1.232.11) || fail "walk of 232.11: $host"
 e2e_expect_walk "host group" "$host" <<'T'
 1.3.6.1.4.1.232.11.2.4.1.1.2.0|STRING: "VMFS-6 on /vmfs/volumes/datastore1"
 T

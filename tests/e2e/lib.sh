@@ -106,16 +106,24 @@ e2e_snmpd_stop() {
 e2e_snmp_begin() {
   E2E_AGENTX=$E2E_DIR/agentx.sock
   e2e_snmp_peers
-  E2E_PACKETS=$E2E_DIR/packets.log
-  e2e_spawn "$KESTA_BIN/mpsim" --agentx="$E2E_AGENTX" --control="$E2E_DIR/mpsim.ctl" \
-    --log="$E2E_PACKETS" --ready="$E2E_DIR/mpsim.ready" ${E2E_MPSIM_ARGS:-}
-  E2E_MPSIM_PID=$!
-  for _ in $(seq 100); do [ -e "$E2E_DIR/mpsim.ready" ] && break; sleep 0.1; done
-  [ -e "$E2E_DIR/mpsim.ready" ] || fail "mpsim did not start"
+  e2e_mpsim_start
   KESTA_TIME_SCALE=${KESTA_TIME_SCALE:-100} e2e_spawn "$KESTA_BIN/kestahelper" -f "$@" \
     >"$E2E_AGENT_LOG" 2>&1
   E2E_AGENT_PID=$!
   e2e_wait_registered 1 || fail "the agent did not register: $(tail -20 "$E2E_AGENT_LOG")"
+}
+
+# e2e_mpsim_start: the simulated processor, relaying AgentX to the master
+# on $E2E_AGENTX (none when empty), packet log $E2E_PACKETS, extra
+# arguments from $E2E_MPSIM_ARGS.
+e2e_mpsim_start() {
+  E2E_PACKETS=$E2E_DIR/packets.log
+  # shellcheck disable=SC2086
+  e2e_spawn "$KESTA_BIN/mpsim" ${E2E_AGENTX:+--agentx="$E2E_AGENTX"} --control="$E2E_DIR/mpsim.ctl" \
+    --log="$E2E_PACKETS" --ready="$E2E_DIR/mpsim.ready" ${E2E_MPSIM_ARGS:-}
+  E2E_MPSIM_PID=$!
+  for _ in $(seq 100); do [ -e "$E2E_DIR/mpsim.ready" ] && break; sleep 0.1; done
+  [ -e "$E2E_DIR/mpsim.ready" ] || fail "mpsim did not start"
 }
 
 # e2e_snmp_peers: snmptrapd, snmpd with its AgentX master on $E2E_AGENTX
@@ -184,19 +192,145 @@ e2e_wait_trap() {  # pattern (for coldStart also its OID)
   e2e_wait_log "$E2E_TRAPS" "$pat" 30
 }
 
-# Served values against expected ones written out by hand:
-#   e2e_walk_value OID          the value of exactly OID in the walk output
-#                               on standard input, as snmpwalk -On prints it
-#                               ("INTEGER: 2", "STRING: \"text\"", "\"\"")
-#   e2e_expect_walk LABEL WALK  each "OID|value" line of standard input
-#                               against the walk output WALK
-e2e_walk_value() { awk -v o=".$1" '$1 == o { sub(/^[^=]*= /, ""); print; exit }'; }
-e2e_expect_walk() {
-  local oid want
-  while IFS='|' read -r oid want; do
-    [ -n "$oid" ] || continue
-    expect_eq "$(e2e_walk_value "$oid" <<<"$2")" "$want" "$1 $oid"
+# ---------------------------------------------------------------------------
+# Expected values. Every served or sent value a scenario checks is written
+# by hand in a table and judged here, and a mismatch shows the whole
+# difference at once.
+#
+#   e2e_expect_lines NAME ACTUAL <<'T'        ACTUAL and T: lines
+#                                             "OID = TYPE: value"
+#   e2e_expect_subtree NAME OID <<'T'         the bulk walk of OID, all of
+#                                             it; lines "SUFFIX = TYPE:
+#                                             value", the suffix following
+#                                             OID
+#   e2e_expect_table NAME ENTRY "IDX..." <<'T'
+#                                             the bulk walk of a table's
+#                                             entry OID, written column by
+#                                             column: "COL TYPE: v1 | v2 ..."
+#                                             one value per index of IDX
+#                                             (in walk order); columns in
+#                                             ascending order
+#   e2e_expect_walk NAME WALK <<EOF           only the listed objects of the
+#                                             walk output WALK: lines
+#                                             "OID|TYPE: value"
+#   e2e_walk_value OID                        the value of exactly OID in the
+#                                             walk output on standard input
+#   e2e_trap_varbinds PATTERN                 the varbinds of the first trap
+#                                             whose line matches, one a line
+# Values are written as net-snmp prints them: strings in double quotes,
+# bytes that do not print as "Hex-STRING: 01 02". A value "*" takes any
+# value of that type (a time, a counter that moves). Blank lines and lines
+# starting with "#" are skipped.
+
+# Lines of a table text without comments, blanks and outer blanks.
+e2e_table_lines() {
+  local line
+  while IFS= read -r line || [ -n "$line" ]; do
+    line=${line#"${line%%[![:space:]]*}"}
+    line=${line%"${line##*[![:space:]]}"}
+    [ -z "$line" ] || [ "${line:0:1}" = "#" ] && continue
+    printf '%s\n' "$line"
   done
+}
+
+# net-snmp prints an empty string without its type and hex bytes with a
+# blank after each; both are made comparable.
+e2e_value_lines() {
+  sed -E 's/ = ""$/ = STRING: ""/; s/[[:space:]]+$//'
+}
+
+e2e_expect_lines() {  # name actual < expected
+  local name=$1 actual want got i
+  actual=$(e2e_value_lines <<<"$2")
+  mapfile -t want < <(e2e_table_lines | e2e_value_lines)
+  mapfile -t got <<<"$actual"
+  [ -n "$actual" ] || got=()
+  # A "*" takes the value found at the same place with the same OID and type.
+  for i in "${!want[@]}"; do
+    if [[ "${want[i]}" == *": *" && "${got[i]:-}" == "${want[i]%\*}"* ]]; then
+      want[i]=${got[i]}
+    fi
+  done
+  local w g
+  w=$(printf '%s\n' "${want[@]}")
+  g=$(printf '%s\n' "${got[@]}")
+  if [ "$w" != "$g" ]; then
+    echo "FAIL: $name: served values differ from the expected ones (- expected, + served):" >&2
+    diff <(printf '%s\n' "$w") <(printf '%s\n' "$g") | sed -n 's/^</-/p; s/^>/+/p' >&2
+    exit 1
+  fi
+}
+
+e2e_expect_subtree() {  # name oid < "suffix = TYPE: value" lines
+  local name=$1 base=$2 walk
+  walk=$(e2e_snmpbulkwalk "$base" 2>&1 | grep -v '^End of MIB' | sed "s/^\.${base//./\\.}\.//")
+  e2e_expect_lines "$name" "$walk"
+}
+
+e2e_expect_table() {  # name entry-oid "index..." < column lines
+  local name=$1 base=$2 line col type rest cell want="" i
+  local -a idx cells
+  read -ra idx <<<"$3"
+  while IFS= read -r line; do
+    col=${line%%[[:space:]]*}
+    rest=${line#"$col"}
+    rest=${rest#"${rest%%[![:space:]]*}"}
+    type=${rest%%:*}
+    rest=${rest#*:}
+    IFS='|' read -ra cells <<<"$rest"
+    [ "${#cells[@]}" = "${#idx[@]}" ] ||
+      fail "$name: column $col has ${#cells[@]} values for ${#idx[@]} rows"
+    for i in "${!idx[@]}"; do
+      cell=${cells[i]}
+      cell=${cell#"${cell%%[![:space:]]*}"}
+      cell=${cell%"${cell##*[![:space:]]}"}
+      want+="$col.${idx[i]} = $type: $cell"$'\n'
+    done
+  done < <(e2e_table_lines)
+  e2e_expect_subtree "$name" "$base" <<<"$want"
+}
+
+e2e_walk_value() { awk -v o=".$1" '$1 == o { sub(/^[^=]*= /, ""); print; exit }'; }
+
+e2e_expect_walk() {  # name walk < "OID|value" lines
+  local oid value want="" got=""
+  while IFS='|' read -r oid value; do
+    [ -n "$oid" ] || continue
+    want+=".$oid = $value"$'\n'
+    got+=".$oid = $(e2e_walk_value "$oid" <<<"$2")"$'\n'
+  done
+  e2e_expect_lines "$1" "$got" <<<"$want"
+}
+
+e2e_trap_varbinds() {  # pattern
+  grep -E -m1 -- "$1" "$E2E_TRAPS" | tr '\t' '\n'
+}
+
+# The processes named NAME (their process name, not their command line)
+# that run under this scenario's root.
+e2e_procs_named() {  # name
+  local p comm
+  for p in /proc/[0-9]*; do
+    comm=
+    read -r comm 2>/dev/null <"$p/comm" || continue
+    [ "$comm" = "$1" ] || continue
+    grep -qxF "KESTA_ROOT=$KESTA_ROOT" <(tr '\0' '\n' <"$p/environ" 2>/dev/null) && echo "${p#/proc/}"
+  done
+  return 0
+}
+
+# ---------------------------------------------------------------------------
+# The simulated SAS HBAs of the fixture host (fixture/sas/topology, read
+# again for every command), serving their devices under $KESTA_ROOT/dev;
+# started before the agent, which opens the HBAs once at start-up.
+#   e2e_sashbasim_start            waits until the devices are served;
+#                                  its log is $E2E_SASHBA_LOG
+e2e_sashbasim_start() {
+  E2E_SASHBA_LOG=$E2E_DIR/sashbasim.log
+  rm -f "$E2E_DIR/sashbasim.ready"
+  e2e_spawn "$KESTA_BIN/sashbasim" --root="$KESTA_ROOT" --log="$E2E_SASHBA_LOG" --ready="$E2E_DIR/sashbasim.ready"
+  for _ in $(seq 100); do [ -e "$E2E_DIR/sashbasim.ready" ] && return 0; sleep 0.1; done
+  fail "sashbasim did not start"
 }
 
 # ---------------------------------------------------------------------------
@@ -221,6 +355,10 @@ e2e_kestad_begin() {
   E2E_AGENTX=$KESTA_ROOT/var/agentx/bmc
   mkdir -p "$KESTA_ROOT/var/agentx"
   e2e_snmp_peers
+  e2e_kestad_start "$@"
+}
+
+e2e_kestad_start() {  # [kestad args...]: kestad -f on the peers already up
   KESTA_TIME_SCALE=${KESTA_TIME_SCALE:-100} e2e_spawn "$KESTA_BIN/kestad" -f "$@" \
     >"$E2E_AGENT_LOG" 2>&1
   E2E_AGENT_PID=$!
@@ -268,6 +406,61 @@ e2e_revlisten_stop() {
 e2e_rev_marker() {  # on|off
   if [ "$1" = on ]; then touch "$KESTA_ROOT/opt/kesta/brova_rev.text"
   else rm -f "$KESTA_ROOT/opt/kesta/brova_rev.text"; fi
+}
+
+# ---------------------------------------------------------------------------
+# The brovad chain: snmpd's AgentX master on $E2E_DIR/agentx.sock behind the
+# simulated processor, which relays the channel's AgentX to it; brovad's
+# forward proxy on the channel, serving $KESTA_ROOT/var/agentx/bmc; kestad
+# in the foreground as its client. brovad always daemonises: it runs under
+# the subreaper tool, so that stopping that stops the daemon and every
+# child it forked. brovad's clock runs $E2E_BROVAD_SCALE (10) times faster.
+#
+#   e2e_brovad_begin [kestad args...]   start it all; waits until kestad's
+#                                       session is open
+#   e2e_brovad_start / e2e_brovad_stop  brovad alone (its first process's
+#                                       exit status in $E2E_DIR/brovad.status)
+#   e2e_brovad_procs                    the brovad processes still running
+#                                       under the subreaper, "pid program"
+#   e2e_brovad_cmd ARGS...              one brovad command: its standard
+#                                       output in $E2E_OUT, status in $E2E_RC
+e2e_brovad_begin() {
+  E2E_AGENTX=$E2E_DIR/agentx.sock
+  e2e_snmp_peers
+  e2e_mpsim_start
+  e2e_brovad_start
+  e2e_kestad_start "$@"
+}
+
+e2e_brovad_start() {
+  mkdir -p "$KESTA_ROOT/var"
+  rm -f "$E2E_DIR/brovad.status"
+  KESTA_TIME_SCALE=${E2E_BROVAD_SCALE:-10} e2e_spawn "$KESTA_BIN/subreaper" \
+    --status="$E2E_DIR/brovad.status" "$KESTA_BIN/brovad"
+  E2E_BROVAD_PID=$!
+  for _ in $(seq 100); do [ -S "$KESTA_ROOT/var/agentx/bmc" ] && return 0; sleep 0.1; done
+  fail "brovad does not serve /var/agentx/bmc: $(tail -5 "$E2E_SYSLOG" 2>/dev/null)"
+}
+
+e2e_brovad_stop() {
+  kill -TERM "$E2E_BROVAD_PID" 2>/dev/null || true
+  wait "$E2E_BROVAD_PID" 2>/dev/null || true
+}
+
+e2e_brovad_procs() {  # the subreaper's descendants that run brovad
+  ps -eo pid=,ppid=,args= | awk -v top="$E2E_BROVAD_PID" -v b="$KESTA_BIN/brovad" '
+    { parent[$1] = $2; prog[$1] = $3; line[$1] = $1 " " $3 }
+    END {
+      for (p in parent) {
+        for (q = parent[p]; q != "" && q != top && q > 1; q = parent[q]) {}
+        if (q == top && prog[p] == b) print line[p]
+      }
+    }'
+}
+
+e2e_brovad_cmd() {
+  E2E_RC=0
+  E2E_OUT=$(KESTA_TIME_SCALE=${E2E_BROVAD_SCALE:-10} "$KESTA_BIN/brovad" "$@") || E2E_RC=$?
 }
 
 # e2e_snmpd_agentx_pdus: the AgentX PDUs snmpd received on its Unix socket,

@@ -24,23 +24,43 @@ done
 for _ in $(seq 300); do [ "$(rows $HOST.2.4.1.1.1)" = 4 ] && break; sleep 0.1; done
 expect_eq "$(rows $HOST.2.4.1.1.1)" 4 "file-system rows"
 
-# vqxHostOs scalars.
-expect_eq "$(get $HOST.1.1.0)" 1 "revision major"
-expect_eq "$(get $HOST.1.2.0)" 35 "revision minor"
-expect_eq "$(get $HOST.2.2.1.0)" "VMware ESXi 6.5.0 Build-4564106" "OS description"
-expect_eq "$(get $HOST.2.2.2.0)" "6.5.0 Build-4564106" "OS version"
-expect_eq "$(get $HOST.2.2.4.0)" 25 "OS type"
-expect_eq "$(get $HOST.2.2.6.0)" Server "role"
-expect_eq "$(get $HOST.2.2.7.0)" Server "role again"
-expect_eq "$(get $HOST.2.7.3.0)" 650.11.1.5 "agent version"
-[[ "$(get $HOST.2.2.13.0)" == VMkernel\ esx-fixture01.example.com\ 6.5.0* ]] || fail "kernel line"
-generic=$(e2e_snmpget -Oqv -Ox $HOST.2.8.1.0 | tr -d ' \n"')
-expect_eq "$generic" 67656E657269632074726170206461746100 "generic trap data with its zero octet"
-status=$(e2e_snmpget -Oqv -Ox $HOST.2.10.1.0 | tr -d ' \n"')
-expect_eq "${#status}" 160 "80-octet status array"
-expect_eq "${status:88:8}" 01020123 "host entry: started, ok, revision 1.35"
-health=$(e2e_snmpget -Oqv -Ox $HOST.2.10.7.0 | tr -d ' \n"')
-expect_eq "${#health}" 128 "64-octet health array"
+# vqxHostOs scalars: the identity from the fixture's version listing and
+# kernel line (uname -a), the host name from uname's node name.
+e2e_expect_subtree "vqxHostOs revision" $HOST.1 <<'T'
+1.0 = INTEGER: 1
+2.0 = INTEGER: 35
+3.0 = INTEGER: 2
+T
+e2e_expect_subtree "vqxHostOs identity" $HOST.2.2 <<'T'
+1.0 = STRING: "VMware ESXi 6.5.0 Build-4564106"
+2.0 = STRING: "6.5.0 Build-4564106"
+3.0 = STRING: "VMware ESXi 6.5.0 Build-4564106"
+4.0 = INTEGER: 25
+5.0 = INTEGER: 3
+6.0 = STRING: "Server"
+7.0 = STRING: "Server"
+12.0 = STRING: "esx-fixture01.example.com"
+13.0 = STRING: "VMkernel esx-fixture01.example.com 6.5.0 #1 SMP Release build-4564106 Oct 26 2016 22:25:03 x86_64 x86_64 x86_64 ESXi"
+T
+e2e_expect_subtree "vqxHostOs scalar 2.4.2" $HOST.2.4.2 <<'T'
+0 = INTEGER: 2
+T
+# 2.7.1 has no value: the walk passes on to the agent version.
+e2e_expect_subtree "vqxHostOs software group" $HOST.2.7 <<'T'
+3.0 = STRING: "650.11.1.5"
+T
+hex() { e2e_snmpget -Oqv -Ox "$1" | tr -d ' \n"'; }
+zeros() { printf '%0*d' $(($1 * 2)) 0; }
+expect_eq "$(hex $HOST.2.8.1.0)" 67656E657269632074726170206461746100 "generic trap data with its zero octet"
+# Each module's entry: started, its condition, its revision. Entry 5
+# SCSI/SAS (no SAS HBA answers, ok, 1.43), 11 host OS (ok, 1.35), 14
+# IDE/SATA (the fixture's disks ok, 1.9), 18 NIC (the NICs ok, 1.45); no
+# other module writes the array.
+expect_eq "$(hex $HOST.2.10.1.0)" \
+  "$(zeros 20)0102012B$(zeros 20)01020123$(zeros 8)01020109$(zeros 12)0102012D$(zeros 4)" "80-octet status array"
+# Health bytes: 10 the SAS drives (none), 12 the IDE/SATA disks, 14 the
+# NICs; the host module writes none.
+expect_eq "$(hex $HOST.2.10.7.0)" "$(zeros 10)0200020002$(zeros 49)" "64-octet health array"
 for o in 2.6.2.0 2.7.1.0 2.11.1.0; do
   e2e_snmpget $HOST.$o | grep -q "No Such Instance" || fail "$o should be noSuchInstance"
 done
@@ -48,28 +68,67 @@ for o in 2.3.1.0 2.2.8.0 1.4.0; do
   e2e_snmpget $HOST.$o | grep -q "No Such Object" || fail "$o should be noSuchObject"
 done
 
-# File systems: sizes in MB and the percent rule.
-expect_eq "$(get $HOST.2.4.1.1.2.0)" "VMFS-6 on /vmfs/volumes/datastore1" "file-system name"
-expect_eq "$(get $HOST.2.4.1.1.3.0)" 563455 "size in MB"
-expect_eq "$(get $HOST.2.4.1.1.5.0)" 2 "percent used"
-expect_eq "$(get $HOST.2.4.1.1.5.3)" 69 "percent used of the last"
-expect_eq "$(get $HOST.2.4.1.1.6.1)" -1 "no inode counts"
-expect_eq "$(get $HOST.2.4.1.1.9.2)" "$(get $HOST.2.4.1.1.2.2)" "column 9 repeats column 2"
+# File systems from the fixture's df listing (bytes on ESXi 6.5): rows from
+# 0 in listing order, sizes in whole megabytes, percent used from size and
+# available space, no inode counts.
+e2e_expect_table "vqxHoFileSysTable" $HOST.2.4.1.1 "0 1 2 3" <<'T'
+1 INTEGER: 0 | 1 | 2 | 3
+2 STRING: "VMFS-6 on /vmfs/volumes/datastore1" | "vfat on /vmfs/volumes/5a1b2c3d-4e5f6071-8293-a4b5c6d7e8f9" | "vfat on /vmfs/volumes/5a1b2c3e-01234567-89ab-a4b5c6d7e8f9" | "vfat on /vmfs/volumes/5a1b2c3f-76543210-fedc-a4b5c6d7e8f9"
+# 590826340352, 261853184, 261853184, 299712512 bytes
+3 INTEGER: 563455 | 249 | 249 | 285
+# 17121148928, 162643968, 162357248, 207527936 bytes
+4 INTEGER: 16328 | 155 | 154 | 197
+# (size - available) x 100 / size with available 547127, 94, 94, 87 MB
+5 INTEGER: 2 | 62 | 62 | 69
+6 INTEGER: -1 | -1 | -1 | -1
+7 INTEGER: -1 | -1 | -1 | -1
+8 INTEGER: 2 | 2 | 2 | 2
+9 STRING: "VMFS-6 on /vmfs/volumes/datastore1" | "vfat on /vmfs/volumes/5a1b2c3d-4e5f6071-8293-a4b5c6d7e8f9" | "vfat on /vmfs/volumes/5a1b2c3e-01234567-89ab-a4b5c6d7e8f9" | "vfat on /vmfs/volumes/5a1b2c3f-76543210-fedc-a4b5c6d7e8f9"
+T
 
-# Memory from the collector's memory file.
-expect_eq "$(get $HOST.2.13.1.0)" 65439 "total memory"
-expect_eq "$(get $HOST.2.13.4.0)" 59105 "kernel unreserved"
+# Memory from the collector's memory line: the esxtop sample's machine,
+# free, kernel reserved and kernel unreserved megabytes.
+e2e_expect_subtree "vqxHostOsMem" $HOST.2.13 <<'T'
+1.0 = INTEGER: 65439
+2.0 = INTEGER: 43442
+3.0 = INTEGER: 2934
+4.0 = INTEGER: 59105
+T
 
-# Running software: HOST-RESOURCES rows by PID, ours numbered from 1.
+# Running software from the fixture's process listing. The name is the
+# 30-character column between "Name" and "Security", blanks included; the
+# path is the command's first word and the parameters the rest.
 for _ in $(seq 300); do [ "$(rows 1.3.6.1.2.1.25.4.2.1.1)" = 5 ] && break; sleep 0.1; done
-hr=$(e2e_snmpwalk 1.3.6.1.2.1.25.4.2.1.1)
-expect_eq "$(grep -c INTEGER <<<"$hr")" 5 "hrSWRunTable rows"
-grep -q '^\.1\.3\.6\.1\.2\.1\.25\.4\.2\.1\.1\.2099218 = INTEGER: 2099218' <<<"$hr" || fail "PID index"
-expect_eq "$(get 1.3.6.1.2.1.25.4.2.1.4.2099218)" hostd "path"
-expect_eq "$(get 1.3.6.1.2.1.25.4.2.1.3.2099218)" .0.0 "hrSWRunID"
+name() { printf '"%-30s"' "$1"; }
+PIDS="2097152 2098043 2099218 2099702 2100341"
+NAMES="$(name init) | $(name vmsyslogd) | $(name hostd) | $(name snmpd) | $(name kestahelper)"
+e2e_expect_table "hrSWRunTable" 1.3.6.1.2.1.25.4.2.1 "$PIDS" <<T
+1 INTEGER: 2097152 | 2098043 | 2099218 | 2099702 | 2100341
+2 STRING: $NAMES
+3 OID: .0.0 | .0.0 | .0.0 | .0.0 | .0.0
+4 STRING: "/bin/init" | "/bin/python" | "hostd" | "/sbin/snmpd" | "/opt/kesta/bin/kestahelper"
+5 STRING: "" | "/usr/lib/vmware/vmsyslog/bin/vmsyslogd.pyc" | "++min=0,swapscope=system /etc/vmware/hostd/config.xml" | "" | "-f"
+6 INTEGER: 4 | 4 | 4 | 4 | 4
+7 INTEGER: 1 | 1 | 1 | 1 | 1
+T
 for _ in $(seq 300); do [ "$(rows $HOST.2.6.1.1.1)" = 5 ] && break; sleep 0.1; done
-expect_eq "$(e2e_snmpwalk -Oqv $HOST.2.6.1.1.1 | tr '\n' ' ')" "1 2 3 4 5 " "rows numbered from 1"
-expect_eq "$(get $HOST.2.6.1.1.14.5)" 2100341 "identifier is the PID"
+e2e_expect_table "vqxHoSwRunning" $HOST.2.6.1.1 "1 2 3 4 5" <<T
+1 INTEGER: 1 | 2 | 3 | 4 | 5
+2 STRING: $NAMES
+3 STRING: "" | "" | "" | "" | ""
+4 STRING: "" | "" | "" | "" | ""
+5 STRING: "" | "" | "" | "" | ""
+6 INTEGER: 1 | 1 | 1 | 1 | 1
+7 INTEGER: 2 | 2 | 2 | 2 | 2
+8 INTEGER: 1 | 1 | 1 | 1 | 1
+9 INTEGER: 1 | 1 | 1 | 1 | 1
+10 INTEGER: 1 | 1 | 1 | 1 | 1
+11 STRING: "" | "" | "" | "" | ""
+12 INTEGER: 2 | 2 | 2 | 2 | 2
+13 INTEGER: 1 | 1 | 1 | 1 | 1
+14 STRING: "2097152" | "2098043" | "2099218" | "2099702" | "2100341"
+15 INTEGER: 1 | 1 | 1 | 1 | 1
+T
 
 # The whole subtree in order, no error, no duplicate, the same twice.
 walk1=$(e2e_snmpbulkwalk $HOST 2>&1)
@@ -84,11 +143,7 @@ expect_eq "$(sort -t. -k1,1n -k2,2n -k3,3n -k4,4n -k5,5n -k6,6n -k7,7n -k8,8n -k
   -k11,11n -k12,12n -k13,13n -k14,14n -k15,15n -k16,16n <<<"$oids")" "$oids" "in order"
 
 # A stopped agent stops its collector.
-dc=
-for p in /proc/[0-9]*; do
-  [ "$(cat "$p/comm" 2>/dev/null)" = kesta-dc ] || continue
-  tr '\0' '\n' <"$p/environ" 2>/dev/null | grep -qx "KESTA_ROOT=$KESTA_ROOT" && dc=${p#/proc/}
-done
+dc=$(e2e_procs_named kesta-dc)
 [ -n "$dc" ] || fail "no collector process of this agent"
 kill -TERM "$E2E_AGENT_PID"
 for _ in $(seq 100); do kill -0 "$dc" 2>/dev/null || break; sleep 0.1; done

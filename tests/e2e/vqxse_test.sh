@@ -17,9 +17,9 @@ instances() { grep -oE "^\.$1\.[0-9.]+ " <<<"$walk" | sed "s/^\.$1\.//; s/ \$//"
 # Function 0 of each device (bus, device, function, physical slot), then the
 # three empty slots (bus 0xFF, device/function 0xFF).
 expect_eq "$(instances $SLOT.1)" \
-  "0.29.0.0 1.0.0.0 2.0.0.0 3.0.0.3 4.0.0.1 5.0.0.0 255.31.7.2 255.31.7.4 255.31.7.5 " "slot rows"
+  "0.29.0.0 1.0.0.0 2.0.0.0 3.0.0.3 4.0.0.1 5.0.0.0 11.0.0.0 12.0.0.0 255.31.7.2 255.31.7.4 255.31.7.5 " "slot rows"
 expect_eq "$(instances $FUNC.1)" \
-  "0.29.0 0.31.2 1.0.0 1.0.1 1.0.2 2.0.0 2.0.1 2.0.2 2.0.3 3.0.0 4.0.0 4.0.1 5.0.0 " "function rows"
+  "0.29.0 0.31.2 1.0.0 1.0.1 1.0.2 2.0.0 2.0.1 2.0.2 2.0.3 3.0.0 4.0.0 4.0.1 5.0.0 11.0.0 12.0.0 " "function rows"
 expect_eq "$(instances $SLOT.7)" "" "the slot speed is not served"
 
 e2e_expect_walk "slot" "$walk" <<EOF
@@ -40,6 +40,7 @@ $SLOT.5.3.0.0.3|STRING: "Tesselon P8i Controller"
 $SLOT.4.0.29.0.0|STRING: "80868D26"
 $SLOT.6.0.29.0.0|INTEGER: 2
 $SLOT.9.0.29.0.0|INTEGER: 2
+$SLOT.5.12.0.0.0|STRING: "KX3200 NVMe SSD Controller"
 $SLOT.1.255.31.7.2|INTEGER: 255
 $SLOT.2.255.31.7.2|INTEGER: 31
 $SLOT.3.255.31.7.2|INTEGER: 2
@@ -78,6 +79,10 @@ $FUNC.9.2.0.0|INTEGER: 14
 $FUNC.10.2.0.0|INTEGER: 2
 $FUNC.6.3.0.0|INTEGER: 655
 $FUNC.7.3.0.0|INTEGER: 36869
+$FUNC.4.11.0.0|Hex-STRING: 02 08 01 
+$FUNC.5.11.0.0|STRING: "SSD Controller"
+$FUNC.6.11.0.0|INTEGER: 2561
+$FUNC.7.11.0.0|INTEGER: 7661
 EOF
 
 # A GET of walked four-part instances names the same rows.

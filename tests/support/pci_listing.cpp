@@ -8,10 +8,11 @@ std::string pci_record(const PciRecord &r)
 {
     char a[32];
     std::snprintf(a, sizeof a, "0000:%02x:%02x.%x", r.bus, r.dev, r.fn);
+    const std::string vmk = r.vmkName.empty() ? "vmx" + std::to_string(r.bus) : r.vmkName;
     char buf[2048];
     std::snprintf(buf, sizeof buf,
                   "%s\n   Address: %s\n   Segment: 0x0000\n   Bus: 0x%02x\n   Slot: 0x%02x\n"
-                  "   Function: 0x%x\n   VMkernel Name: vmx%d\n   Vendor Name: V\n"
+                  "   Function: 0x%x\n   VMkernel Name: %s\n   Vendor Name: V\n"
                   "   Device Name: %s\n   Configured Owner: VMkernel\n   Current Owner: VMkernel\n"
                   "   Vendor ID: 0x%04x\n   Device ID: 0x%04x\n   SubVendor ID: 0x%04x\n"
                   "   SubDevice ID: 0x%04x\n   Device Class: 0x%04x\n   Device Class Name: X\n"
@@ -21,7 +22,7 @@ std::string pci_record(const PciRecord &r)
                   "   Physical Slot: %d\n   Slot Description:%s%s\n   Passthru Capable: true\n"
                   "   Parent Device: PCI 0:0:1:0\n   Dependent Device: PCI 0:1:0:0\n"
                   "   Reset Method: Function reset\n   FPT Sharable: true\n\n",
-                  a, a, r.bus, r.dev, r.fn, r.bus, r.devName.c_str(), r.ven, r.did, r.sv, r.sd,
+                  a, a, r.bus, r.dev, r.fn, vmk.c_str(), r.devName.c_str(), r.ven, r.did, r.sv, r.sd,
                   r.cls, r.irq, r.physSlot, r.slotDescr.empty() ? "" : " ", r.slotDescr.c_str());
     return buf;
 }

@@ -13,6 +13,7 @@ struct PciRecord {
     std::string slotDescr;
     std::string devName = "Some Device";
     int irq = 11;
+    std::string vmkName;  // the kernel's name; empty: "vmx<bus>"
 };
 
 std::string pci_record(const PciRecord &r);

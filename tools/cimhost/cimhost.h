@@ -128,7 +128,8 @@ public:
 
     // Canned answers for upcalls on classes no plug-in serves.
     void addCannedInstance(CMPIInstance const *instance);
-    // Upcalls on the class, and deliveries of indications of it, fail so.
+    // Upcalls on the class, and deliveries of indications of it, fail so;
+    // CMPI_RC_OK lets them through again.
     void failUpcalls(std::string const &cls, CMPIrc rc, std::string const &message = "");
 
     // Requests, as the CIM server would make them. A result that a real

@@ -711,7 +711,10 @@ void Server::addCannedInstance(CMPIInstance const *instance)
 
 void Server::failUpcalls(std::string const &cls, CMPIrc rc, std::string const &message)
 {
-    failing_[lower(cls)] = {rc, message};
+    if (rc == CMPI_RC_OK)
+        failing_.erase(lower(cls));
+    else
+        failing_[lower(cls)] = {rc, message};
 }
 
 void Server::record(Upcall u)

@@ -12,10 +12,14 @@
 //              invoke PATH METHOD [Name=type:value]... | deliveries | upcalls
 //              activate-filter PATH | deactivate-filter PATH
 //              enable-indications | disable-indications | cleanup
+//              fail-upcalls CLASS RC [MESSAGE...]
 //   (a filter's PATH names the indication class, which picks the plug-in;
-//   cleanup is the terminating one, after which the plug-ins answer nothing)
+//   cleanup is the terminating one, after which the plug-ins answer nothing;
+//   fail-upcalls makes upcalls on CLASS, and deliveries of its indications,
+//   fail with the CMPI return code RC and the message, until RC 0)
 #include "cimhost.h"
 
+#include <charconv>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -31,6 +35,13 @@ std::vector<std::string> split(std::string const &text, char sep)
     while (std::getline(in, part, sep))
         out.push_back(part);
     return out;
+}
+
+// A CMPI return code: decimal, below 1000.
+bool number(std::string const &text, unsigned int &out)
+{
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size() && out < 1000;
 }
 
 char const *opt(std::vector<std::string> const &w, size_t i)
@@ -71,6 +82,18 @@ int run(cimhost::Server &server, std::string const &line)
         print(w[0] == "cleanup"              ? server.cleanup(true)
               : w[0] == "enable-indications" ? server.enableIndications()
                                              : server.disableIndications());
+        return 0;
+    }
+    if (w[0] == "fail-upcalls") {
+        unsigned int rc = 0;
+        if (w.size() < 3 || !number(w[2], rc)) {
+            std::cout << "error: fail-upcalls CLASS RC [MESSAGE...]\n";
+            return 1;
+        }
+        std::string message;
+        for (size_t i = 3; i < w.size(); ++i)
+            message += (i > 3 ? " " : "") + w[i];
+        server.failUpcalls(w[1], static_cast<CMPIrc>(rc), message);
         return 0;
     }
     if (w.size() < 2) {

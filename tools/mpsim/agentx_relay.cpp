@@ -1,18 +1,24 @@
 // AgentX between each channel device and a real master agent's socket:
-// HELLO opens a stream connection to the master, GOODBYE closes it, PDUs
-// from the host go to the master as they are, PDUs from the master are cut
-// from the stream by the AgentX header's length and wrapped as 0x8094
-// (Response) or 0x0094 (anything else). Also injects processor log
-// messages and bad packets, and can answer HELLO stale, failing or not at
-// all.
+// HELLO opens a stream connection to the master, GOODBYE closes it, the
+// AgentX bytes of the host's packets go to the master as they are (a packet
+// may hold several PDUs or part of one; the padding after them is checked
+// and logged), PDUs from the master are cut from the stream by the AgentX
+// header's length and wrapped as 0x8094 (Response) or 0x0094 (anything
+// else). Packets come on service 0 (the agent's transport) or 13 (the proxy
+// daemon); replies carry the service of the connection's HELLO. Also
+// injects processor log messages, bad and raw packets, and can answer HELLO
+// stale, failing, with sequence 5, with an error code or not at all, or
+// ignore service 13 altogether.
 #include "sim.h"
 #include "agentx_linger.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
+#include <utility>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -22,7 +28,10 @@ namespace {
 
 constexpr uint16_t kHello = 0x0093, kHelloReply = 0x8093, kAgentx = 0x0094,
                    kAgentxResp = 0x8094, kLog = 0x0095, kLogAck = 0x8095;
+constexpr uint16_t kProxySvc = 13;
 constexpr std::size_t kAgentxHeader = 20;
+constexpr uint32_t kMaxHostPayload = 1 << 20;
+constexpr uint8_t kOpen = 1, kRegister = 3;
 constexpr uint8_t kNetworkByteOrder = 0x10;
 
 uint32_t get32(const uint8_t *p, bool big)
@@ -41,7 +50,11 @@ struct Link {
     uint16_t seq = 0;                   // last sequence number sent to the host
     std::set<uint32_t> open_packets;    // packet ids of the host's Open PDUs
     uint16_t host_seq = 0;              // sequence of the host's last packet
+    uint16_t svc = 0;                   // service of the connection's HELLO
+    std::string from_host;              // host bytes not yet a whole PDU
+    int cut_at = 0;                     // Register PDUs until the armed bad packet; 0: none
 };
+
 
 class AgentxRelay : public Service {
 public:
@@ -60,19 +73,24 @@ public:
             return false;
         pkt_hdr h;
         std::memcpy(&h, pkt, sizeof h);
-        if (h.svc != 0)
+        if (h.svc != 0 && h.svc != kProxySvc)
             return false;
+        if (h.svc == kProxySvc && ignore_proxy_svc_) {
+            sim.log_line("agentx dev=" + std::to_string(dev.n) + " ignored svc=" + std::to_string(h.svc) +
+                         " cmd=" + hex_cmd(h.cmd));
+            return true;
+        }
         Link &l = links_[dev.n];
         switch (h.cmd) {
         case kHello:
             if (len >= 12)
-                on_hello(sim, dev, l, get16(pkt + 8, false));
+                on_hello(sim, dev, l, get16(pkt + 8, false), h.svc);
             return true;
         case kAgentx:
         case kAgentxResp:
             l.host_seq = h.seq;
             if (len >= 16)
-                to_master(sim, dev, l, pkt + 16, std::min<std::size_t>(get32(pkt + 12, false), len - 16));
+                from_host_packet(sim, dev, l, pkt, len);
             return true;
         case kLogAck:
             sim.log_line("ack dev=" + std::to_string(dev.n) + " seq=" + std::to_string(h.seq) +
@@ -117,9 +135,21 @@ public:
 
     bool control(Sim &sim, const std::vector<std::string> &w, std::string &reply) override
     {
-        // agentx hello ok|silent|stale|fail N     how the next HELLOs are answered
+        // agentx hello ok|silent|stale N|fail N|short|errcode N|seq5
+        //                                         how the next HELLOs are answered:
+        //                                         stale sends a reply of sequence 7
+        //                                         and error code N (default 1)
+        //                                         before the good one; short one of
+        //                                         8 bytes; errcode and seq5 connect
+        //                                         the master
+        // agentx svc13 ignore|answer              drops packets of service 13 (or not)
+        // agentx raw DEV HEX                      sends these bytes as one packet
         // agentx log DEV TEXT...                  injects a log message (0x0095)
         // agentx bad DEV unknown|short|lying|errcode|unsolicited-bye
+        // agentx bad-at-register N KIND           in the next session the host opens (on
+        //                                         any device), its Nth Register PDU is
+        //                                         met by a bad packet KIND, sent before
+        //                                         the Register goes on to the master
         // agentx drop-master DEV                  closes the master connection
         // agentx hold 0|1                         keeps (1) the master's PDUs from the host
         // agentx linger SECONDS                   the next master connection to close stays
@@ -134,6 +164,22 @@ public:
             reply = "ok";
             return true;
         }
+        if (w.size() == 3 && w[1] == "svc13") {
+            ignore_proxy_svc_ = w[2] == "ignore";
+            reply = "ok";
+            return true;
+        }
+        if (w.size() == 4 && w[1] == "bad-at-register") {
+            int n = std::atoi(w[2].c_str());
+            if (n <= 0 || !bad_kind(w[3])) {
+                reply = "err bad-at-register N KIND";
+                return true;
+            }
+            cut_next_ = n;
+            cut_kind_ = w[3];
+            reply = "ok";
+            return true;
+        }
         if (w.size() >= 3 && w[1] == "hello") {
             hello_mode_ = w[2];
             hello_err_ = w.size() > 3 ? static_cast<uint32_t>(std::strtoul(w[3].c_str(), nullptr, 0)) : 1;
@@ -143,9 +189,19 @@ public:
         Device *dev = w.size() >= 3 ? sim.device(std::atoi(w[2].c_str())) : nullptr;
         if (dev == nullptr || dev->client_fd < 0) {
             reply = "err device not held";
-            return w.size() >= 2 && (w[1] == "log" || w[1] == "bad" || w[1] == "drop-master");
+            return w.size() >= 2 && (w[1] == "log" || w[1] == "bad" || w[1] == "drop-master" || w[1] == "raw");
         }
         Link &l = links_[dev->n];
+        if (w[1] == "raw" && w.size() == 4) {
+            std::vector<uint8_t> p;
+            if (!parse_hex(w[3], p) || p.empty()) {
+                reply = "err bad hex";
+                return true;
+            }
+            sim.send(*dev, p.data(), p.size());
+            reply = "ok";
+            return true;
+        }
         if (w[1] == "log" && w.size() >= 4) {
             std::string text;
             for (std::size_t i = 3; i < w.size(); ++i)
@@ -162,30 +218,7 @@ public:
             return true;
         }
         if (w[1] == "bad" && w.size() == 4) {
-            std::vector<uint8_t> p(32, 0);
-            pkt_hdr h{32, ++l.seq, kAgentx, 0};
-            if (w[3] == "unknown") {
-                h.cmd = 0x0777;
-            } else if (w[3] == "short") {
-                p.resize(6);
-            } else if (w[3] == "lying") {
-                uint32_t big = 5000;
-                std::memcpy(p.data() + 12, &big, 4);
-            } else if (w[3] == "errcode") {
-                h.cmd = kAgentxResp;
-                uint32_t err = 5, plen = 16;
-                std::memcpy(p.data() + 8, &err, 4);
-                std::memcpy(p.data() + 12, &plen, 4);
-            } else if (w[3] == "unsolicited-bye") {
-                h = {12, 0, kHelloReply, 0};
-                p.resize(12);
-            } else {
-                reply = "err unknown kind";
-                return true;
-            }
-            std::memcpy(p.data(), &h, std::min(p.size(), sizeof h));
-            sim.send(*dev, p.data(), p.size());
-            reply = "ok";
+            reply = send_bad(sim, *dev, l, w[3]) ? "ok" : "err unknown kind";
             return true;
         }
         if (w[1] == "drop-master") {
@@ -199,40 +232,88 @@ public:
     void tick(Sim &sim) override { linger_.tick(sim); }
 
 private:
-    void reply_hello(Sim &sim, Device &dev, uint16_t seq, uint32_t err)
+    static bool bad_kind(const std::string &kind)
+    {
+        return kind == "unknown" || kind == "short" || kind == "lying" || kind == "errcode" ||
+               kind == "unsolicited-bye";
+    }
+
+    // One bad packet of `kind` to the host; false for an unknown kind.
+    bool send_bad(Sim &sim, Device &dev, Link &l, const std::string &kind)
+    {
+        if (!bad_kind(kind))
+            return false;
+        std::vector<uint8_t> p(32, 0);
+        pkt_hdr h{32, ++l.seq, kAgentx, 0};
+        if (kind == "unknown") {
+            h.cmd = 0x0777;
+        } else if (kind == "short") {
+            p.resize(6);
+        } else if (kind == "lying") {
+            uint32_t big = 5000;
+            std::memcpy(p.data() + 12, &big, 4);
+        } else if (kind == "errcode") {
+            h.cmd = kAgentxResp;
+            uint32_t err = 5, plen = 16;
+            std::memcpy(p.data() + 8, &err, 4);
+            std::memcpy(p.data() + 12, &plen, 4);
+        } else {  // unsolicited-bye
+            h = {12, 0, kHelloReply, 0};
+            p.resize(12);
+        }
+        std::memcpy(p.data(), &h, std::min(p.size(), sizeof h));
+        sim.send(dev, p.data(), p.size());
+        return true;
+    }
+
+    void reply_hello(Sim &sim, Device &dev, const Link &l, uint16_t seq, uint32_t err)
     {
         uint8_t p[12] = {};
-        pkt_hdr h{12, seq, kHelloReply, 0};
+        pkt_hdr h{12, seq, kHelloReply, l.svc};
         std::memcpy(p, &h, sizeof h);
         std::memcpy(p + 8, &err, 4);
         sim.send(dev, p, sizeof p);
     }
 
-    void on_hello(Sim &sim, Device &dev, Link &l, uint16_t op)
+    void on_hello(Sim &sim, Device &dev, Link &l, uint16_t op, uint16_t svc)
     {
+        l.svc = svc;
+        std::string who = "agentx dev=" + std::to_string(dev.n);
         if (op == 2) {  // GOODBYE
-            sim.log_line("agentx dev=" + std::to_string(dev.n) + " goodbye");
+            sim.log_line(who + " goodbye svc=" + std::to_string(svc));
             close_master(sim, dev, l);
-            reply_hello(sim, dev, 0, 0);
+            reply_hello(sim, dev, l, 0, 0);
             return;
         }
-        sim.log_line("agentx dev=" + std::to_string(dev.n) + " hello");
+        sim.log_line(who + " hello svc=" + std::to_string(svc));
         if (hello_mode_ == "silent")
             return;
         if (hello_mode_ == "fail") {
-            reply_hello(sim, dev, 0, hello_err_);
+            reply_hello(sim, dev, l, 0, hello_err_);
             return;
         }
         close_master(sim, dev, l);
         // Without a master configured the greeting is all there is.
         if (!master_path_.empty() && !connect_master(l)) {
-            sim.log_line("agentx dev=" + std::to_string(dev.n) + " master unreachable");
-            reply_hello(sim, dev, 0, ECONNREFUSED);
+            sim.log_line(who + " master unreachable");
+            reply_hello(sim, dev, l, 0, ECONNREFUSED);
             return;
         }
+        if (hello_mode_ == "short") {
+            pkt_hdr h{8, 0, kHelloReply, 0};
+            sim.send(dev, &h, sizeof h);
+            return;
+        }
+        // An old reply, which the host must throw away: were it taken, its
+        // error code would fail the handshake.
         if (hello_mode_ == "stale")
-            reply_hello(sim, dev, 7, 0);
-        reply_hello(sim, dev, 0, 0);
+            reply_hello(sim, dev, l, 7, hello_err_);
+        if (hello_mode_ == "seq5") {
+            for (int i = 0; i < 3; ++i)
+                reply_hello(sim, dev, l, 5, 0);
+            return;
+        }
+        reply_hello(sim, dev, l, 0, hello_mode_ == "errcode" ? hello_err_ : 0);
     }
 
     bool connect_master(Link &l)
@@ -251,6 +332,7 @@ private:
         }
         l.master = fd;
         l.from_master.clear();
+        l.from_host.clear();
         return true;
     }
 
@@ -266,19 +348,57 @@ private:
         sim.log_line("agentx dev=" + std::to_string(dev.n) + (lingers ? " master lingers" : " master closed"));
     }
 
-    void to_master(Sim &sim, Device &dev, Link &l, const uint8_t *pdu, std::size_t len)
+    // One AgentX packet of the host: its head and padding checked, its bytes
+    // on to the master.
+    void from_host_packet(Sim &sim, Device &dev, Link &l, const uint8_t *pkt, std::size_t len)
     {
-        if (len >= kAgentxHeader) {
+        std::size_t claimed = get32(pkt + 12, false);
+        std::size_t n = std::min<std::size_t>(claimed, len - 16);
+        const char *pad = "none";
+        if (claimed > len - 16) {
+            pad = "short";
+        } else if (16 + claimed < len) {
+            pad = std::all_of(pkt + 16 + claimed, pkt + len, [](uint8_t b) { return b == 0; }) ? "zero" : "dirty";
+        }
+        // (After the PDU lines, so that a PDU's line follows its packet's.)
+        to_master(sim, dev, l, pkt + 16, n);
+        sim.log_line("agentx dev=" + std::to_string(dev.n) + " in len=" + std::to_string(len) +
+                     " req=" + std::to_string(claimed) + " rsvd=" + std::to_string(get32(pkt + 8, false)) +
+                     " pad=" + pad);
+    }
+
+    void to_master(Sim &sim, Device &dev, Link &l, const uint8_t *bytes, std::size_t len)
+    {
+        // The PDUs as the host's stream holds them, whole, for the log.
+        l.from_host.append(reinterpret_cast<const char *>(bytes), len);
+        while (l.from_host.size() >= kAgentxHeader) {
+            auto *pdu = reinterpret_cast<const uint8_t *>(l.from_host.data());
             bool big = pdu[2] & kNetworkByteOrder;
+            uint32_t payload = get32(pdu + 16, big);
+            if (payload > kMaxHostPayload) {
+                sim.log_line("agentx dev=" + std::to_string(dev.n) + " host bad-length=" + std::to_string(payload));
+                l.from_host.clear();
+                break;
+            }
+            std::size_t total = kAgentxHeader + payload;
+            if (l.from_host.size() < total)
+                break;
             uint32_t packet = get32(pdu + 12, big);
             sim.log_line("agentx dev=" + std::to_string(dev.n) + " host type=" + std::to_string(pdu[1]) +
-                         " packet=" + std::to_string(packet) + " len=" + std::to_string(len));
-            if (pdu[1] == 1)
+                         " packet=" + std::to_string(packet) + " len=" + std::to_string(total));
+            if (pdu[1] == kOpen) {
                 l.open_packets.insert(packet);
+                l.cut_at = std::exchange(cut_next_, 0);
+            }
+            if (pdu[1] == kRegister && l.cut_at > 0 && --l.cut_at == 0) {
+                sim.log_line("agentx dev=" + std::to_string(dev.n) + " registration met by " + cut_kind_);
+                send_bad(sim, dev, l, cut_kind_);
+            }
+            l.from_host.erase(0, total);
         }
         if (l.master < 0)
             return;
-        if (::send(l.master, pdu, len, MSG_NOSIGNAL) != static_cast<ssize_t>(len))
+        if (::send(l.master, bytes, len, MSG_NOSIGNAL) != static_cast<ssize_t>(len))
             close_master(sim, dev, l);
     }
 
@@ -291,7 +411,7 @@ private:
         if (n <= 0) {
             // The master went away: tell the host its connection is closed.
             close_master(sim, dev, l);
-            reply_hello(sim, dev, 0, 0);
+            reply_hello(sim, dev, l, 0, 0);
             return;
         }
         l.from_master.append(buf, static_cast<std::size_t>(n));
@@ -320,7 +440,7 @@ private:
                 continue;
             }
             std::vector<uint8_t> pkt(16 + total);
-            pkt_hdr h{static_cast<uint16_t>(pkt.size()), ++l.seq, type == 18 ? kAgentxResp : kAgentx, 0};
+            pkt_hdr h{static_cast<uint16_t>(pkt.size()), ++l.seq, type == 18 ? kAgentxResp : kAgentx, l.svc};
             std::memcpy(pkt.data(), &h, sizeof h);
             uint32_t zero = 0, plen = static_cast<uint32_t>(total);
             std::memcpy(pkt.data() + 8, &zero, 4);
@@ -336,6 +456,9 @@ private:
     std::string hello_mode_ = "ok";
     uint32_t hello_err_ = 1;
     bool hold_ = false;
+    bool ignore_proxy_svc_ = false;
+    int cut_next_ = 0;  // what bad-at-register armed for the next session; 0: nothing
+    std::string cut_kind_;
     MasterLinger linger_;
 };
 

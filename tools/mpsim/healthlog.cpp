@@ -68,17 +68,6 @@ std::string json_text(const std::string &s)
     return o + "\"";
 }
 
-std::string hex(const uint8_t *p, std::size_t n)
-{
-    static const char d[] = "0123456789abcdef";
-    std::string o;
-    for (std::size_t i = 0; i < n; ++i) {
-        o += d[p[i] >> 4];
-        o += d[p[i] & 15];
-    }
-    return o;
-}
-
 // Bytes of binary data before the strings of each record code.
 std::size_t binary_size(uint32_t code)
 {

@@ -3,7 +3,7 @@
 //   mpsim [--root=DIR] [--control=PATH] [--log=PATH] [--ready=PATH]
 //         [--ipv4=A.B.C.D] [--ipv6=ADDR|none] [--ipv6-options=N]
 //         [--ipv6-errcode=N] [--netsettings-silent=1] [--agentx=MASTER_SOCKET]
-//         [--dhx-log=PATH] [--dhx-supported=0]
+//         [--dhx-log=PATH] [--dhx-supported=0] [--rxhvm6=HEX]
 //       runs the processor: the 16 channel devices under DIR (default
 //       KESTA_ROOT) until SIGTERM or the control command "quit".
 //   mpsim --ctl=PATH WORD...
@@ -85,5 +85,6 @@ int main(int argc, char **argv)
     sim.add_service(mpsim::make_netsettings_service(cfg));
     sim.add_service(mpsim::make_agentx_service(cfg));
     sim.add_service(mpsim::make_healthlog_service(cfg));
+    sim.add_service(mpsim::make_ipmi_service(cfg));
     return sim.run();
 }

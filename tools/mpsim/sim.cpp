@@ -2,6 +2,7 @@
 
 #include "kesta_paths.h"
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -76,6 +77,33 @@ std::string hex_cmd(uint16_t cmd)
     char b[8];
     std::snprintf(b, sizeof b, "0x%04x", cmd);
     return b;
+}
+
+std::string hex(const uint8_t *p, std::size_t n)
+{
+    static const char d[] = "0123456789abcdef";
+    std::string o;
+    for (std::size_t i = 0; i < n; ++i) {
+        o += d[p[i] >> 4];
+        o += d[p[i] & 15];
+    }
+    return o;
+}
+
+bool parse_hex(const std::string &text, std::vector<uint8_t> &out)
+{
+    static const char d[] = "0123456789abcdef";
+    if (text.size() % 2 != 0)
+        return false;
+    out.clear();
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        const char *hi = std::strchr(d, std::tolower(static_cast<unsigned char>(text[i])));
+        const char *lo = std::strchr(d, std::tolower(static_cast<unsigned char>(text[i + 1])));
+        if (hi == nullptr || lo == nullptr || *hi == '\0' || *lo == '\0')
+            return false;
+        out.push_back(static_cast<uint8_t>((hi - d) << 4 | (lo - d)));
+    }
+    return true;
 }
 
 Sim::Sim(Options o) : opt_(std::move(o))
@@ -170,7 +198,7 @@ void Sim::drop_client(Device &d)
     log_line("close dev=" + std::to_string(d.n));
     for (auto &s : services_)
         s->on_client_gone(*this, d);
-    if (reset_until_ == 0)
+    if (reset_until_ == 0 && !busy_)
         make_listener(d);
 }
 
@@ -220,6 +248,10 @@ void Sim::reset(double seconds)
     log_line("reset");
 }
 
+// The core's commands: quit; status ("ok held N..." for the devices held);
+// reset SECONDS; drop DEV (its client); busy on|off (free devices refuse
+// new users, as when others hold them). Anything else goes to the service
+// named by the first word.
 std::string Sim::control(const std::vector<std::string> &w)
 {
     if (w.empty())
@@ -234,6 +266,18 @@ std::string Sim::control(const std::vector<std::string> &w)
             if (d.client_fd >= 0)
                 r += " " + std::to_string(d.n);
         return r;
+    }
+    if (w[0] == "busy" && w.size() == 2) {
+        // Every free device refuses new users (as held by others), or no
+        // longer does.
+        busy_ = w[1] == "on";
+        for (Device &d : devs_) {
+            if (busy_)
+                close_listener(d);
+            else if (d.client_fd < 0 && d.listen_fd < 0 && reset_until_ == 0)
+                make_listener(d);
+        }
+        return "ok";
     }
     if (w[0] == "reset" && w.size() == 2) {
         reset(std::strtod(w[1].c_str(), nullptr));
@@ -315,7 +359,7 @@ int Sim::run()
         if (reset_until_ != 0 && now_seconds() >= reset_until_) {
             reset_until_ = 0;
             for (Device &d : devs_)
-                if (d.client_fd < 0)
+                if (d.client_fd < 0 && !busy_)
                     make_listener(d);
             log_line("devices back");
         }

@@ -91,10 +91,15 @@ private:
     int log_fd_ = -1;
     bool quit_ = false;
     double reset_until_ = 0;  // monotonic seconds; 0 when not in reset
+    bool busy_ = false;       // every free device refuses new users
 };
 
 double now_seconds();
 std::string hex_cmd(uint16_t cmd);
+// Bytes as lowercase hexadecimal, and back (false for text that is not an
+// even number of hexadecimal digits).
+std::string hex(const uint8_t *p, std::size_t n);
+bool parse_hex(const std::string &text, std::vector<uint8_t> &out);
 
 // Settings given as --name=value on the command line; each service reads
 // its own.
@@ -104,5 +109,6 @@ using Config = std::map<std::string, std::string>;
 std::unique_ptr<Service> make_netsettings_service(const Config &cfg);
 std::unique_ptr<Service> make_agentx_service(const Config &cfg);
 std::unique_ptr<Service> make_healthlog_service(const Config &cfg);
+std::unique_ptr<Service> make_ipmi_service(const Config &cfg);
 
 }  // namespace mpsim

@@ -4,9 +4,10 @@
 //
 // Serves the MPT drivers' management devices of the HBAs the topology
 // description names ("/dev/mptctl_sas", "/dev/mpt2ctl" under DIR, default
-// KESTA_ROOT) as Unix sockets, the way the SAS discovery library's device
-// layer speaks to a served device, and lists the first driver's controllers
-// under "/proc/mpt" (ioc0, ioc1, ...). The description (default
+// KESTA_ROOT) and the SCSI generic devices it names ("/dev/sgN") as Unix
+// sockets, the way the SAS discovery library's device layer speaks to a
+// served device, and lists the first driver's controllers under
+// "/proc/mpt" (ioc0, ioc1, ...). The description (default
 // DIR/fixture/sas/topology, see topology.h) is read again for every
 // command, so a test changes the topology by rewriting it; a description
 // that does not parse leaves the last good one in use. One line per open,
@@ -158,6 +159,11 @@ public:
             if (h.device == "mptctl_sas")
                 make_dirs(kesta::path("/proc/mpt/ioc" + std::to_string(h.controller)));
         }
+        // The SCSI generic devices described at the start are served for
+        // the whole run; one taken out of the description later answers
+        // as gone.
+        for (const auto &[n, sg] : topo_.sgs)
+            devices.insert("sg" + std::to_string(n));
         make_dirs(kesta::path("/dev"));
         for (const auto &dev : devices) {
             int fd = listen_at(socket_path(dev));

@@ -90,6 +90,8 @@ private:
     {
         hba_ = nullptr;
         dev_ = nullptr;
+        raid_ = nullptr;
+        sg_ = nullptr;
         long v = 0;
         if (w[0] == "hba") {
             if (w.size() != 3 || (w[1] != "mptctl_sas" && w[1] != "mpt2ctl") || !number(w[2], v))
@@ -98,6 +100,44 @@ private:
             hba_ = &topo_.hbas.back();
             hba_->device = w[1];
             hba_->controller = static_cast<uint32_t>(v);
+            hba_->host = static_cast<int>(topo_.hbas.size() - 1);
+            return true;
+        }
+        if (w[0] == "raid") {
+            if (w.size() != 2 || !number(w[1], v) || v < 0 || v > 255 || topo_.hbas.empty()) {
+                why_ = "a raid set belongs to an hba described before it";
+                return false;
+            }
+            topo_.hbas.back().raids.emplace_back();
+            raid_ = &topo_.hbas.back().raids.back();
+            raid_->index = static_cast<int>(v);
+            return true;
+        }
+        if (w[0] == "sg") {
+            long n[5] = {};
+            if (w.size() != 6 && !(w.size() == 8 && w[6] == "type"))
+                return false;
+            for (int i = 0; i < 5; ++i)
+                if (!number(w[1 + i], n[i]) || n[i] < 0)
+                    return false;
+            if (n[0] > 255)
+                return false;
+            Sg g;
+            g.host = static_cast<int>(n[1]);
+            g.channel = static_cast<int>(n[2]);
+            g.target = static_cast<int>(n[3]);
+            g.lun = static_cast<int>(n[4]);
+            if (w.size() == 8) {
+                if (!number(w[7], v))
+                    return false;
+                g.type = static_cast<int>(v);
+            }
+            auto [it, fresh] = topo_.sgs.emplace(static_cast<int>(n[0]), g);
+            if (!fresh) {
+                why_ = "sg " + w[1] + " described twice";
+                return false;
+            }
+            sg_ = &it->second;
             return true;
         }
         Kind kind;
@@ -120,6 +160,8 @@ private:
         for (std::size_t i = 2; i < w.size(); ++i) {
             if (w[i] == "sata" && kind == Kind::Disk)
                 d.sata = true;
+            else if (w[i] == "ssd" && kind == Kind::Disk)
+                d.ssd = true;
             else if (w[i] == "fanout" && kind == Kind::Expander)
                 d.fanout = true;
             else
@@ -212,6 +254,10 @@ private:
             return hba_attribute(w);
         if (dev_ != nullptr)
             return device_attribute(w);
+        if (raid_ != nullptr)
+            return raid_attribute(w);
+        if (sg_ != nullptr)
+            return w[0] == "fail" && fault_line(w, sg_->faults);
         why_ = "an indented line outside any block";
         return false;
     }
@@ -271,8 +317,214 @@ private:
         }
         if (k == "phy")
             return phy_line(w, h.phys);
+        if (k == "host" && w.size() == 2 && number(w[1], v) && v >= 0) {
+            h.host = static_cast<int>(v);
+            return true;
+        }
+        if ((k == "raid-max-drives" || k == "raid-sets") && w.size() == 2 && number(w[1], v) && v >= 0) {
+            (k == "raid-sets" ? h.raid_sets : h.raid_max_drives) = static_cast<uint32_t>(v);
+            return true;
+        }
         if (k == "fail")
             return fault_line(w, h.faults);
+        return false;
+    }
+
+    bool raid_attribute(const std::vector<std::string> &w)
+    {
+        RaidSet &r = *raid_;
+        const std::string &k = w[0];
+        long v = 0;
+        if (w.size() == 2 && number(w[1], v)) {
+            if (k == "type")
+                r.type = static_cast<int>(v);
+            else if (k == "status")
+                r.status = static_cast<int>(v);
+            else if (k == "information")
+                r.information = static_cast<int>(v);
+            else if (k == "capacity")
+                r.capacity = static_cast<uint32_t>(v);
+            else if (k == "stripe")
+                r.stripe = static_cast<uint32_t>(v);
+            else if (k == "scsi")
+                r.scsi_target = static_cast<int>(v);
+            else
+                return false;
+            return true;
+        }
+        if (k == "drive" && w.size() >= 2) {
+            RaidDrive d;
+            if (!address(w[1], d.address))
+                return false;
+            for (std::size_t i = 2; i < w.size(); i += 2) {
+                if (i + 1 >= w.size())
+                    return false;
+                std::string t;
+                if ((w[i] == "status" || w[i] == "usage") && number(w[i + 1], v))
+                    (w[i] == "status" ? d.status : d.usage) = static_cast<int>(v);
+                else if ((w[i] == "model" || w[i] == "firmware" || w[i] == "serial") && text(w[i + 1], t))
+                    (w[i] == "model" ? d.model : w[i] == "firmware" ? d.firmware : d.serial) = t;
+                else
+                    return false;
+            }
+            r.drives.push_back(d);
+            return true;
+        }
+        if (k == "fail")
+            return fault_line(w, r.faults);
+        return false;
+    }
+
+    static bool element_code(const std::string &w, int &out)
+    {
+        static const std::map<std::string, int> names = {
+            {"unsupported", 0}, {"ok", 1}, {"critical", 2}, {"noncritical", 3}, {"unrecoverable", 4},
+            {"not-installed", 5}, {"unknown", 6}, {"not-available", 7}};
+        auto it = names.find(w);
+        long v = 0;
+        if (it != names.end())
+            out = it->second;
+        else if (number(w, v) && v >= 0 && v <= 15)
+            out = static_cast<int>(v);
+        else
+            return false;
+        return true;
+    }
+
+    bool enclosure_attribute(const std::vector<std::string> &w)
+    {
+        Device &d = *dev_;
+        const std::string &k = w[0];
+        long v = 0;
+        std::string t;
+        if (k == "element" && w.size() >= 3 && number(w[1], v) && v >= 0 && v <= 255 && v != 0x17) {
+            ElementType e;
+            e.type = static_cast<int>(v);
+            for (std::size_t i = 2; i < w.size(); ++i) {
+                int c = 0;
+                if (!element_code(w[i], c))
+                    return false;
+                e.codes.push_back(c);
+            }
+            d.elements.push_back(e);
+            return true;
+        }
+        if (k == "slot" && w.size() >= 2 && number(w[1], v) && v >= 0 && v <= 255) {
+            Slot slot;
+            const int n = static_cast<int>(v);
+            for (std::size_t i = 2; i < w.size(); ++i) {
+                Address a{};
+                int c = 0;
+                if (w[i] == "->" && i + 1 < w.size() && address(w[i + 1], a)) {
+                    slot.device = a;
+                    ++i;
+                } else if (w[i] == "status" && i + 1 < w.size() && element_code(w[i + 1], c)) {
+                    slot.status = c;
+                    ++i;
+                } else if (w[i] == "slot-number" && i + 1 < w.size() && number(w[i + 1], v)) {
+                    slot.slot_number = static_cast<int>(v);
+                    ++i;
+                } else if (w[i] == "no-index") {
+                    slot.index_present = false;
+                } else {
+                    return false;
+                }
+            }
+            bool listed = false;
+            for (const ElementType &e : d.elements)
+                listed = listed || e.type == 0x17;
+            if (!listed)
+                d.elements.push_back(ElementType{0x17, {}});
+            d.slots[n] = slot;
+            return true;
+        }
+        if (k == "management" && w.size() == 3) {
+            std::string a, b;
+            if (!text(w[1], a) || !text(w[2], b))
+                return false;
+            std::array<uint8_t, 116> p{};
+            p[0] = d.inquiry[0];
+            p[1] = 0x85;
+            p[3] = 56;
+            for (std::size_t i = 0; i < 24; ++i) {
+                p[8 + i] = i < a.size() ? static_cast<uint8_t>(a[i]) : 0;
+                p[36 + i] = i < b.size() ? static_cast<uint8_t>(b[i]) : 0;
+            }
+            d.pages[0x85] = p;
+            return true;
+        }
+        return false;
+    }
+
+    bool disk_attribute(const std::vector<std::string> &w)
+    {
+        Device &d = *dev_;
+        const std::string &k = w[0];
+        long v = 0, v2 = 0;
+        std::string t;
+        if (w.size() == 2 && number(w[1], v) && v >= 0) {
+            if (k == "last-lba")
+                d.last_lba = static_cast<uint64_t>(std::strtoull(w[1].c_str(), nullptr, 0));
+            else if (k == "block-size")
+                d.block_size = static_cast<uint32_t>(v);
+            else if (k == "rpm")
+                d.rpm = static_cast<int>(v);
+            else if (k == "bay")
+                d.bay = static_cast<int>(v);
+            else if (k == "i2c-handle")
+                d.i2c_handle = static_cast<int>(v);
+            else if (k == "scsi")
+                d.scsi_target = static_cast<int>(v);
+            else
+                return false;
+            return true;
+        }
+        if (k == "scsi" && w.size() == 4 && w[2] == "path" && number(w[1], v) && number(w[3], v2)) {
+            d.scsi_target = static_cast<int>(v);
+            d.scsi_path = static_cast<int>(v2);
+            return true;
+        }
+        if (k == "smart" && w.size() == 2 && (w[1] == "enabled" || w[1] == "disabled")) {
+            d.smart_enabled = w[1] == "enabled";
+            return true;
+        }
+        if (k == "smart-sense" && w.size() == 3 && number(w[1], v) && number(w[2], v2)) {
+            d.smart_asc = static_cast<uint8_t>(v);
+            d.smart_ascq = static_cast<uint8_t>(v2);
+            return true;
+        }
+        if (k == "defects" && w.size() == 3 && number(w[1], v) && number(w[2], v2)) {
+            d.defect_format = static_cast<int>(v);
+            d.defect_length = static_cast<int>(v2);
+            return true;
+        }
+        if (k == "workload" && w.size() >= 3 && number(w[1], v) && number(w[2], v2)) {
+            Workload wl;
+            wl.hours = static_cast<uint16_t>(v);
+            wl.endurance = static_cast<uint16_t>(v2);
+            for (std::size_t i = 3; i < w.size(); ++i) {
+                if (w[i] == "smart")
+                    wl.smart = true;
+                else if (w[i] == "version" && i + 1 < w.size() && text(w[i + 1], wl.version))
+                    ++i;
+                else
+                    return false;
+            }
+            d.workload = wl;
+            return true;
+        }
+        if (k == "carrier" && w.size() == 2 && w[1] == "absent") {
+            d.carrier = Carrier{false, 0, 0, 0};
+            return true;
+        }
+        if (k == "carrier" && w.size() == 4) {
+            long n[3] = {};
+            for (int i = 0; i < 3; ++i)
+                if (!number(w[1 + i], n[i]))
+                    return false;
+            d.carrier = Carrier{true, static_cast<int>(n[0]), static_cast<int>(n[1]), static_cast<int>(n[2])};
+            return true;
+        }
         return false;
     }
 
@@ -333,6 +585,10 @@ private:
         }
         if (k == "fail")
             return fault_line(w, d.faults);
+        if (d.kind == Kind::Disk)
+            return disk_attribute(w);
+        if (d.kind == Kind::Enclosure)
+            return enclosure_attribute(w);
         return false;
     }
 
@@ -341,6 +597,8 @@ private:
     std::string why_;
     Hba *hba_ = nullptr;
     Device *dev_ = nullptr;
+    RaidSet *raid_ = nullptr;
+    Sg *sg_ = nullptr;
 };
 
 }  // namespace

@@ -29,12 +29,53 @@
 //                                highest phy + 1)
 //     vendor/product/revision "TEXT"   manufacturer information
 //
-//   disk HEX16 [sata] | tape HEX16 | enclosure HEX16
+//   disk HEX16 [sata] [ssd] | tape HEX16 | enclosure HEX16
 //     vendor "TEXT"  product "TEXT"  revision "TEXT"   standard INQUIRY
 //     inquiry-byte N V           any other byte of the standard INQUIRY
 //     serial "TEXT"              unit serial number page 80h
 //     page P [vendor "T"] [product "T"] [revision "T"]
 //                                a vendor VPD page shaped like INQUIRY data
+//   disks also:
+//     last-lba N  block-size N   READ CAPACITY (default 585937499, 512)
+//     rpm N                      the geometry page's rotation rate (10000)
+//     smart enabled|disabled     the exceptions page's DEXCPT (enabled)
+//     smart-sense ASC ASCQ       the exceptions log's first parameter (0 0)
+//     defects FORMAT LENGTH      READ DEFECT DATA's header (5 0)
+//     workload HOURS ENDURANCE [smart] [version "TEXT"]
+//                                an SSD's workload log (version "QV03")
+//     scsi TARGET [path P]       its SCSI address on the HBA (none when absent)
+//     bay N  i2c-handle H        what the location command reports of it
+//     carrier AUTH APP BOOT | carrier absent
+//                                its drive carrier: the authentication
+//                                status the driver reports, firmware versions
+//   enclosures also:
+//     element TYPE CODE...       one element type of the SES pages: its
+//                                overall element's status, then each
+//                                element's (ok critical noncritical
+//                                unrecoverable not-installed unknown
+//                                not-available, or numbers)
+//     slot N [-> HEX16] [status CODE] [slot-number N] [no-index]
+//                                array-device slot N (0: the overall
+//                                element) holding that device; its element
+//                                status (ok with a device, else
+//                                not-installed); its additional element
+//                                descriptor's slot number and form
+//     management "ADDRESS" "ADDRESS"   VPD page 85h
+//
+//   raid INDEX                   a RAID set of the HBA described last
+//     type N  status N  information N  capacity N  stripe N
+//     scsi TARGET                its SCSI address on the HBA
+//     drive HEX16 [status N] [usage N] [model "T"] [firmware "T"] [serial "T"]
+//                                one drive entry (status 0, usage 1; the
+//                                texts of the disk at that address)
+//   hba also:
+//     host N                     its SCSI host number (default: its place
+//                                in the description, from 0)
+//     raid-max-drives N  raid-sets N   RAID information (default: the
+//                                largest set and the number of sets)
+//
+//   sg N HOST CHANNEL TARGET LUN [type T]
+//                                "/dev/sgN" and its SCSI address (type 0)
 //
 //   Every block may make one of its commands fail or lie:
 //     fail COMMAND errno NAME    the device control itself fails
@@ -48,8 +89,11 @@
 //                                carries (counts included), the command
 //                                itself succeeding
 //   HBA commands: driver-info config status phy-info connector-info
-//   raid-info location scsi-address smp ssp stp; device commands: inquiry
-//   vpd-XX (a page, hex) report-general discover discover-N manufacturer.
+//   raid-info raid-config location scsi-address cadrel-info i2c host-info
+//   smp ssp stp; device commands: inquiry vpd-XX (a page, hex)
+//   read-capacity read-capacity-16 mode-XX log-XX defects diag-XX
+//   carrier-regs identify log-ext-XX report-general discover discover-N
+//   manufacturer; a raid set's: raid-config; an sg device's: sg-id.
 //
 // Numbers are decimal or 0x hexadecimal; quoted texts know the escapes
 // \\ \" \t \n and \xHH.
@@ -83,6 +127,25 @@ struct Phy {
     std::optional<int> target;  // DISCOVER's attached target protocol bits, when given
 };
 
+struct RaidDrive {
+    Address address{};
+    int status = 0;
+    int usage = 1;
+    std::optional<std::string> model, firmware, serial;
+};
+
+struct RaidSet {
+    int index = 0;
+    int type = 2;
+    int status = 0;
+    int information = 0;
+    uint32_t capacity = 0;
+    uint32_t stripe = 128;
+    std::optional<int> scsi_target;
+    std::vector<RaidDrive> drives;
+    Faults faults;
+};
+
 struct Hba {
     std::string device;
     uint32_t controller = 0;
@@ -100,27 +163,82 @@ struct Hba {
     uint16_t driver_version[4] = {};
     std::map<int, std::string> connectors;
     std::map<int, Phy> phys;
+    int host = 0;  // SCSI host number
+    std::optional<uint32_t> raid_max_drives;
+    std::optional<uint32_t> raid_sets;
+    std::vector<RaidSet> raids;
     Faults faults;
 };
 
 enum class Kind { Expander, Disk, Tape, Enclosure };
 
+struct Workload {
+    uint16_t hours = 0;
+    uint16_t endurance = 0;
+    bool smart = false;
+    std::string version = "QV03";
+};
+
+struct Carrier {
+    bool present = true;
+    int auth = 1;  // as the driver reports it: 1 authenticated, 255 not, 0 not supported
+    int app = 0;
+    int boot = 0;
+};
+
+struct Slot {
+    std::optional<Address> device;
+    std::optional<int> status;
+    std::optional<int> slot_number;
+    bool index_present = true;
+};
+
+struct ElementType {
+    int type = 0;
+    std::vector<int> codes;  // the overall element first
+};
+
 struct Device {
     Kind kind = Kind::Disk;
     Address address{};
     bool sata = false;
+    bool ssd = false;
     bool fanout = false;
     std::map<int, Phy> phys;  // expanders
     std::optional<int> phy_count;
     std::array<uint8_t, 116> inquiry{};
     std::optional<std::string> serial;
     std::map<int, std::array<uint8_t, 116>> pages;
+    // disks
+    uint64_t last_lba = 585937499;
+    uint32_t block_size = 512;
+    int rpm = 10000;
+    bool smart_enabled = true;
+    uint8_t smart_asc = 0, smart_ascq = 0;
+    int defect_format = 5;
+    int defect_length = 0;
+    std::optional<Workload> workload;
+    std::optional<int> scsi_target;
+    int scsi_path = 0;
+    std::optional<int> bay;
+    std::optional<int> i2c_handle;
+    std::optional<Carrier> carrier;
+    // enclosures: element types in page order (array-device slots where
+    // the first slot line stands), and the slots
+    std::vector<ElementType> elements;
+    std::map<int, Slot> slots;
+    Faults faults;
+};
+
+struct Sg {
+    int host = 0, channel = 0, target = 0, lun = 0, type = 0;
     Faults faults;
 };
 
 struct Topology {
     std::vector<Hba> hbas;
     std::map<Address, Device> devices;
+    std::map<int, Sg> sgs;
 
     const Hba *hba(const std::string &device, uint32_t controller) const;
     const Device *device(const Address &a) const;

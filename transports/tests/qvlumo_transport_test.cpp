@@ -2,6 +2,7 @@
 #include "snmpQVLUMODomain.h"
 
 #include "fixture_host.h"
+#include "kesta_clock.h"
 #include <net-snmp/agent/net-snmp-agent-includes.h>
 #include "mpsim_process.h"
 #include "syslog_capture.h"
@@ -74,8 +75,11 @@ TEST(QvlumoOpen, HelloReplies)
         bool opens;
     } cases[] = {
         {"ok", true},
-        {"stale", true},   // seq 7 first, then seq 0: done in the second round
+        // seq 7 with error code 5 first, then seq 0: the old reply is thrown
+        // away and the handshake is done in the second round.
+        {"stale 5", true},
         {"fail 5", false},
+        {"short", false},   // 8 bytes cannot carry the error code
         {"silent", false},  // three rounds without a reply
     };
     for (const Case &c : cases) {
@@ -118,6 +122,50 @@ TEST(QvlumoOpen, InterruptedHelloRoundsFail)
         netsnmp_lumo_close(t);
         netsnmp_lumo_free(t);
     }
+}
+
+// The library's log lines, taken through its logging callback.
+class SnmpLogCapture {
+public:
+    SnmpLogCapture()
+    {
+        snmp_register_callback(SNMP_CALLBACK_LIBRARY, SNMP_CALLBACK_LOGGING, take, this);
+        snmp_enable_calllog();
+    }
+    ~SnmpLogCapture()
+    {
+        snmp_disable_calllog();
+        snmp_unregister_callback(SNMP_CALLBACK_LIBRARY, SNMP_CALLBACK_LOGGING, take, this, 1);
+    }
+    SnmpLogCapture(const SnmpLogCapture &) = delete;
+    SnmpLogCapture &operator=(const SnmpLogCapture &) = delete;
+
+    std::vector<std::pair<int, std::string>> lines;
+
+private:
+    static int take(int, int, void *serverarg, void *clientarg)
+    {
+        auto *msg = static_cast<struct snmp_log_message *>(serverarg);
+        static_cast<SnmpLogCapture *>(clientarg)->lines.emplace_back(msg->priority, msg->msg);
+        return 0;
+    }
+};
+
+// A channel error of ENODEV is the processor's reset: one line operators
+// watch for, then a 90 s wait before the attempt goes on; any other error
+// neither logs nor waits.
+TEST(QvlumoReset, ResetIsLoggedAndWaitedFor)
+{
+    SnmpLogCapture log;
+    kesta::clock_sleep(0);
+    check_Lumo_reset(EIO);
+    EXPECT_TRUE(log.lines.empty());
+    EXPECT_EQ(kesta::clock_last_sleep(), 0);
+    check_Lumo_reset(ENODEV);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].first, LOG_INFO);
+    EXPECT_EQ(log.lines[0].second, "kesta-snmp detected Lumo reset.\n");
+    EXPECT_EQ(kesta::clock_last_sleep(), 90);
 }
 
 // A transport over one end of a socket pair; the test holds the other.

@@ -5,6 +5,8 @@
 #include "kesta_dc.h"
 #include "kesta_globals.h"
 #include "mibtable.h"
+#include "registered_tables.h"
+#include "vqxHost.h"
 
 #include <gtest/gtest.h>
 
@@ -374,6 +376,18 @@ TEST_F(HostData, RunningSoftwareTablesFromTheFixtureListing)
     EXPECT_EQ(rows<hrSWRunTable_entry>(c.c).size(), 5u);
     EXPECT_FALSE(host.exists(hrSwrunFile));
     EXPECT_FALSE(host.exists(HHSWdone));
+}
+
+// The host module's tables as registered: cache times and flag sets.
+TEST_F(HostData, TablesRegisterTheirCacheTimesAndFlags)
+{
+    kesta::testing::start_agent_library();
+    init_vqxHost();
+    kesta::testing::expect_table_caches({
+        {"vqxHoFileSysTable", {1, 3, 6, 1, 4, 1, 232, 11, 2, 4, 1}, 120, 1},
+        {"hrSWRunTable", {1, 3, 6, 1, 2, 1, 25, 4, 2}, 120, 1},
+        {"vqxHoSwRunning", {1, 3, 6, 1, 4, 1, 232, 11, 2, 6, 1}, 120, 1},
+    });
 }
 
 }  // namespace

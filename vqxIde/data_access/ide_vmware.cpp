@@ -212,7 +212,7 @@ void read_drive(Disk &row, int fd, int rated)
     if (row.vqxIdeAtaDiskMediaType == 3) {
         row.vqxIdeAtaDiskPowerOnHours = static_cast<uint32_t>(get_sata_pwron(fd));
         row.vqxIdeAtaDiskSSDPercntEndrnceUsed = static_cast<uint32_t>(get_sata_ssd_wear(fd));
-        row.vqxIdeAtaDiskSSDWearStatus = vqxide::wear_status(row.vqxIdeAtaDiskSSDPercntEndrnceUsed);
+        row.vqxIdeAtaDiskSSDWearStatus = disk_wear_status(row.vqxIdeAtaDiskSSDPercntEndrnceUsed);
         row.vqxIdeAtaDiskSSDEstTimeRemainingHours = static_cast<uint32_t>(get_remaining_hours(&row));
     } else {
         row.vqxIdeAtaDiskPowerOnHours = 0xFFFFFFFFu;
@@ -362,17 +362,6 @@ int path_state_value(std::string_view state)
     if (contains(state, "dead"))
         return 4;
     return 1;
-}
-
-int wear_status(unsigned percent_used)
-{
-    if (percent_used < 95)
-        return 2;
-    if (percent_used <= 97)
-        return 4;
-    if (percent_used <= 99)
-        return 5;
-    return 6;
 }
 
 }  // namespace vqxide

@@ -90,7 +90,5 @@ std::string format_disk_lines(const DiskLine &d);
 
 // 2 for a path state containing "active", 4 for one containing "dead", else 1.
 int path_state_value(std::string_view state);
-// 2 below 95 % used, 4 to 97, 5 to 99, 6 from 100.
-int wear_status(unsigned percent_used);
 
 }  // namespace vqxide

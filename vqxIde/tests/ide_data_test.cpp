@@ -5,14 +5,16 @@
 #include "ide_vmware.h"
 
 #include "fixture_host.h"
+#include "table_rows.h"
+#include "trap_capture.h"
 #include "kesta_snmp.h"
 
-#include <net-snmp/agent/agent_callbacks.h>
 #include "kesta_dc.h"
 #include "kesta_globals.h"
 #include "mib_status.h"
 #include "mibtable.h"
 #include "pci.h"
+#include "scsi_info.h"
 #include "vqxIde.h"
 
 #include <gtest/gtest.h>
@@ -34,55 +36,28 @@ constexpr char kSsd[] = "t10.ATA_____KS480SSDWR_____________PHY7001Q";
 constexpr char kHddNode[] = "/vmfs/devices/disks/t10.ATA_____KM2000HDXR_____________ZB1001A7";
 constexpr char kSsdNode[] = "/vmfs/devices/disks/t10.ATA_____KS480SSDWR_____________PHY7001Q";
 
-struct ContainerDeleter {
-    void operator()(netsnmp_container *c) const
-    {
-        CONTAINER_CLEAR(c, [](void *row, void *) { std::free(row); }, nullptr);
-        CONTAINER_FREE(c);
-    }
-};
-using Container = std::unique_ptr<netsnmp_container, ContainerDeleter>;
-
-// The varbinds of every trap the module sends, as "oid=value" texts.
-std::vector<std::vector<std::string>> g_traps;
-int capture_trap(int, int, void *pdu_arg, void *)
-{
-    auto *pdu = static_cast<netsnmp_pdu *>(pdu_arg);
-    std::vector<std::string> vbs;
-    for (netsnmp_variable_list *v = pdu->variables; v; v = v->next_variable) {
-        char name[256], value[512];
-        snprint_objid(name, sizeof name, v->name, v->name_length);
-        snprint_value(value, sizeof value, v->name, v->name_length, v);
-        vbs.push_back(std::string(name) + "=" + value);
-    }
-    g_traps.push_back(vbs);
-    return SNMP_ERR_NOERROR;
-}
+using kesta::testing::Container;
 
 // The default host: one SATA controller (0000:00:1f.2) with two local ATA
 // disks, a hard disk and an SSD, whose nodes answer from reply folders.
 struct Ide : ::testing::Test {
     FixtureHost host{"default"};
+    kesta::testing::TrapCapture traps;
     int saved_esx = isVMwareESXi_5;
     Container disks;
 
     void SetUp() override
     {
         isVMwareESXi_5 = 4;
-        ::setenv("MIBS", "", 1);
-        netsnmp_ds_set_int(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_OID_OUTPUT_FORMAT, NETSNMP_OID_OUTPUT_NUMERIC);
         netsnmp_container_init_list();
         disks.reset(netsnmp_container_find("vqxIdeAtaDiskTable:table_container"));
         ASSERT_TRUE(disks);
         PCIinit();
-        g_traps.clear();
-        snmp_register_callback(SNMP_CALLBACK_APPLICATION, SNMPD_CALLBACK_SEND_TRAP2, capture_trap, nullptr);
         timeToRefreshIde = 0;
         forceRefreshIde = 0;
     }
     void TearDown() override
     {
-        snmp_unregister_callback(SNMP_CALLBACK_APPLICATION, SNMPD_CALLBACK_SEND_TRAP2, capture_trap, nullptr, 1);
         free_sata_hosts();
         PCI_deInit();
         isVMwareESXi_5 = saved_esx;
@@ -359,7 +334,7 @@ TEST_F(Ide, DiskRowsFromTheFileAndTheDrives)
         EXPECT_EQ(r->vqxIdeAtaDiskSataVersion, 3);
     }
     EXPECT_EQ(vqxHostMibHealthStatusArray[12], 2);
-    EXPECT_TRUE(g_traps.empty());
+    EXPECT_TRUE(traps.traps().empty());
 }
 
 TEST_F(Ide, StatusChangeRaisesTheTrapAndTheModuleCondition)
@@ -372,7 +347,7 @@ TEST_F(Ide, StatusChangeRaisesTheTrapAndTheModuleCondition)
     EXPECT_EQ(row(1, 1)->vqxIdeAtaDiskCondition, 4);
     EXPECT_EQ(vqxHostMibHealthStatusArray[12], 4);
     EXPECT_EQ(vqxHostMibStatusArray[14].cond, 4);
-    ASSERT_EQ(g_traps.size(), 1u);
+    ASSERT_EQ(traps.traps().size(), 1u);
     const std::string col = ".1.3.6.1.4.1.232.14.2.4.1.1.";
     const std::vector<std::string> want = {
         ".1.3.6.1.2.1.1.3.0",  // sysUpTime and the trap OID come first in every notification
@@ -390,19 +365,13 @@ TEST_F(Ide, StatusChangeRaisesTheTrapAndTheModuleCondition)
         // ... and the enterprise, last, as an enterprise-specific trap carries it
         ".1.3.6.1.6.3.1.1.4.3.0=OID: .1.3.6.1.4.1.232",
     };
-    ASSERT_EQ(g_traps[0].size(), want.size());
-    for (std::size_t i = 0; i < want.size(); ++i) {
-        if (want[i].find('=') == std::string::npos)
-            EXPECT_EQ(g_traps[0][i].substr(0, want[i].size() + 1), want[i] + "=") << i;
-        else
-            EXPECT_EQ(g_traps[0][i], want[i]) << i;
-    }
+    EXPECT_EQ(traps.compare(0, want), "");
     // Unchanged on the next load: no further trap. Back to active: one more.
     ASSERT_EQ(reload(dead), 0);
-    EXPECT_EQ(g_traps.size(), 1u);
+    EXPECT_EQ(traps.traps().size(), 1u);
     ASSERT_EQ(reload(kDefaultDisks), 0);
-    ASSERT_EQ(g_traps.size(), 2u);
-    EXPECT_EQ(g_traps[1][3], ".1.3.6.1.4.1.232.11.2.11.1.0=INTEGER: 8");
+    ASSERT_EQ(traps.traps().size(), 2u);
+    EXPECT_EQ(traps.traps()[1][3], ".1.3.6.1.4.1.232.11.2.11.1.0=INTEGER: 8");
     EXPECT_EQ(vqxHostMibHealthStatusArray[12], 2);
 }
 
@@ -469,7 +438,7 @@ TEST_F(Ide, WearStatusAndRemainingLife)
         vqxIdeAtaDiskTable_entry e{};
         e.vqxIdeAtaDiskPowerOnHours = c.hours;
         e.vqxIdeAtaDiskSSDPercntEndrnceUsed = c.used;
-        EXPECT_EQ(vqxide::wear_status(c.used), c.wear);
+        EXPECT_EQ(disk_wear_status(c.used), c.wear);
         EXPECT_EQ(get_remaining_hours(&e), c.remaining);
     }
     vqxIdeAtaDiskTable_entry e{};

@@ -13,7 +13,9 @@
 #include "kesta_globals.h"
 #include "mib_status.h"
 #include "mibtable.h"
+#include "nicdev_fixture.h"
 #include "pci.h"
+#include "registered_tables.h"
 #include "vqxNic_tables.h"
 
 namespace {
@@ -388,6 +390,50 @@ TEST_F(NicModel, NicsSharingOnePciFunctionGetTheirOwnPorts)
     EXPECT_EQ(m.pIfPhys[6].AdapterPort, 1);
     EXPECT_EQ(m.pIfPhys[7].AdapterPort, 2);
     EXPECT_EQ(m.pIfPhys[5].AdapterPort, 2);  // others keep the map's ports
+}
+
+// The configured speed-and-duplex code from what the driver reports. vmnic0
+// is made a legacy NIC, whose driver also reports autonegotiation (the
+// native path never does).
+TEST_F(NicModel, SpeedAndDuplexCodes)
+{
+    FixtureNicDevCtl devctl;
+    set_nic_devctl(&devctl);
+    host.write("/vmfs/devices/char/vmkdriver/vmnic0", "");
+    host.write("/dev/vmnic0", "");
+    struct Case {
+        int speed, full, autoneg, code;
+    } cases[] = {
+        {10, 1, 0, 4},    {100, 1, 0, 6},  {1000, 1, 0, 8},  {10000, 1, 0, 9},
+        {10, 0, 0, 3},    {100, 0, 0, 5},  {1000, 0, 0, 1},  {10000, 0, 0, 1},
+        {0, 1, 0, 1},     {2500, 1, 0, 1}, {100, 1, 1, 2},   {0, 0, 1, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.speed) + (c.full ? " full" : " half") + (c.autoneg ? " autoneg" : ""));
+        host.write("/fixture/nicdev/vmnic0.conf",
+                   "driver = ntg3\nbus = 0000:02:00.0\nlink = 1\npermaddr = 94:18:82:01:02:03\ngset = " +
+                       std::to_string(c.speed) + " " + std::to_string(c.full) + " " + std::to_string(c.autoneg) +
+                       "\n");
+        const vqxNicIfPhysical_t &P = refresh().pIfPhys[0];
+        ASSERT_EQ(P.native, 0);
+        EXPECT_EQ(P.AdapterConfiguredSpeedDuplex, c.code);
+        EXPECT_EQ(P.AdapterDuplexState, c.full ? 3 : 2);
+    }
+    set_nic_devctl(nullptr);
+}
+
+// The NIC module's tables as registered: cache times and flag sets.
+TEST_F(NicModel, TablesRegisterTheirCacheTimesAndFlags)
+{
+    kesta::testing::start_agent_library();
+    init_vqxNic();
+    kesta::testing::expect_table_caches({
+        {"vqxNicIfPhysAdapterTable", {1, 3, 6, 1, 4, 1, 232, 18, 2, 3, 1}, 60, 31},
+        {"vqxNicIfLogMapTable", {1, 3, 6, 1, 4, 1, 232, 18, 2, 2, 1}, 60, 31},
+        {"interfaceTable", {1, 3, 6, 1, 2, 1, 2, 2}, 60, 31},
+        {"ipAddressTable", {1, 3, 6, 1, 2, 1, 4, 20}, 60, 1},
+        {"ipRouteTable", {1, 3, 6, 1, 2, 1, 4, 21}, 60, 31},
+    });
 }
 
 TEST(NicModelEmpty, NoNicDataGivesTheEmptyModel)

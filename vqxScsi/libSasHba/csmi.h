@@ -229,6 +229,8 @@ struct CSMI_SAS_RAID_CONFIG_BUFFER {
 };
 using PCSMI_SAS_RAID_CONFIG_BUFFER = CSMI_SAS_RAID_CONFIG_BUFFER *;
 inline constexpr std::size_t kRaidConfigFixedBytes = 56;  // header and the configuration before its drives
+// bDriveCount is a byte: no set lists more drives.
+inline constexpr ULONG kMaxRaidDrivesPerSet = 255;
 static_assert(offsetof(CSMI_SAS_RAID_CONFIG_BUFFER, Configuration) + offsetof(CSMI_SAS_RAID_CONFIG, Drives) ==
               kRaidConfigFixedBytes);
 static_assert(sizeof(CSMI_SAS_RAID_CONFIG_BUFFER) == 192);

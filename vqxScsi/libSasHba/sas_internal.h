@@ -8,6 +8,53 @@
 #include "sashba.h"
 #include "sas_reply.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+// ---------------------------------------------------------------------------
+// Fixed-width text fields and addresses of the records.
+
+// Copies a text of at most src_size bytes (up to a NUL) into a field, cut
+// at the field.
+template <std::size_t N>
+void sas_copy_text(CHAR (&dst)[N], const CHAR *src, std::size_t src_size)
+{
+    const std::size_t n = std::min(strnlen(src, src_size), N - 1);
+    std::memcpy(dst, src, n);
+    dst[n] = '\0';
+}
+
+// A formatted text into a field; a longer one is cut at the field.
+template <std::size_t N, typename... Args>
+void sas_format(CHAR (&dst)[N], const char *fmt, Args... args)
+{
+    char tmp[256];
+    std::snprintf(tmp, sizeof tmp, fmt, args...);
+    sas_copy_text(dst, tmp, sizeof tmp);
+}
+
+// A fixed-width field of a device reply as text: its first `width` bytes
+// (up to a NUL), trailing blanks removed.
+void RemoveTrailingBlanks(PCHAR pszString);
+template <std::size_t N>
+void sas_reply_text(CHAR (&dst)[N], const BYTE *src, std::size_t width)
+{
+    sas_copy_text(dst, reinterpret_cast<const CHAR *>(src), std::min(width, N - 1));
+    RemoveTrailingBlanks(dst);
+}
+
+inline bool sas_same_address(const BYTE *a, const BYTE *b)
+{
+    return std::memcmp(a, b, 8) == 0;
+}
+
+inline bool sas_zero_address(const BYTE *a)
+{
+    static const BYTE zero[8] = {};
+    return sas_same_address(a, zero);
+}
+
 // ---------------------------------------------------------------------------
 // Low-level layer: HBA enumeration, handles, command dispatch.
 
@@ -57,7 +104,10 @@ void SasResetProcessState();
 LONG CsmiSasGetDriverInfo(SAS_HANDLE Handle, PCSMI_SAS_DRIVER_INFO_BUFFER pDriverInfo);
 LONG CsmiSasGetControllerConfig(SAS_HANDLE Handle, PCSMI_SAS_CNTLR_CONFIG_BUFFER pConfig);
 LONG CsmiSasGetControllerStatus(SAS_HANDLE Handle, PCSMI_SAS_CNTLR_STATUS_BUFFER pStatus);
+// -1 also when the reply claims more drives per set than a set can list
+// (kMaxRaidDrivesPerSet).
 LONG CsmiSasGetRaidInfo(SAS_HANDLE Handle, PCSMI_SAS_RAID_INFO_BUFFER pRaidInfo);
+// -1 also when the reply claims more drive entries than the buffer holds.
 LONG CsmiSasGetRaidConfig(SAS_HANDLE Handle, ULONG ulBufferSize, PCSMI_SAS_RAID_CONFIG_BUFFER pRaidConfig);
 // -1 also when the reply claims more phys than it holds.
 LONG CsmiSasGetPhyInfo(SAS_HANDLE Handle, PCSMI_SAS_PHY_INFO_BUFFER pPhyInfo);
@@ -73,6 +123,7 @@ LONG CsmiSasGetSataSignature(SAS_HANDLE Handle, PCSMI_SAS_SATA_SIGNATURE_BUFFER 
 LONG CsmiSasGetScsiAddress(SAS_HANDLE Handle, PCSMI_SAS_GET_SCSI_ADDRESS_BUFFER pAddress);
 LONG CsmiSasGetDeviceAddress(SAS_HANDLE Handle, PCSMI_SAS_GET_DEVICE_ADDRESS_BUFFER pAddress);
 LONG CsmiSasGetConnectorInfo(SAS_HANDLE Handle, PCSMI_SAS_CONNECTOR_INFO_BUFFER pConnectorInfo);
+// -1 also when the reply claims more identifiers than the buffer holds.
 LONG CsmiSasGetLocation(SAS_HANDLE Handle, ULONG ulBufferSize, PCSMI_SAS_GET_LOCATION_BUFFER pLocation);
 LONG CsmiSasGetCadrelInfo(SAS_HANDLE Handle, PCSMI_SAS_CADREL_INFO_BUFFER pCadrelInfo);
 LONG CsmiSasReadI2C(SAS_HANDLE Handle, PCSMI_SAS_I2C_TRANSFER_BUFFER pI2c);
@@ -110,8 +161,10 @@ LONG CsmiGetIdentifyInfo(PSAS_LL_HBA pHba, PCSMI_SAS_PHY_ENTITY pPhy, PBUS_INQUI
 LONG CsmiGetVantrelInquiry(PSAS_LL_HBA pHba, PCSMI_SAS_PHY_ENTITY pPhy, PBUS_INQUIRY_DATA pInquiryData);
 LONG CsmiGetSerialNumber(PSAS_LL_HBA pHba, PCSMI_SAS_PHY_ENTITY pPhy, PCHAR pSerialNumber, ULONG ulSnSize);
 LONG CsmiGetTBMInquiry(PSAS_LL_HBA pHba, PCSMI_SAS_PHY_ENTITY pPhy, PTBM_INQUIRY_DATA pInquiryData);
+// The page's first wBufferSize bytes into pBuffer (the rest cleared); the
+// count the device returned in *pulGot when given.
 LONG SspReceiveDiagnosticResults(PSAS_LL_HBA pHba, PCSMI_SAS_PHY_ENTITY pPhy, BYTE PageCode, PBYTE pBuffer,
-                                 USHORT wBufferSize);
+                                 USHORT wBufferSize, PULONG pulGot = nullptr);
 LONG CsmiSmpReportGeneral(PSAS_LL_HBA pHba, PSAS_LL_EXPANDER pExpander);
 LONG CsmiSmpReportManufacturerInformation(PSAS_LL_HBA pHba, PCSMI_SAS_PHY_ENTITY pPhy,
                                           PSMPResponseReportManufacturerInformation pMfgInfo);
@@ -223,19 +276,65 @@ LONG ProcessTapeDriveInfo(PSAS_LL_HBA pHba, PCSMI_SAS_PHY_ENTITY pPhy, PPOSITION
 void UpdatePhyDrvLocationInfo(PSAS_LL_HBA pHba);
 PCHAR GetPortId(unsigned int ulHbaModel, unsigned int ulHbaPhy, PCHAR pszPortId);
 unsigned int IsInternalPort(unsigned int ulHbaModel, unsigned int ulHbaPhy);
-inline bool SasModelNamesConnectors(unsigned int ulHbaModel)
+// The second board generation (models 9 to 13): connector names from the
+// HBA, SSD workload logs, port numbers on expander requests.
+inline bool SasSecondGenerationModel(unsigned int ulHbaModel)
 {
     return ulHbaModel >= 9 && ulHbaModel <= 13;
 }
 
-// The steps the walk hands on: a disk found (sasdrive.cpp), an enclosure
-// device (sasbox.cpp), the HBA's RAID sets and the SCSI generic names
-// (saslogdrv.cpp).
+// ---------------------------------------------------------------------------
+// Physical drive data (sasdrive.cpp).
+
 LONG ProcessDiskDriveInfo(PSAS_LL_PHYDRV pPhyDrv, PSAS_LL_HBA pHba, PCSMI_SAS_PHY_ENTITY pPhy, PPOSITION pPosition,
                           PBUS_INQUIRY_DATA pInquiryData, BOOL BehindExpander);
+void ProcessPhyDrvIdentifyInfo(PSAS_LL_PHYDRV pPhyDrv, PBUS_INQUIRY_DATA pInquiryData);
+LONG UpdatePhyDrvData(PSAS_LL_HBA pHba, PSAS_LL_PHYDRV pPhyDrv, PCSMI_SAS_PHY_ENTITY pPhy);
+void FinishPhyDrvStatus(PSAS_LL_PHYDRV pPhyDrv);
+void UpdateHBAPollCycles(PSAS_LL_HBA pHba, PSAS_LL_PHYDRV pPhyDrv);
+void UpdateSSDWearStatus(PSAS_LL_PHYDRV pPhyDrv);
+void GetDriveName(PSAS_LL_HBA pHba, PSAS_LL_PHYDRV pPhyDrv);
+void FindMatchingPhyDrvLocation(PSAS_LL_HBA pHba, PSAS_LL_PHYDRV pPhyDrv, BYTE bHostIndex, BYTE bPathId,
+                                BYTE bTargetId, BYTE bLun);
+// The readers of a known drive; each returns its command's result.
+LONG CsmiGetCapacity(PSAS_LL_HBA pHba, PSAS_LL_PHYDRV pPhyDrv);
+LONG CsmiGetDriveSpeed(PSAS_LL_HBA pHba, PSAS_LL_PHYDRV pPhyDrv);
+LONG CsmiIsSmartSupported(PSAS_LL_HBA pHba, PSAS_LL_PHYDRV pPhyDrv);
+LONG GetCsmiSmartStatus(PSAS_LL_HBA pHba, PSAS_LL_PHYDRV pPhyDrv);
+LONG CsmiGetUsedReallocs(PSAS_LL_HBA pHba, PSAS_LL_PHYDRV pPhyDrv);
+LONG CsmiUpdateSSDData(PSAS_LL_HBA pHba, PSAS_LL_PHYDRV pPhyDrv);
+LONG CsmiCheckSasPhyDrvSSDSupport(PSAS_LL_HBA pHba, PSAS_LL_PHYDRV pPhyDrv);
+LONG CsmiCheckSataPhyDrvSSDSupport(PSAS_LL_HBA pHba, PSAS_LL_PHYDRV pPhyDrv);
+// The workload log into *pLog; -2 when it is short or of an older version.
+LONG CsmiGetSasPhyDrvWorkloadLoggingInfo(PSAS_LL_HBA pHba, PSAS_LL_PHYDRV pPhyDrv, SasWorkloadLog *pLog);
+LONG CsmiGetSataPhyDrvWorkloadLoggingInfo(PSAS_LL_HBA pHba, PSAS_LL_PHYDRV pPhyDrv, SasWorkloadLog *pLog);
+LONG CsmiGetCadrelAuthenticationStatus(PSAS_LL_HBA pHba, PSAS_LL_PHYDRV pPhyDrv);
+LONG CsmiGetDirectAttachedCadrelData(PSAS_LL_HBA pHba, PSAS_LL_PHYDRV pPhyDrv);
+// Through the enclosure whose phy entity is given, for the drive's bay.
+LONG CsmiGetExpndrAttchdCadrelData(PSAS_LL_HBA pHba, PSAS_LL_PHYDRV pPhyDrv, PCSMI_SAS_PHY_ENTITY pPhy);
+
+// ---------------------------------------------------------------------------
+// Enclosures (sasbox.cpp).
+
 LONG ProcessBox(PSAS_LL_HBA pHba, PCSMI_SAS_PHY_ENTITY pPhy, PPOSITION pPosition);
+PSAS_LL_BOX NewBox(PSAS_LL_HBA pHba, PCSMI_SAS_PHY_ENTITY pPhy, PPOSITION pPosition);
+void DefaultBox(PSAS_LL_HBA pHba, PSAS_LL_BOX pBox);
+void UpdateBoxModelRev(PSAS_LL_BOX pBox, PBYTE pVendorId, PBYTE pProductId, PBYTE pProductRevision);
+LONG ProcessSes(PSAS_LL_HBA pHba, PCSMI_SAS_PHY_ENTITY pPhy, PSAS_LL_BOX pBox);
+// 1 when the product identification names a target-managed storage array.
+unsigned int CheckTBMSupported(PCHAR ProductId);
+
+// ---------------------------------------------------------------------------
+// Logical drives and SCSI generic names (saslogdrv.cpp).
+
 // The logical drives from the HBA's RAID configurations. *pbRaidRead is
 // set to 0 when the RAID information could not be read (or its buffer not
 // allocated): the pass then leaves unseen drives as they are.
 LONG SasUpdateLogicalDrives(PSAS_LL_HBA pHba, BOOL *pbRaidRead);
+LONG UpdateLogDrvData(PSAS_LL_HBA pHba, PSAS_LL_LOGDRV pLogDrv, PCSMI_SAS_RAID_CONFIG_BUFFER pRaidConfig,
+                      ULONG ulBufferSize);
+// -1 when the list already holds bMaxLength entries.
+LONG InsertItemInList(PSAS_DRV_LIST pList, BYTE bMaxLength, unsigned int ulNewItem);
 void SasGetLogicalDriveMapping(PSAS_LL_HBA pHba);
+PSAS_LL_LOGDRV FindMatchingLocation(PSAS_LL_HBA pHba, BYTE bHostIndex, BYTE bPathId, BYTE bTargetId, BYTE bLun,
+                                    PBYTE pLocationBuffer, unsigned int ulBufferSize);

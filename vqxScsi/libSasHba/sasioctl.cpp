@@ -89,15 +89,23 @@ LONG CsmiSasGetControllerStatus(SAS_HANDLE Handle, PCSMI_SAS_CNTLR_STATUS_BUFFER
 
 LONG CsmiSasGetRaidInfo(SAS_HANDLE Handle, PCSMI_SAS_RAID_INFO_BUFFER pRaidInfo)
 {
-    return send_fixed(Handle, CC_CSMI_SAS_GET_RAID_INFO, pRaidInfo);
+    LONG rc = send_fixed(Handle, CC_CSMI_SAS_GET_RAID_INFO, pRaidInfo);
+    // A set lists its drives in a byte-wide count: a larger maximum is no
+    // driver's, and would size the configuration buffer by it.
+    if (rc == 0 && pRaidInfo->Information.uMaxDrivesPerSet > kMaxRaidDrivesPerSet)
+        return -1;
+    return rc;
 }
 
 LONG CsmiSasGetRaidConfig(SAS_HANDLE Handle, ULONG ulBufferSize, PCSMI_SAS_RAID_CONFIG_BUFFER pRaidConfig)
 {
     if (ulBufferSize < sizeof(CSMI_SAS_RAID_CONFIG_BUFFER))
         return -1;
-    return send(Handle, CC_CSMI_SAS_GET_RAID_CONFIG, pRaidConfig != nullptr ? &pRaidConfig->IoctlHeader : nullptr,
-                ulBufferSize);
+    LONG rc = send(Handle, CC_CSMI_SAS_GET_RAID_CONFIG, pRaidConfig != nullptr ? &pRaidConfig->IoctlHeader : nullptr,
+                   ulBufferSize);
+    if (rc == 0 && pRaidConfig->Configuration.bDriveCount > SasRaidDriveCount(*pRaidConfig, ulBufferSize))
+        return -1;
+    return rc;
 }
 
 LONG CsmiSasGetPhyInfo(SAS_HANDLE Handle, PCSMI_SAS_PHY_INFO_BUFFER pPhyInfo)
@@ -167,8 +175,11 @@ LONG CsmiSasGetLocation(SAS_HANDLE Handle, ULONG ulBufferSize, PCSMI_SAS_GET_LOC
 {
     if (ulBufferSize < kLocationFixedBytes)
         return -1;
-    return send(Handle, CC_CSMI_SAS_GET_LOCATION, pLocation != nullptr ? &pLocation->IoctlHeader : nullptr,
-                ulBufferSize);
+    LONG rc = send(Handle, CC_CSMI_SAS_GET_LOCATION, pLocation != nullptr ? &pLocation->IoctlHeader : nullptr,
+                   ulBufferSize);
+    if (rc == 0 && pLocation->bNumberOfLocationIdentifiers > SasLocationCount(*pLocation, ulBufferSize))
+        return -1;
+    return rc;
 }
 
 LONG CsmiSasGetCadrelInfo(SAS_HANDLE Handle, PCSMI_SAS_CADREL_INFO_BUFFER pCadrelInfo)
@@ -331,13 +342,16 @@ LONG CsmiGetTBMInquiry(PSAS_LL_HBA pHba, PCSMI_SAS_PHY_ENTITY pPhy, PTBM_INQUIRY
 }
 
 LONG SspReceiveDiagnosticResults(PSAS_LL_HBA pHba, PCSMI_SAS_PHY_ENTITY pPhy, BYTE PageCode, PBYTE pBuffer,
-                                 USHORT wBufferSize)
+                                 USHORT wBufferSize, PULONG pulGot)
 {
     const BYTE cdb[6] = {kReceiveDiagnosticResults, kReceiveDiagnosticPcv, PageCode, static_cast<BYTE>(wBufferSize >> 8),
                          static_cast<BYTE>(wBufferSize & 0xFF), 0};
     ULONG got = 0;
-    return SasSspRead(pHba, SasTargetOfEntity(pPhy), cdb, sizeof cdb, ULONG{wBufferSize} + 6, pBuffer, wBufferSize,
-                      &got);
+    LONG rc = SasSspRead(pHba, SasTargetOfEntity(pPhy), cdb, sizeof cdb, ULONG{wBufferSize} + 6, pBuffer, wBufferSize,
+                         &got);
+    if (pulGot != nullptr)
+        *pulGot = got;
+    return rc;
 }
 
 namespace {

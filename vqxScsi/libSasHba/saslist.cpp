@@ -162,17 +162,6 @@ void for_each(Node *pHead, Each each)
         each(n);
 }
 
-bool same_address(const BYTE *a, const BYTE *b)
-{
-    return std::memcmp(a, b, 8) == 0;
-}
-
-bool zero_address(const BYTE *a)
-{
-    static const BYTE zero[8] = {};
-    return same_address(a, zero);
-}
-
 }  // namespace
 
 PSAS_LL_HBA InsertHba(PSAS_LL_HBA pHead, PSAS_LL_HBA pNewCntlr)
@@ -211,7 +200,7 @@ void InsertExpander(PSAS_LL_EXPANDER *ppHead, PSAS_LL_EXPANDER pItem)
         return;
     PSAS_LL_EXPANDER *link = ppHead;
     for (; *link != nullptr; link = &(*link)->pNext)
-        if (same_address((*link)->bSASAddress, pItem->bSASAddress)) {
+        if (sas_same_address((*link)->bSASAddress, pItem->bSASAddress)) {
             SasFreeMemory(pItem);
             return;
         }
@@ -301,22 +290,25 @@ PSAS_LL_PHYDRV FindPhyDrvBySasAddress(PSAS_LL_PHYDRV pHead, const BYTE *pSasAddr
 {
     if (pSasAddress == nullptr)
         return nullptr;
-    return find_first(pHead, [pSasAddress](const SAS_LL_PHYDRV *n) { return same_address(n->bSASAddress, pSasAddress); });
+    return find_first(pHead,
+                      [pSasAddress](const SAS_LL_PHYDRV *n) { return sas_same_address(n->bSASAddress, pSasAddress); });
 }
 
 PSAS_LL_BOX FindBoxBySasAddress(PSAS_LL_BOX pHead, const BYTE *pSasAddress)
 {
     if (pSasAddress == nullptr)
         return nullptr;
-    return find_first(pHead, [pSasAddress](const SAS_LL_BOX *n) { return same_address(n->bSASAddress, pSasAddress); });
+    return find_first(pHead,
+                      [pSasAddress](const SAS_LL_BOX *n) { return sas_same_address(n->bSASAddress, pSasAddress); });
 }
 
 PSAS_LL_EXPANDER FindExpanderBySasAddress(PSAS_LL_EXPANDER pHead, const BYTE *pSasAddress)
 {
     if (pSasAddress == nullptr)
         return nullptr;
-    return find_first(pHead,
-                      [pSasAddress](const SAS_LL_EXPANDER *n) { return same_address(n->bSASAddress, pSasAddress); });
+    return find_first(pHead, [pSasAddress](const SAS_LL_EXPANDER *n) {
+        return sas_same_address(n->bSASAddress, pSasAddress);
+    });
 }
 
 PSAS_LL_PHYDRV FindPhyDrvByName(PSAS_LL_PHYDRV pHead, const BYTE *pSasAddress, const BYTE *pSerialNumber,
@@ -325,11 +317,13 @@ PSAS_LL_PHYDRV FindPhyDrvByName(PSAS_LL_PHYDRV pHead, const BYTE *pSasAddress, c
     CHAR serial[41] = "";
     if (pSerialNumber != nullptr)
         RemoveLeadingBlanks(serial, sizeof serial, reinterpret_cast<const CHAR *>(pSerialNumber), ulSerialNumberSize);
-    const bool have_address = pSasAddress != nullptr && !zero_address(pSasAddress);
+    const bool have_address = pSasAddress != nullptr && !sas_zero_address(pSasAddress);
     return find_first(pHead, [&](const SAS_LL_PHYDRV *n) {
-        if (n->Data.bDrvType != 3 && have_address && !zero_address(n->bSASAddress))
-            return same_address(n->bSASAddress, pSasAddress);
-        return strncasecmp(serial, n->Data.SerialNumber, 16) == 0;
+        if (n->Data.bDrvType != 3 && have_address && !sas_zero_address(n->bSASAddress))
+            return sas_same_address(n->bSASAddress, pSasAddress);
+        // No serial number names no drive: drives that report none are
+        // not one drive.
+        return serial[0] != '\0' && strncasecmp(serial, n->Data.SerialNumber, 16) == 0;
     });
 }
 

@@ -19,37 +19,6 @@
 
 namespace {
 
-template <std::size_t N>
-void copy_text(CHAR (&dst)[N], const CHAR *src, std::size_t src_size)
-{
-    const std::size_t n = std::min(strnlen(src, src_size), N - 1);
-    std::memcpy(dst, src, n);
-    dst[n] = '\0';
-}
-
-template <std::size_t N, typename... Args>
-void format(CHAR (&dst)[N], const char *fmt, Args... args)
-{
-    // The texts are fixed-width fields: a longer one is cut at the field.
-    char tmp[256];
-    std::snprintf(tmp, sizeof tmp, fmt, args...);
-    copy_text(dst, tmp, sizeof tmp);
-}
-
-// A fixed-width field of a device reply as text: its first `width` bytes
-// (up to a NUL), trailing blanks removed.
-template <std::size_t N>
-void reply_text(CHAR (&dst)[N], const BYTE *src, std::size_t width)
-{
-    copy_text(dst, reinterpret_cast<const CHAR *>(src), std::min(width, N - 1));
-    RemoveTrailingBlanks(dst);
-}
-
-bool same_address(const BYTE *a, const BYTE *b)
-{
-    return std::memcmp(a, b, 8) == 0;
-}
-
 struct BoardModel {
     ULONG board;
     BYTE model;
@@ -185,11 +154,11 @@ LONG UpdateHba(PSAS_LL_HBA pHba)
         const CSMI_SAS_CNTLR_CONFIG &c = config.Configuration;
         d.boardID = c.uBoardID;
         d.Model = SasHbaModel(c.uBoardID);
-        format(d.FirmwareVersion, "%u.%u.%u.%u", unsigned{c.usMajorRevision}, unsigned{c.usMinorRevision},
-               unsigned{c.usBuildRevision}, unsigned{c.usReleaseRevision});
-        format(d.BIOSVersion, "%u.%u.%u.%u", unsigned{c.usBIOSMajorRevision}, unsigned{c.usBIOSMinorRevision},
-               unsigned{c.usBIOSBuildRevision}, unsigned{c.usBIOSReleaseRevision});
-        copy_text(d.SerialNumber, c.szSerialNumber, sizeof c.szSerialNumber);
+        sas_format(d.FirmwareVersion, "%u.%u.%u.%u", unsigned{c.usMajorRevision}, unsigned{c.usMinorRevision},
+                   unsigned{c.usBuildRevision}, unsigned{c.usReleaseRevision});
+        sas_format(d.BIOSVersion, "%u.%u.%u.%u", unsigned{c.usBIOSMajorRevision}, unsigned{c.usBIOSMinorRevision},
+                   unsigned{c.usBIOSBuildRevision}, unsigned{c.usBIOSReleaseRevision});
+        sas_copy_text(d.SerialNumber, c.szSerialNumber, sizeof c.szSerialNumber);
         GetHBASlot(pHba, &config);
         d.bus = c.BusAddress.PciAddress.bBusNumber;
         d.dev = c.BusAddress.PciAddress.bDeviceNumber;
@@ -206,17 +175,17 @@ LONG UpdateHba(PSAS_LL_HBA pHba)
     if (d.Slot == 255)
         d.HWLocation[0] = '\0';
     else
-        format(d.HWLocation, "Slot %d", int{d.Slot});
+        sas_format(d.HWLocation, "Slot %d", int{d.Slot});
     d.Condition = std::max(d.Condition, d.Status);
 
     CSMI_SAS_DRIVER_INFO_BUFFER driver{};
     LONG rc = CsmiSasGetDriverInfo(pHba->hHBA, &driver);
     if (rc == 0) {
         const CSMI_SAS_DRIVER_INFO &i = driver.Information;
-        copy_text(d.driverName, i.szName, sizeof i.szName);
-        copy_text(d.driverDesc, i.szDescription, sizeof i.szDescription);
-        format(d.driverVersion, "%d.%02d.%02d.%02d", int{i.usMajorRevision}, int{i.usMinorRevision},
-               int{i.usBuildRevision}, int{i.usReleaseRevision});
+        sas_copy_text(d.driverName, i.szName, sizeof i.szName);
+        sas_copy_text(d.driverDesc, i.szDescription, sizeof i.szDescription);
+        sas_format(d.driverVersion, "%d.%02d.%02d.%02d", int{i.usMajorRevision}, int{i.usMinorRevision},
+                   int{i.usBuildRevision}, int{i.usReleaseRevision});
     }
 
     ClearExpanderStatus(pHba);
@@ -405,7 +374,7 @@ void ProcessPhyDevice(PSAS_LL_HBA pHba, PCSMI_SAS_PHY_ENTITY pPhy, PPOSITION pPo
         if (e == nullptr)
             return;
         e->bPhyIdentifier = pPhy->Identify.bPhyIdentifier;
-        e->bPortIdentifier = SasModelNamesConnectors(pHba->Data.Model) ? pPhy->bPortIdentifier : 0;
+        e->bPortIdentifier = SasSecondGenerationModel(pHba->Data.Model) ? pPhy->bPortIdentifier : 0;
         e->bNegotiatedLinkRate = pPhy->bNegotiatedLinkRate;
         e->bTargetPortProtocol = pPhy->Attached.bTargetPortProtocol;
         InsertExpander(&pHba->pExpanderHead, e);
@@ -442,7 +411,7 @@ LONG CsmiSmpDiscover(PSAS_LL_HBA pHba, PSAS_LL_EXPANDER pExpander, BYTE PhyIndex
     LONG rc = SasSmpDiscoverPhy(pHba, pExpander, PhyIndex, &d);
     if (rc != 0)
         return rc;
-    if (same_address(d.bAttachedSASAddress, pExpander->bSASAddress))
+    if (sas_same_address(d.bAttachedSASAddress, pExpander->bSASAddress))
         return 0;  // a phy attached back to the expander itself
 
     if (d.bAttachedDeviceType >= 2) {
@@ -496,8 +465,8 @@ LONG ProcessTapeDriveInfo(PSAS_LL_HBA pHba, PCSMI_SAS_PHY_ENTITY pPhy, PPOSITION
         VQX_SAS_TAPE_DRV &t = tape->Data;
         t.HbaIndex = pHba->Data.Index;
         t.Index = index;
-        copy_text(t.HWLocation, pHba->Data.HWLocation, sizeof pHba->Data.HWLocation);
-        format(t.LocationString, "Device %d", static_cast<int>(index));
+        sas_copy_text(t.HWLocation, pHba->Data.HWLocation, sizeof pHba->Data.HWLocation);
+        sas_format(t.LocationString, "Device %d", static_cast<int>(index));
         HexArrayToString(t.szSASAddress, pPhy->Attached.bSASAddress, 8);
 
         // Some tape drives give their own name on a vendor page.
@@ -507,17 +476,17 @@ LONG ProcessTapeDriveInfo(PSAS_LL_HBA pHba, PCSMI_SAS_PHY_ENTITY pPhy, PPOSITION
             rc = CsmiGetVantrelInquiry(pHba, pPhy, &page);
             if (rc == 0) {
                 CHAR vendor[9];
-                reply_text(vendor, page.VendorId, sizeof page.VendorId);
+                sas_reply_text(vendor, page.VendorId, sizeof page.VendorId);
                 if (strcasecmp(vendor, gszVendorVantrel) == 0 || strcasecmp(vendor, gszVendorQv) == 0)
                     identity = &page;
             }
         }
         CHAR vendor[9];
         CHAR product[17];
-        reply_text(vendor, identity->VendorId, sizeof identity->VendorId);
-        reply_text(product, identity->ProductId, sizeof identity->ProductId);
-        format(t.Name, "%s %s", vendor, product);
-        copy_text(t.FWRev, reinterpret_cast<const CHAR *>(identity->ProductRevisionLevel), 4);
+        sas_reply_text(vendor, identity->VendorId, sizeof identity->VendorId);
+        sas_reply_text(product, identity->ProductId, sizeof identity->ProductId);
+        sas_format(t.Name, "%s %s", vendor, product);
+        sas_copy_text(t.FWRev, reinterpret_cast<const CHAR *>(identity->ProductRevisionLevel), 4);
         if (t.SerialNumber[0] == '\0')
             CsmiGetSerialNumber(pHba, pPhy, t.SerialNumber, sizeof t.SerialNumber);
         pHba->pTapeDrvHead = InsertTapeDrv(pHba->pTapeDrvHead, tape);
@@ -583,7 +552,7 @@ void UpdatePhyDrvLocationInfo(PSAS_LL_HBA pHba)
     for (PSAS_LL_PHYDRV drv = pHba->pPhyDrvHead; drv != nullptr; drv = drv->pNext) {
         VQX_SAS_PHYSICAL &d = drv->Data;
         if (drv->bGhost) {
-            format(d.LocationString, "Unknown (%d)", static_cast<int>(d.Index));
+            sas_format(d.LocationString, "Unknown (%d)", static_cast<int>(d.Index));
             continue;
         }
         if ((drv->Position.Index & kPositionInBox) != 0) {
@@ -592,11 +561,11 @@ void UpdatePhyDrvLocationInfo(PSAS_LL_HBA pHba)
                 const VQX_STORAGE_SYSTEM &s = box->SsBox.RegStorSys;
                 drv->BayId = static_cast<BYTE>(drv->Position.PhyId);
                 if (drv->BayId != 0) {
-                    format(d.LocationString, "%s Bay %d", s.vqxSSboxLocationString, int{drv->BayId});
-                    copy_text(d.vqxSSboxModel, s.vqxSSboxModel, sizeof s.vqxSSboxModel);
-                    copy_text(d.vqxSSboxFWRev, s.vqxSSboxFWRev, sizeof s.vqxSSboxFWRev);
-                    copy_text(d.vqxSSboxVendor, s.vqxSSboxVendor, sizeof s.vqxSSboxVendor);
-                    copy_text(d.vqxSSboxSerialNumber, s.vqxSSboxSerialNumber, sizeof s.vqxSSboxSerialNumber);
+                    sas_format(d.LocationString, "%s Bay %d", s.vqxSSboxLocationString, int{drv->BayId});
+                    sas_copy_text(d.vqxSSboxModel, s.vqxSSboxModel, sizeof s.vqxSSboxModel);
+                    sas_copy_text(d.vqxSSboxFWRev, s.vqxSSboxFWRev, sizeof s.vqxSSboxFWRev);
+                    sas_copy_text(d.vqxSSboxVendor, s.vqxSSboxVendor, sizeof s.vqxSSboxVendor);
+                    sas_copy_text(d.vqxSSboxSerialNumber, s.vqxSSboxSerialNumber, sizeof s.vqxSSboxSerialNumber);
                 }
                 continue;
             }
@@ -604,16 +573,16 @@ void UpdatePhyDrvLocationInfo(PSAS_LL_HBA pHba)
         CHAR label[81] = "";
         if (model >= 3 && model <= 8) {
             CHAR port[3];
-            format(label, "Port %s", GetPortId(model, drv->Position.PhyId, port));
-        } else if (SasModelNamesConnectors(model)) {
+            sas_format(label, "Port %s", GetPortId(model, drv->Position.PhyId, port));
+        } else if (SasSecondGenerationModel(model)) {
             CHAR port[4];
             if (CsmiGetPortId(pHba, drv->Position.PhyId, port) != 0)
                 std::memcpy(port, "??", 3);
-            format(label, "Port %s", port);
+            sas_format(label, "Port %s", port);
         }
         if (drv->BayId != 0)
-            format(d.LocationString, "%s Bay %d", label, int{drv->BayId});
+            sas_format(d.LocationString, "%s Bay %d", label, int{drv->BayId});
         else if (d.LocationString[0] == '\0')
-            format(d.LocationString, "%s Device %d", label, static_cast<int>(drv->Position.PhyId));
+            sas_format(d.LocationString, "%s Device %d", label, static_cast<int>(drv->Position.PhyId));
     }
 }

@@ -5,6 +5,7 @@
 #include "pci_vmware.h"
 
 #include "fixture_host.h"
+#include "table_rows.h"
 #include "kesta_smbios.h"
 #include "mibtable.h"
 #include "pci_listing.h"
@@ -25,14 +26,7 @@ using kesta::testing::FixtureHost;
 using kesta::testing::PciRecord;
 using kesta::testing::pci_record;
 
-struct ContainerDeleter {
-    void operator()(netsnmp_container *c) const
-    {
-        CONTAINER_CLEAR(c, [](void *row, void *) { std::free(row); }, nullptr);
-        CONTAINER_FREE(c);
-    }
-};
-using Container = std::unique_ptr<netsnmp_container, ContainerDeleter>;
+using kesta::testing::Container;
 
 // Slot records: 1 in use by the card at bus 4 (PCI Express, x8); 2 empty
 // PCI-X, 8 bit; 3 of unknown use, PCI Express, width unknown; 4 in use by a

@@ -144,6 +144,24 @@ int TesselonBmicTransport::senseBusParameters(int box, bmic_sense_bus_parameters
                    : bmic_sense_bus_parameters(_fd, _lun, word, reply, error);
 }
 
+int TesselonBmicTransport::stopBlinking() const
+{
+    return _native ? -1 : bmic_stop_blinking_drives(_fd, _lun);
+}
+
+int TesselonBmicTransport::blinkDriveSet(const uint8_t *set, int setSize, unsigned duration) const
+{
+    return _native ? -1 : bmic_blink_physical_drive_set(_fd, _lun, set, setSize, duration);
+}
+
+TesselonNativeHandle::TesselonNativeHandle() : _handle(init_nqvzk()) {}
+
+TesselonNativeHandle::~TesselonNativeHandle()
+{
+    if (_handle)
+        vmk_MgmtUserDestroy(_handle);
+}
+
 void tesselonIdentifyDriverInfo(vmk_MgmtUserHandle handle, std::string &name, std::string &version)
 {
     char nameBuffer[kDriverNameBytes] = {};
@@ -158,4 +176,36 @@ void tesselonIdentifyDriverInfo(uint32_t pciWord, std::string &name, std::string
     char versionBuffer[kDriverVersionBytes] = {};
     bmic_identify_driver_info(pciWord, nameBuffer, versionBuffer);
     driverTexts(nameBuffer, versionBuffer, name, version);
+}
+
+void tesselonWhitelistBoard(uint32_t boardID, const char *model, int length)
+{
+    bmic_whitelist_add_board(boardID, model, length);
+}
+
+void tesselonFreeWhitelist()
+{
+    bmic_free_whitelist();
+}
+
+TesselonControllerList::~TesselonControllerList()
+{
+    if (_head)
+        bmic_free_controller_list(_head);
+}
+
+int tesselonDiscoverLegacyControllers(TesselonControllerList &list)
+{
+    return bmic_discover_controllers(&list._head);
+}
+
+int tesselonDiscoverSoftwareRaidControllers(TesselonControllerList &list)
+{
+    return bmic_qvdzk_discover_controllers(&list._head);
+}
+
+int tesselonDiscoverNativeControllers(vmk_MgmtUserHandle handle, TesselonControllerList &list)
+{
+    tesselon_error_info_t error{};
+    return bmic_nqvzk_discover_controllers(handle, &list._head, &error);
 }

@@ -51,6 +51,11 @@ public:
     // Box 0 to 255; -1 for another box without a command.
     int senseBusParameters(int box, bmic_sense_bus_parameters_t *reply, tesselon_error_info_t *error) const;
 
+    // Drive LEDs, through the device node only (-1 on the native
+    // transport): `set` holds one byte per drive number, non-zero to blink.
+    int stopBlinking() const;
+    int blinkDriveSet(const uint8_t *set, int setSize, unsigned duration) const;
+
 private:
     TesselonBmicTransport() = default;
 
@@ -62,9 +67,57 @@ private:
     int _slot = -1;
 };
 
+// The native driver's management handle, held for one refresh: null when
+// the driver is not loaded.
+class TesselonNativeHandle {
+public:
+    TesselonNativeHandle();
+    ~TesselonNativeHandle();
+    TesselonNativeHandle(const TesselonNativeHandle &) = delete;
+    TesselonNativeHandle &operator=(const TesselonNativeHandle &) = delete;
+
+    vmk_MgmtUserHandle get() const { return _handle; }
+
+private:
+    vmk_MgmtUserHandle _handle;
+};
+
 // Name (at most 15 characters) and version (at most 63) of a controller's
 // driver: the native driver through its handle, the device-node drivers by
 // the first word of the controller's PCI information. The library's result
 // is not examined: a driver that does not answer gives empty texts.
 void tesselonIdentifyDriverInfo(vmk_MgmtUserHandle handle, std::string &name, std::string &version);
 void tesselonIdentifyDriverInfo(uint32_t pciWord, std::string &name, std::string &version);
+
+// ---- discovery ------------------------------------------------------------------
+
+// The boards the library supports, made known to the command library; the
+// whitelist lives until tesselonFreeWhitelist.
+void tesselonWhitelistBoard(uint32_t boardID, const char *model, int length);
+void tesselonFreeWhitelist();
+
+// A discovery list of the command library, owned until destruction.
+class TesselonControllerList {
+public:
+    TesselonControllerList() = default;
+    ~TesselonControllerList();
+    TesselonControllerList(const TesselonControllerList &) = delete;
+    TesselonControllerList &operator=(const TesselonControllerList &) = delete;
+
+    const bmic_controller_list_t *head() const { return _head; }
+    bool empty() const { return _head == nullptr; }
+
+private:
+    friend int tesselonDiscoverLegacyControllers(TesselonControllerList &list);
+    friend int tesselonDiscoverSoftwareRaidControllers(TesselonControllerList &list);
+    friend int tesselonDiscoverNativeControllers(vmk_MgmtUserHandle handle, TesselonControllerList &list);
+
+    bmic_controller_list_t *_head = nullptr;
+};
+
+// The controllers of the legacy driver (looked for only without the native
+// driver), of the software-RAID driver and of the native driver: 0 when
+// the scan ran, else the command library's status. The list must be empty.
+int tesselonDiscoverLegacyControllers(TesselonControllerList &list);
+int tesselonDiscoverSoftwareRaidControllers(TesselonControllerList &list);
+int tesselonDiscoverNativeControllers(vmk_MgmtUserHandle handle, TesselonControllerList &list);

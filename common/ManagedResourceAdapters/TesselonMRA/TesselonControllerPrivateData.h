@@ -13,8 +13,11 @@
 #pragma once
 
 #include "TesselonControllerPCIInfo.h"
+#include "TesselonEnclosure.h"
 #include "TesselonLogicalDisk.h"
 #include "TesselonMallocPtr.h"
+#include "TesselonPhysicalDisk.h"
+#include "TesselonZCUArray.h"
 #include "ZK_enclosure.h"
 #include "ZK_logical_disk.h"
 #include "ZK_physical_disk.h"
@@ -31,6 +34,8 @@
 class TesselonBmicTransport;
 
 inline constexpr int TESSELON_INQUIRY_BYTES = 64;
+// One byte per drive number 0 to 255 in a blink command's drive set.
+inline constexpr int TESSELON_BLINK_SET_BYTES = 256;
 
 class TesselonControllerPrivateData {
 public:
@@ -103,6 +108,26 @@ public:
     // that can be deleted).
     bool getDeleteable(int number) const;
 
+    // What the rest of the library reads: values built from copies of the
+    // stored records, in key order. The physical and logical views append
+    // to what `out` holds; the enclosure and array views replace it.
+    void get_physical_disks(std::vector<TesselonPhysicalDisk> &out);
+    void get_logical_disks(std::vector<TesselonLogicalDisk> &out);
+    void get_enclosures(std::vector<TesselonEnclosure> &out);
+    // One value per array, with the data and spare drives the page holds
+    // and the identifier "d<data drives> s<spare drives>".
+    void get_zcu_arrays(std::vector<TesselonZCUArray> &out);
+
+    // Lights the LEDs of a set of drives (drive numbers 0 to 255; others
+    // are left out) through the device node `fd` and the page's LUN
+    // address, after stopping any blinking: the blink command's result.
+    int blink_all_physical_disks(int fd, unsigned duration);
+    // The drives by their identifiers.
+    int blink_physical_disks(int fd, const std::vector<TesselonPhysicalDisk> &disks, unsigned duration);
+    // The data and spare drives of the stored logical drives whose serial
+    // numbers the values carry.
+    int blink_physical_disks(int fd, const std::vector<TesselonLogicalDisk> &disks, unsigned duration);
+
 private:
     friend class ZK_physical_disk;
     friend class ZK_logical_disk;
@@ -130,6 +155,9 @@ private:
     int update_enclosures(const TesselonBmicTransport &transport, bool rescan,
                           const TesselonControllerPrivateData *other);
     void copyFrom(const TesselonControllerPrivateData &other);
+    // The value of the stored drive `drive`; false when the page holds none.
+    bool physicalDiskValue(uint16_t drive, TesselonPhysicalDisk &value);
+    int blinkSet(int fd, const uint8_t (&set)[TESSELON_BLINK_SET_BYTES], unsigned duration) const;
 
     // For the records: the identify-controller reply, or null.
     const bmic_identify_controller_t *identifyController() const { return _identifyController.get(); }

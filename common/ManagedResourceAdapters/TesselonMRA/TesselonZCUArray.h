@@ -33,6 +33,8 @@ public:
     void setLastSpareDisks(const std::vector<TesselonPhysicalDisk> &disks);
 
 private:
+    friend class TesselonController;  // reads the drives (ZCUArrayToPhysicals)
+
     void _copyFrom(const TesselonZCUArray &other);
 
     std::vector<TesselonPhysicalDisk> _dataDisks;

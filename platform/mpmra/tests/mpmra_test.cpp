@@ -1,6 +1,7 @@
 // The trap record builders keep within the record's room, and the
 // management processor's stand-in answers and records what it was handed.
 #include "MPMRA.h"
+#include "MPMRAStandin.h"
 
 #include "fixture_host.h"
 
@@ -54,6 +55,15 @@ TEST(Varbind, IntegersAndLongOids)
     EXPECT_EQ(n, -12);
     EXPECT_TRUE(zeroFrom(v, 4, 8));
 
+    // A 16-bit value takes two bytes and counts two.
+    varbind s = integer16Varbind(sysName, 0x0203);
+    std::uint16_t h = 0;
+    std::memcpy(&h, s.value, sizeof h);
+    EXPECT_EQ(s.type, 2);
+    EXPECT_EQ(s.valueLength, 2u);
+    EXPECT_EQ(h, 0x0203);
+    EXPECT_TRUE(zeroFrom(s, 2, 8));
+
     std::uint32_t longOid[30];
     for (std::uint32_t i = 0; i < 30; ++i)
         longOid[i] = i + 1;
@@ -67,13 +77,27 @@ TEST(MPMRAStandin, TrapResultsAndTheirRecord)
     kesta::testing::FixtureHost host{""};
     Logger logger("test");
     unsigned int const trap = 11003;
-    std::vector<varbind> records{textVarbind(sysName, "vm\"1"), integerVarbind(sysName, 12)};
+    std::vector<varbind> records{textVarbind(sysName, "vm\"1"), integerVarbind(sysName, 12),
+                                 integer16Varbind(sysName, 0x0203)};
+    std::vector<mpmra_standin::PassedTrap> passed;
+    mpmra_standin::setTrapSink([&](mpmra_standin::PassedTrap const &t) { passed.push_back(t); });
     {
         MPMRASMIF mp(logger);
         EXPECT_EQ(mp.sentSnmpTrapPassThrough(trap, records), 1);  // no processor
     }
     host.write("/var/lib/nrx-standin/mpmra.txt", "HostNameResult=0\n");
     EXPECT_EQ(MPMRASMIF(logger).sentSnmpTrapPassThrough(trap, {}), 0);
+    mpmra_standin::clearTrapSink();
+
+    // The sink saw both traps, their records exactly as they were handed over.
+    ASSERT_EQ(passed.size(), 2u);
+    EXPECT_EQ(passed[0].number, trap);
+    EXPECT_EQ(passed[0].result, 1);
+    ASSERT_EQ(passed[0].records.size(), records.size());
+    for (size_t i = 0; i < records.size(); ++i)
+        EXPECT_EQ(std::memcmp(&passed[0].records[i], &records[i], sizeof(varbind)), 0) << i;
+    EXPECT_EQ(passed[1].result, 0);
+    EXPECT_TRUE(passed[1].records.empty());
     host.write("/var/lib/nrx-standin/mpmra.txt", "TrapResult=3\n");
 
     // Records our builders never make show what is wrong with them.
@@ -94,6 +118,7 @@ TEST(MPMRAStandin, TrapResultsAndTheirRecord)
               "trap 11003 result 1\n"
               "  4 1.3.6.1.2.1.1.5 (8) length 4 \"vm\\x221\"\n"
               "  2 1.3.6.1.2.1.1.5 (8) length 4 12\n"
+              "  2 1.3.6.1.2.1.1.5 (8) length 2 515\n"
               "trap 11003 result 0\n"
               "trap 6025 result 3\n"
               "  2 1.3.6.1.2.1.1.5 (8) length 4 7 not zero-filled\n"

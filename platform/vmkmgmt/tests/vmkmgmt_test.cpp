@@ -186,4 +186,66 @@ TEST_F(Vmkmgmt, ResetKeepsNumbersOfLiveHandlesUnique)
     vmk_MgmtUserDestroy(a);
 }
 
+// The NVMe driver's two built-in callbacks, as a caller of our own would
+// see them (the records are read by their byte offsets).
+TEST_F(Vmkmgmt, TheNvmeDriverAnswersFromItsFixtureFiles)
+{
+    std::string names;
+    for (int i = 0; i < 70; ++i)
+        names += " a" + std::to_string(i);
+    conf("nvmeMgmt", "adapters =" + names + "\na1.signature = other\na1.status = 5\n");
+    vmk_MgmtCallbackInfo list = {VMK_MGMT_CALLBACK_KERNEL, 1, 16, 2, {4, 5120}, {VMK_MGMT_PARMTYPE_OUT, VMK_MGMT_PARMTYPE_OUT}};
+    vmk_MgmtApiSignature sig = {0x1000000, "nvmeMgmt", "VMware", 1, &list};
+    vmk_MgmtUserHandle h = nullptr;
+    ASSERT_EQ(vmk_MgmtUserInit(&sig, 0, &h), VMK_MGMT_OK);
+    std::uint32_t count = 0;
+    std::vector<unsigned char> entries(5120, 0xEE);
+    ASSERT_EQ(vmk_MgmtUserCallbackInvokeInt(h, 0, 16, &count, entries.data()), VMK_MGMT_OK);
+    EXPECT_EQ(count, 64u);  // the entries the record holds
+    auto text = [&](int entry, int at) { return std::string(reinterpret_cast<char *>(&entries[entry * 80 + at])); };
+    auto u64 = [&](int entry, int at) {
+        std::uint64_t v = 0;
+        std::memcpy(&v, &entries[entry * 80 + at], 8);
+        return v;
+    };
+    EXPECT_EQ(text(0, 0), "a0");
+    EXPECT_EQ(text(0, 32), "nvmeMgmt-a0");
+    EXPECT_EQ(u64(0, 64), 1u);
+    EXPECT_EQ(text(1, 32), "other");
+    EXPECT_EQ(u64(1, 64), 5u);
+    EXPECT_EQ(text(63, 0), "a63");
+    vmk_MgmtUserDestroy(h);
+    // A list smaller than the driver's record is refused.
+    list.parmSizes[1] = 4000;
+    ASSERT_EQ(vmk_MgmtUserInit(&sig, 0, &h), VMK_MGMT_OK);
+    EXPECT_EQ(vmk_MgmtUserCallbackInvokeInt(h, 0, 16, &count, entries.data()), VMK_MGMT_BAD_PARAM);
+    vmk_MgmtUserDestroy(h);
+
+    conf("nvmeMgmt-a0", "kind = nvmeAdapter\ntemperature = 300\n");
+    vmk_MgmtCallbackInfo io = {VMK_MGMT_CALLBACK_KERNEL, 1, 17, 2, {4, 120}, {VMK_MGMT_PARMTYPE_IN, VMK_MGMT_PARMTYPE_INOUT}};
+    vmk_MgmtApiSignature adapter = {0x1000000, "nvmeMgmt-a0", "VMware", 1, &io};
+    ASSERT_EQ(vmk_MgmtUserInit(&adapter, 0, &h), VMK_MGMT_OK);
+    unsigned char uio[120] = {};
+    auto status = [&] {
+        std::uint32_t v = 0;
+        std::memcpy(&v, uio + 84, 4);
+        return v;
+    };
+    std::int32_t cmd = 2;  // not the admin pass-through
+    EXPECT_EQ(vmk_MgmtUserCallbackInvokeInt(h, 0, 17, &cmd, uio), VMK_MGMT_NOT_SUPPORTED);
+    cmd = 1;
+    uio[0] = 0x80;  // a format: not among the commands answered
+    EXPECT_EQ(vmk_MgmtUserCallbackInvokeInt(h, 0, 17, &cmd, uio), VMK_MGMT_OK);
+    EXPECT_EQ(status(), 1u);
+    uio[0] = 0x0A;  // the threshold, which the file lacks
+    uio[40] = 4;
+    EXPECT_EQ(vmk_MgmtUserCallbackInvokeInt(h, 0, 17, &cmd, uio), VMK_MGMT_OK);
+    EXPECT_EQ(status(), 2u);
+    uio[0] = 0x02;  // the health log without a buffer
+    uio[40] = 2;
+    EXPECT_EQ(vmk_MgmtUserCallbackInvokeInt(h, 0, 17, &cmd, uio), VMK_MGMT_OK);
+    EXPECT_EQ(status(), 2u);
+    vmk_MgmtUserDestroy(h);
+}
+
 }  // namespace

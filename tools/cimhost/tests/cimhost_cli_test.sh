@@ -14,8 +14,22 @@ b="//$host/root/qvq:NRX_TestThing.CreationClassName=\"NRX_TestThing\",Name=\"b\"
 cs="//$host/root/qvq:NRX_ComputerSystem.CreationClassName=\"NRX_ComputerSystem\",Name=\"$host\""
 . "$(dirname "$0")/cli_lib.sh"
 
-out=$(printf '%s\n' \
-  'enum-names root/qvq:NRX_TestThing' \
+# run <request lines...>: the answers (without time stamps) in $out and
+# cimhost's own exit status in $rc.
+run() {
+  local raw
+  set +e
+  raw=$(printf '%s\n' "$@" |
+    "$bin" --class CIM_Dependency::Antecedent,Dependent --class CIM_Component::GroupComponent,PartComponent \
+      --class NRX_TestThing:CIM_ManagedElement --class NRX_TestLink:CIM_Dependency \
+      --class NRX_TestGroup:CIM_Component \
+      --load "$plugin:NRXTestCli:NRX_TestThing,NRX_TestLink,NRX_TestGroup")
+  rc=$?
+  set -e
+  out=$(grep -v '\[datetime\]' <<<"$raw" || true)
+}
+
+run 'enum-names root/qvq:NRX_TestThing' \
   'get root/qvq:NRX_TestThing.CreationClassName="NRX_TestThing",Name="zz"' \
   "associator-names $a NRX_TestLink" \
   "reference-names $a NRX_TestGroup" \
@@ -24,13 +38,7 @@ out=$(printf '%s\n' \
   "invoke $a Other Level=uint16:7" \
   "invoke $a SendAlert" \
   'deliveries' \
-  'upcalls' \
-  'bogus x:Y' |
-  "$bin" --class CIM_Dependency::Antecedent,Dependent --class CIM_Component::GroupComponent,PartComponent \
-    --class NRX_TestThing:CIM_ManagedElement --class NRX_TestLink:CIM_Dependency \
-    --class NRX_TestGroup:CIM_Component \
-    --load "$plugin:NRXTestCli:NRX_TestThing,NRX_TestLink,NRX_TestGroup" |
-  grep -v '\[datetime\]' || true)
+  'upcalls'
 want="> enum-names root/qvq:NRX_TestThing
 path $a
 path $b
@@ -85,10 +93,15 @@ root/qvq instance //$host/root/qvq:NRX_TestAlertIndication
   SystemName [string] = \"$host\"
 > upcalls
 getInstance $cs
-enumInstances root/qvq:QV_IPProtocolEndpoint
-> bogus x:Y
-error: unknown request bogus"
+enumInstances root/qvq:QV_IPProtocolEndpoint"
 check "requests" "$want" "$out"
+check "status after the requests" 0 "$rc"
+
+# A request cimhost does not know is answered and counted as failed.
+run 'bogus x:Y'
+check "unknown request" "> bogus x:Y
+error: unknown request bogus" "$out"
+check "status after an unknown request" 1 "$rc"
 
 # An instance given on the command line answers the provider's upcalls for
 # its class, with the properties given after it.
@@ -109,6 +122,32 @@ instance root/qvq:NRX_ComputerSystem.CreationClassName=\"NRX_ComputerSystem\",Na
   Up [datetime] = 00000002030405.000006:000
 status 0"
 check "canned" "$want" "$out"
+
+# A failing delivery reaches the provider as its CMPI status until it is
+# let through again; a bad request is refused.
+out=$(printf '%s\n' \
+  'fail-upcalls NRX_TestAlertIndication 1 queue is full' \
+  "invoke $a SendAlert" \
+  'deliveries' \
+  'fail-upcalls NRX_TestAlertIndication 0' \
+  "invoke $a SendAlert" \
+  'fail-upcalls NRX_TestAlertIndication' \
+  'fail-upcalls NRX_TestAlertIndication -1' |
+  "$bin" --class NRX_TestThing:CIM_ManagedElement \
+    --load "$plugin:NRXTestCli:NRX_TestThing" | grep -v '^  ' || true)
+want="> fail-upcalls NRX_TestAlertIndication 1 queue is full
+> invoke $a SendAlert
+status 1 queue is full
+> deliveries
+> fail-upcalls NRX_TestAlertIndication 0
+> invoke $a SendAlert
+value 2
+status 0
+> fail-upcalls NRX_TestAlertIndication
+error: fail-upcalls CLASS RC [MESSAGE...]
+> fail-upcalls NRX_TestAlertIndication -1
+error: fail-upcalls CLASS RC [MESSAGE...]"
+check "failing deliveries" "$want" "$out"
 
 # Bad options end the tool with status 2 and a message, never a crash.
 for args in "--class ''" "--load nothing" "--load /no/such/lib.so:P:C" "--frob" \

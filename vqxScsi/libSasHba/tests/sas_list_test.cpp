@@ -132,6 +132,8 @@ TEST_F(SasRecords, FindingADriveByName)
     sata->Data.bDrvType = 3;
     std::memcpy(sata->bSASAddress, other, 8);
     std::strcpy(sata->Data.SerialNumber, "WD-ABCDEF1234567");
+    PSAS_LL_PHYDRV unnamed = drive(3);
+    unnamed->Data.bDrvType = 3;
 
     struct Case {
         const char *name;
@@ -145,6 +147,7 @@ TEST_F(SasRecords, FindingADriveByName)
         {"a SATA drive by serial number, blanks and case aside", other, " wd-abcdef 1234567 ", sata},
         {"only the first 16 characters count", zero, "WD-ABCDEF1234567XYZ", sata},
         {"nothing matches", other, "NOPE", nullptr},
+        {"no serial number matches no drive without one", zero, "   ", nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -225,3 +225,268 @@ TEST_F(SasWalkFuzz, PassesOverRandomRepliesStayWithinTheirRecords)
 }
 
 }  // namespace
+
+namespace {
+
+// A buffer of exactly n random bytes: a read past it ends the test under
+// AddressSanitizer.
+std::vector<BYTE> random_bytes(std::mt19937 &rng, std::size_t n)
+{
+    std::vector<BYTE> v(n);
+    for (BYTE &b : v)
+        b = static_cast<BYTE>(rng());
+    return v;
+}
+
+// An SES page of `n` bytes whose length field and descriptors are mostly
+// plausible, to reach past the first checks.
+std::vector<BYTE> ses_page(std::mt19937 &rng, std::size_t n)
+{
+    std::vector<BYTE> p = random_bytes(rng, n);
+    if (n >= 4 && rng() % 4 != 0) {
+        const ULONG len = static_cast<ULONG>(count(rng, static_cast<ULONG>(n - 4)) & 0xFFFF);
+        p[2] = static_cast<BYTE>(len >> 8);
+        p[3] = static_cast<BYTE>(len);
+    }
+    for (std::size_t o = 8; o + 2 <= n && rng() % 8 != 0;) {
+        p[o + 1] = static_cast<BYTE>(rng() % 4 == 0 ? rng() : 2 + 28 * (rng() % 3) + (rng() % 2) * 2);
+        if (o + 4 <= n)
+            p[o + 3 - (p[o] & 0x10 ? 0 : 1)] &= 0x3F;  // descriptor type 0, mostly
+        o += p[o + 1] + 2;
+    }
+    return p;
+}
+
+}  // namespace
+
+TEST(SasReplyFuzz, DriveEnclosureAndRaidReadersTakeOnlyWhatTheyHold)
+{
+    std::mt19937 rng(90210);
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<BYTE> d = random_bytes(rng, rng() % 600);
+        const BYTE *p = d.empty() ? nullptr : d.data();
+        const ULONG n = static_cast<ULONG>(d.size());
+        ULONG a = 0, b = 0;
+        uint64_t ll = 0;
+        if (SasDecodeReadCapacity10(p, n, &a, &b)) {
+            ASSERT_GE(n, 8u);
+        }
+        if (SasDecodeReadCapacity16(p, n, &ll, &b)) {
+            ASSERT_GE(n, 12u);
+        }
+        ASSERT_LE(SasCapacityMiB(ll, b), 0xFFFFFFFFu);
+        const BYTE speed = SasDecodeRotationalSpeed(p, n);
+        ASSERT_TRUE(speed >= 1 && speed <= 4);
+        const BYTE smart = SasDecodeSmartSupport(p, n);
+        ASSERT_TRUE(smart >= 1 && smart <= 3);
+        const BYTE failure = SasDecodePredictiveFailure(p, n);
+        ASSERT_TRUE(failure >= 2 && failure <= 18);
+        if (SasDecodeGrownDefects(p, n, &a)) {
+            ASSERT_LE(a, 0xFFFFu / 4);
+        }
+        SasDecodeSupportedLogPages(p, n);
+        SasWorkloadLog log;
+        if (SasDecodeWorkloadLog(p, n, &log)) {
+            ASSERT_GE(n, 68u);
+            ASSERT_LE(log.ulPowerOnHours, 0xFFFFu);
+        }
+        USHORT rate = 0;
+        SasDecodeMediaRotationRate(p, n, &rate);
+        SasDecodeLogDirectoryHasWorkloadLog(p, n);
+        BYTE app = 0, boot = 0;
+        SasDecodeCarrierVersions(p, n, &app, &boot);
+
+        // Enclosure pages of random lengths, exactly as large as returned.
+        std::vector<BYTE> config = ses_page(rng, rng() % 300);
+        std::vector<BYTE> status = ses_page(rng, rng() % 300);
+        SasSesElements e;
+        SasDecodeSesElements(config.empty() ? nullptr : config.data(), static_cast<ULONG>(config.size()),
+                             status.empty() ? nullptr : status.data(), static_cast<ULONG>(status.size()), &e);
+        for (int t = 0; t < 3; ++t) {
+            ASSERT_TRUE(e.bBest[t] >= 1 && e.bBest[t] <= 5);
+            ASSERT_TRUE(e.bWorst[t] >= 1 && e.bWorst[t] <= 5);
+            BYTE st = 0, cond = 0;
+            SasSesResult(static_cast<BYTE>(2 + t), e.bWorst[t], e.bBest[t], &st, &cond);
+            ASSERT_TRUE(st >= 1 && st <= 5 && cond >= 1 && cond <= 4);
+        }
+        std::vector<BYTE> additional = ses_page(rng, rng() % 700);
+        ULONG last = 0;
+        SasForEachSlotPhy(additional.empty() ? nullptr : additional.data(), static_cast<ULONG>(additional.size()),
+                          [&](const SasSesSlotPhy &phy) {
+                              ASSERT_GE(phy.ulDescriptor, last);
+                              ASSERT_LE(phy.ulDescriptor, kMaxSesDeviceDescriptors);
+                              ASSERT_EQ(phy.bDeviceType & 0x8F, 0);
+                              last = phy.ulDescriptor;
+                          });
+
+        // RAID configurations and locations: every entry below the count
+        // the readers give lies inside the buffer held.
+        const ULONG raid_held = static_cast<ULONG>(sizeof(CSMI_SAS_RAID_CONFIG_BUFFER) + rng() % 1500);
+        auto raid = random_record<CSMI_SAS_RAID_CONFIG_BUFFER>(rng, raid_held);
+        const ULONG drives = SasRaidDriveCount(*raid, raid_held);
+        ULONG sum = 0;
+        for (ULONG i = 0; i < drives; ++i)
+            sum += SasRaidDrive(*raid, i).bDriveStatus + SasRaidDrive(*raid, i).bSASAddress[7];
+        const ULONG loc_held = static_cast<ULONG>(sizeof(CSMI_SAS_GET_LOCATION_BUFFER) + rng() % 1000);
+        auto loc = random_record<CSMI_SAS_GET_LOCATION_BUFFER>(rng, loc_held);
+        const ULONG ids = SasLocationCount(*loc, loc_held);
+        for (ULONG i = 0; i < ids; ++i)
+            sum += SasLocationIdentifier(*loc, i).bBayIdentifier;
+        (void)sum;
+    }
+}
+
+TEST(SasReplyFuzz, RaidConfigurationsMakeBoundedRecords)
+{
+    // Random configurations into a logical drive: ghosts for drives not
+    // listed, lists of at most 16, whatever the entries say.
+    SasResetProcessState();
+    std::mt19937 rng(777);
+    SAS_LL_HBA hba{};
+    hba.Data.Model = 10;
+    SAS_LL_LOGDRV logdrv{};
+    for (int round = 0; round < 400; ++round) {
+        const ULONG held = static_cast<ULONG>(sizeof(CSMI_SAS_RAID_CONFIG_BUFFER) + rng() % 3000);
+        auto raid = random_record<CSMI_SAS_RAID_CONFIG_BUFFER>(rng, held);
+        // Mostly addresses and serial numbers seen before.
+        for (ULONG i = 0; i < SasRaidDriveCount(*raid, held); ++i) {
+            CSMI_SAS_RAID_DRIVES &e = SasRaidDrive(*raid, i);
+            if (rng() % 2 == 0) {
+                std::memset(e.bSASAddress, 0, 7);
+                e.bSASAddress[7] = static_cast<BYTE>(rng() % 8);
+            }
+        }
+        ASSERT_EQ(UpdateLogDrvData(&hba, &logdrv, raid.get(), held), 0);
+        ASSERT_LE(logdrv.Data.DiskIds.NumEntries, 16u);
+        ASSERT_LE(logdrv.Data.SpareIds.NumEntries, 16u);
+        for (const SAS_LL_PHYDRV *d = hba.pPhyDrvHead; d != nullptr; d = d->pNext) {
+            ASSERT_LT(strnlen(d->Data.Model, sizeof d->Data.Model), sizeof d->Data.Model);
+            ASSERT_LT(strnlen(d->Data.FWRev, sizeof d->Data.FWRev), sizeof d->Data.FWRev);
+            ASSERT_LT(strnlen(d->Data.SerialNumber, sizeof d->Data.SerialNumber), sizeof d->Data.SerialNumber);
+        }
+    }
+    FreePhysDrvList(hba.pPhyDrvHead);
+    SasResetProcessState();
+}
+
+namespace {
+
+// Disks (SAS, a SATA SSD, one in an enclosure slot only), an enclosure on
+// an HBA phy and one behind the expander's virtual phy, a RAID set, SCSI
+// generic devices.
+const char *const kDrives = "hba mpt2ctl 0\n"
+                            "  address 500605b000000100\n"
+                            "  board 0x00421590\n"
+                            "  host 2\n"
+                            "  connector 0-7 \"1I\"\n"
+                            "  phy 0 -> 5003048000000001\n"
+                            "  phy 1 -> 5000c50000000001\n"
+                            "  phy 2 -> 5001438000000e00\n"
+                            "%HBA%"
+                            "expander 5003048000000001\n"
+                            "  phy 0 -> 500605b000000100\n"
+                            "  phy 1 -> 5000c50000000002\n"
+                            "  phy 2 -> 5000c50000000003\n"
+                            "  phy 6 -> 5001438000000f00 virtual\n"
+                            "disk 5000c50000000001\n"
+                            "  vendor \"ACME\"\n"
+                            "  serial \"D1\"\n"
+                            "  scsi 5\n  bay 3\n  i2c-handle 4\n  carrier 1 2 3\n"
+                            "%DISK%"
+                            "disk 5000c50000000002 sata ssd\n"
+                            "  vendor \"ACME\"\n"
+                            "  serial \"D2\"\n"
+                            "  workload 2000 300\n"
+                            "%SATA%"
+                            "disk 5000c50000000003 ssd\n"
+                            "  vendor \"ACME\"\n"
+                            "  workload 2000 300\n"
+                            "disk 5000c50000000004\n"
+                            "  vendor \"ACME\"\n"
+                            "enclosure 5001438000000e00\n"
+                            "  vendor \"QV\"\n"
+                            "  inquiry-byte 54 4\n"
+                            "  element 2 ok ok critical\n"
+                            "  element 3 ok ok\n"
+                            "  slot 1 -> 5000c50000000004\n"
+                            "  slot 2 -> 5000c50000000001 status noncritical\n"
+                            "%BOX%"
+                            "enclosure 5001438000000f00\n"
+                            "  vendor \"QV\"\n"
+                            "  slot 1 -> 5000c50000000002\n"
+                            "  slot 2 -> 5000c50000000003 no-index\n"
+                            "raid 0\n"
+                            "  scsi 40\n"
+                            "  drive 5000c50000000001\n"
+                            "  drive 5000c50000000002 usage 2\n"
+                            "  drive 5000c500000000ff\n"
+                            "%RAID%"
+                            "sg 0 2 0 40 0\n"
+                            "sg 1 2 0 5 0\n"
+                            "%SG%";
+
+}  // namespace
+
+TEST_F(SasWalkFuzz, DrivesEnclosuresAndRaidSetsOverRandomReplies)
+{
+    struct Target {
+        const char *mark;
+        std::vector<const char *> commands;
+    } const targets[] = {
+        {"%HBA%", {"raid-info", "raid-config", "location", "scsi-address", "cadrel-info", "i2c", "host-info", "stp",
+                   "ssp"}},
+        {"%DISK%", {"read-capacity", "read-capacity-16", "mode-04", "mode-1c", "log-2f", "log-00", "defects",
+                    "vpd-80", "inquiry"}},
+        {"%SATA%", {"identify", "log-ext-00", "log-ext-b6", "vpd-80"}},
+        {"%BOX%", {"inquiry", "diag-01", "diag-02", "diag-0a", "carrier-regs", "vpd-80", "manufacturer"}},
+        {"%RAID%", {"raid-config"}},
+        {"%SG%", {"sg-id"}},
+    };
+    const char *kinds[] = {"noise", "noise", "noise", "bytes"};
+    std::mt19937 rng(4242);
+    auto topology = [&](int faults) {
+        std::string text = kDrives;
+        std::vector<std::string> lines(std::size(targets));
+        for (int k = 0; k < faults; ++k) {
+            const std::size_t t = rng() % std::size(targets);
+            const char *command = targets[t].commands[rng() % targets[t].commands.size()];
+            const char *kind = kinds[rng() % 4];
+            const long value =
+                std::string(kind) == "bytes" ? static_cast<long>(rng() % 2100) : static_cast<long>(rng() % 100000);
+            lines[t] += std::string("  fail ") + command + " " + kind + " " + std::to_string(value) + "\n";
+        }
+        for (std::size_t t = 0; t < std::size(targets); ++t)
+            text = with(text, targets[t].mark, lines[t]);
+        return text;
+    };
+    ASSERT_EQ(create(topology(0), 1), 0);
+    pass();
+    ASSERT_NE(hba()->pBoxHead, nullptr);
+    ASSERT_NE(hba()->pLogDrvHead, nullptr);
+    for (int round = 0; round < 60; ++round) {
+        sim_->rewrite(topology(1 + static_cast<int>(rng() % 4)));
+        pass();
+        check_records(head_);
+        for (const SAS_LL_HBA *h = head_.pHead; h != nullptr; h = h->pNext) {
+            for (const SAS_LL_PHYDRV *d = h->pPhyDrvHead; d != nullptr; d = d->pNext) {
+                expect_text(d->Data.Model, "Model");
+                expect_text(d->Data.SerialNumber, "SerialNumber");
+                expect_text(d->Data.LocationString, "LocationString");
+                expect_text(d->Data.OsName, "OsName");
+                expect_text(d->Data.vqxSSboxSerialNumber, "box SerialNumber");
+                EXPECT_LE(d->Data.Condition, kCondFailed);
+            }
+            for (const SAS_LL_LOGDRV *l = h->pLogDrvHead; l != nullptr; l = l->pNext) {
+                EXPECT_LE(l->Data.DiskIds.NumEntries, 16u);
+                EXPECT_LE(l->Data.SpareIds.NumEntries, 16u);
+                expect_text(l->Data.OsName, "logical OsName");
+            }
+            for (const SAS_LL_BOX *b = h->pBoxHead; b != nullptr; b = b->pNext) {
+                expect_text(b->SsBox.RegStorSys.vqxSSboxLocationString, "box LocationString");
+                expect_text(b->SsBox.RegStorSys.vqxSSboxModel, "box Model");
+                expect_text(b->SsBox.RegStorSys.vqxSSboxLocalManageIpAddress, "box address");
+            }
+        }
+    }
+    EXPECT_GT(sim_->commands("-> noise").size(), 100u);
+}

@@ -1,8 +1,10 @@
 // Bounded fuzzing of the reply decoding: the simulator answers with mutated
 // replies (fixed seed, fixed number of rounds, short answers and short
 // status replies among them), pages are refreshed, copied and refreshed
-// again, and every getter of every record they hold is read. The sanitizer
-// build catches any read outside a reply.
+// again, and every getter of every record they hold and every view of the
+// pages is read; then controller replies of random bytes are decoded into a
+// controller's data. The sanitizer build catches any read outside a reply.
+#include "TesselonControllerDecode.h"
 #include "TesselonControllerPrivateData.h"
 #include "page_test_support.h"
 
@@ -85,6 +87,16 @@ void readEverything(TesselonControllerPrivateData &page, const zksim::Controller
     std::vector<bmic_drive_bitmap_t> data, spares;
     std::vector<int> representatives;
     page.get_bmic_arrays(data, spares, representatives);
+
+    std::vector<TesselonPhysicalDisk> physical;
+    page.get_physical_disks(physical);
+    std::vector<TesselonLogicalDisk> logical;
+    page.get_logical_disks(logical);
+    std::vector<TesselonEnclosure> enclosures;
+    page.get_enclosures(enclosures);
+    std::vector<TesselonZCUArray> arrays;
+    page.get_zcu_arrays(arrays);
+    EXPECT_EQ(arrays.size(), data.size());
 }
 
 class PageFuzz : public page_test::SimulatorTest {};
@@ -142,6 +154,52 @@ TEST_F(PageFuzz, MutatedRepliesAreReadOnlyWithinTheirBytes)
         readEverything(second, c);
         first = second;
         readEverything(first, c);
+    }
+}
+
+// Every decoded value stays within what its field can hold.
+TEST(ControllerDecodeFuzz, RandomRepliesDecodeToValuesOfTheirTables)
+{
+    kesta::testing::FixtureHost host("");
+    std::mt19937 rng(20240613);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (int round = 0; round < 400 && std::chrono::steady_clock::now() < deadline; ++round) {
+        TesselonControllerReplies replies;
+        mutate(replies.identify, rng);
+        mutate(replies.postedWriteStatus, rng);
+        mutate(replies.subsystemInfo, rng);
+        mutate(replies.parameters, rng);
+        for (unsigned char &b : replies.inquiry)
+            b = static_cast<unsigned char>(rng());
+        replies.pci.segment = rng();
+        TesselonControllerData data;
+        tesselonDecodeControllerReplies(replies, "", "", data);
+
+        std::string text;
+        data.getFWVersion(text);
+        EXPECT_LE(text.size(), 4u);
+        data.getManufacturer(text);
+        EXPECT_LE(text.size(), 8u);
+        data.getControllerSerialNumber(text);
+        EXPECT_LE(text.size(), 32u);
+        std::vector<std::string> ports;
+        data.getZKPorts(ports);
+        EXPECT_LE(ports.size(), 24u);
+        batteryStatusEnum battery;
+        data.getBatteryStatus(battery);
+        EXPECT_TRUE(battery >= BATTERY_UNKNOWN && battery <= BATTERY_NOT_PRESENT) << battery;
+        cacheStateEnum state;
+        data.getCacheState(state);
+        EXPECT_TRUE(state >= CACHE_STATE_NONE && state <= CACHE_STATE_DISABLED_BACKUP_POWER_CABLE_ERROR) << state;
+        rebuildPriorityEnum rebuild;
+        data.getRebuildPriority(rebuild);
+        EXPECT_TRUE(rebuild >= REBUILD_PRIORITY_LOW && rebuild <= REBUILD_PRIORITY_MEDIUM_HIGH) << rebuild;
+        controllerOperationalStatusEnum status;
+        data.getControllerOperationalStatus(status);
+        EXPECT_TRUE(status >= CONTROLLER_OPSTATUS_OK && status <= CONTROLLER_OPSTATUS_ERROR) << status;
+        unsigned short percent;
+        data.getCacheReadPercent(percent);
+        EXPECT_LT(percent, 255);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "sas_internal.h"
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -109,6 +110,30 @@ SasListTest::~SasListTest()
     SasResetProcessState();
 }
 
+namespace sas_topology {
+
+std::string hba_block(const char *board, const std::string &lines)
+{
+    return std::string("hba mpt2ctl 0\n  address 500605b000000100\n  board ") + board +
+           "\n  connector 0-7 \"1I\"\n" + lines;
+}
+
+std::string disk(const std::string &address, const std::string &lines, const char *flags)
+{
+    return "disk " + address + flags + "\n  vendor \"ACME\"\n  product \"DISK-X600\"\n  revision \"HPD3\"\n" +
+           "  serial \" SN " + address + " \"\n" + lines;
+}
+
+}  // namespace sas_topology
+
+void SasListTest::restart()
+{
+    FreeSasList(&head_);
+    SasResetProcessState();
+    head_ = SAS_LL_HEAD{};
+    sim_.reset();
+}
+
 LONG SasListTest::create(const std::string &topology, int hosts)
 {
     sim_ = std::make_unique<SasHbaSim>(host_, topology);
@@ -121,6 +146,49 @@ PSAS_LL_HBA SasListTest::hba(int n) const
     while (h != nullptr && n-- > 0)
         h = h->pNext;
     return h;
+}
+
+namespace {
+
+std::string upper(std::string s)
+{
+    for (char &c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+}  // namespace
+
+PSAS_LL_PHYDRV SasListTest::drive(const std::string &address) const
+{
+    for (PSAS_LL_PHYDRV d = hba() != nullptr ? hba()->pPhyDrvHead : nullptr; d != nullptr; d = d->pNext)
+        if (upper(address) == d->Data.szSASAddress)
+            return d;
+    return nullptr;
+}
+
+PSAS_LL_LOGDRV SasListTest::logical_drive(ULONG number) const
+{
+    for (PSAS_LL_LOGDRV l = hba() != nullptr ? hba()->pLogDrvHead : nullptr; l != nullptr; l = l->pNext)
+        if (l->Data.Index == number)
+            return l;
+    return nullptr;
+}
+
+PSAS_LL_BOX SasListTest::box(const std::string &address) const
+{
+    for (PSAS_LL_BOX b = hba() != nullptr ? hba()->pBoxHead : nullptr; b != nullptr; b = b->pNext)
+        if (upper(address) == b->szSASAddress)
+            return b;
+    return nullptr;
+}
+
+int SasListTest::drive_count() const
+{
+    int n = 0;
+    for (PSAS_LL_PHYDRV d = hba() != nullptr ? hba()->pPhyDrvHead : nullptr; d != nullptr; d = d->pNext)
+        ++n;
+    return n;
 }
 
 }  // namespace kesta::testing

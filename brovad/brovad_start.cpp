@@ -1,0 +1,220 @@
+#include "brovad_start.h"
+
+#include "brovad_channel.h"
+#include "brovad_ipmi.h"
+
+#include "kesta_clock.h"
+#include "kesta_command.h"
+#include "kesta_paths.h"
+#include "kesta_pci_gate.h"
+#include "kesta_workfile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <syslog.h>
+#include <unistd.h>
+
+char brova_rev_file[256];
+char stop_brova_rev[256];
+const char *HW_PCILIST2 = "/tmp/pcihwlist.txt";
+
+namespace {
+
+constexpr char kKestaDir[] = "/opt/kesta";
+constexpr char brovaRevFile[] = "brova_rev.text";
+constexpr char stopbrovaRevFile[] = "stop_brova_rev.text";
+constexpr char kAgentxDir[] = "/var/agentx";
+constexpr int kFlagTries = 3;
+
+// The processor function brovad serves; another subsystem vendor on the
+// first such function is the other agent's server.
+constexpr kesta::PciFunctionIds kLumo5{0x103c, 0x3307, 0x1590, 0x00e4};
+
+[[noreturn]] void not_supported()
+{
+    brovalog(LOG_INFO, "BROVA is not supported on this system.\n");
+    std::puts("BROVA is not supported on this system.");
+    std::exit(0);
+}
+
+void require_supported()
+{
+    if (!system_is_supported())
+        not_supported();
+}
+
+// Creates a flag file (opened for append and closed), never through a link
+// or into another user's file.
+void create_flag_file(const char *fixed)
+{
+    if (kesta::append_work_file(fixed, ""))
+        debuglog("Successful creating [%s].\n", fixed);
+    else
+        debuglog("Failed to create [%s].\n", fixed);
+}
+
+bool exists(const std::string &p)
+{
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+void brovad_paths_init()
+{
+    std::snprintf(brova_rev_file, sizeof brova_rev_file, "%s/%s", kKestaDir, brovaRevFile);
+    std::snprintf(stop_brova_rev, sizeof stop_brova_rev, "%s/%s", kKestaDir, stopbrovaRevFile);
+}
+
+int system_is_supported()
+{
+    // The listing is made once and then trusted as it is, stale or empty;
+    // an entry of another owner, or a link, is not ours and is made anew.
+    if (!kesta::work_file_trusted(HW_PCILIST2)) {
+        kesta::CommandOptions o;
+        o.discard_stderr = true;
+        kesta::CommandResult r = kesta::run_command({"/sbin/localcli", "hardware", "pci", "list"}, o);
+        debuglog("system_is_supported(): return from localcli hardware pci list command is [%d]\n", r.status);
+        (void)kesta::write_work_file(HW_PCILIST2, r.out);
+    }
+    std::string listing;
+    if (kesta::read_work_file(HW_PCILIST2, listing) != kesta::WorkFile::ok) {
+        brovalog(LOG_INFO, "system_is_supported(): Error opening file [%s]\n", HW_PCILIST2);
+        return 0;
+    }
+    return kesta::scan_pci_listing(listing, kLumo5, true) == kesta::PciListingScan::found ? 1 : 0;
+}
+
+int brova_rev_running()
+{
+    return exists(kesta::path(brova_rev_file)) ? 1 : 0;
+}
+
+void brovad_check_command()
+{
+    require_supported();
+    int flag = getRevModeConfig();
+    int running = brova_rev_running();
+    std::puts(flag ? "BROVA Reverse Mode is Enabled." : "BROVA Reverse Mode is Disabled.");
+    std::puts(running ? "BROVA Reverse Proxy Service is running." : "BROVA Reverse Proxy Service is not running.");
+    std::exit(flag);
+}
+
+void brovad_disable_command()
+{
+    require_supported();
+    brovalog(LOG_INFO, "esxcli: Disable and stop BROVA Reverse Proxy Service.\n");
+    int flag = getRevModeConfig();
+    if (brova_rev_running()) {
+        std::puts("Stopping BROVA Reverse Proxy Service...");
+        create_flag_file(stop_brova_rev);
+    } else {
+        std::puts("BROVA Reverse Proxy Service is Not Running.");
+    }
+    kesta::remove_file(brova_rev_file);
+    if (flag == 0) {
+        std::puts("BROVA Reverse Mode is already disabled.");
+        std::exit(0);
+    }
+    std::puts("Disabling BROVA Reverse Mode...");
+    for (int i = 0; i < kFlagTries; ++i) {
+        setRevModeConfig(0);
+        kesta::clock_sleep(1);
+        if (getRevModeConfig() == 0)
+            break;
+    }
+    std::exit(0);
+}
+
+void brovad_enable_command()
+{
+    require_supported();
+    brovalog(LOG_INFO, "esxcli: Enable and start BROVA Reverse Proxy Service.\n");
+    int flag = getRevModeConfig();
+    int running = brova_rev_running();
+    if (flag != 0) {
+        std::puts("BROVA Reverse Mode is already enabled.");
+        if (running) {
+            std::puts("BROVA Reverse Proxy Service is already running.");
+            std::exit(0);
+        }
+        return;
+    }
+    for (int i = 0; i < kFlagTries; ++i) {
+        setRevModeConfig(1);
+        kesta::clock_sleep(1);
+        if (getRevModeConfig() != 0)
+            return;
+    }
+    std::puts("Unable to enable BROVA Reverse Mode.  Please try again later.");
+    std::exit(0);
+}
+
+void ensure_agentx_dir()
+{
+    std::string dir = kesta::path(kAgentxDir);
+    if (exists(dir))
+        return;
+    char target[4096] = {};
+    ssize_t n = ::readlink(dir.c_str(), target, sizeof target - 1);
+    if (n <= 0) {
+        (void)::mkdir(dir.c_str(), 0700);
+        return;
+    }
+    target[n] = '\0';
+    // A dangling link: its target is made, where the link points.
+    std::string t = target;
+    if (t[0] != '/')
+        t = dir.substr(0, dir.rfind('/') + 1) + t;
+    if (!exists(t))
+        (void)::mkdir(t.c_str(), 0700);
+}
+
+void brovad_daemonize(bool announce)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    pid_t pid = ::fork();
+    if (pid < 0) {
+        brovalog(LOG_ERR, "first fork failed (errno %d) in netsnmp_daemonize()\n", errno);
+        std::exit(1);
+    }
+    if (pid > 0) {
+        if (announce) {
+            std::puts("BROVA Reverse Mode is Enabled.");
+            std::puts("Starting BROVA Reverse Proxy Service...");
+        }
+        std::exit(0);
+    }
+    ::setsid();
+    pid = ::fork();
+    if (pid < 0) {
+        brovalog(LOG_ERR, "second fork failed (errno %d) in netsnmp_daemonize()\n", errno);
+        std::exit(0);
+    }
+    if (pid > 0)
+        std::exit(0);
+    // The process's own working folder and standard streams, not host
+    // data: the real "/" and "/dev/null".
+    if (::chdir("/") != 0) {
+        brovalog(LOG_ERR, "chdir to '/' failed (errno %d) in daemonize()\n", errno);
+        std::exit(1);
+    }
+    ::close(0);
+    ::close(1);
+    ::close(2);
+    int fd = ::open("/dev/null", O_RDWR);
+    if (::dup(fd) < 0) {
+        brovalog(LOG_ERR, "dupe of stdin to stdout failed (errno %d) in daemonize()\n", errno);
+        std::exit(1);
+    }
+    if (::dup(fd) < 0) {
+        brovalog(LOG_ERR, "dupe of stdin to stderr failed (errno %d) in daemonize()\n", errno);
+        std::exit(1);
+    }
+}

@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# brovad's reverse-mode commands against the simulated processor's NVRAM
+# flag: -C reports, -D stops and clears, -E sets; what they print, their
+# exit status, what reaches the processor, and the supported-server test
+# that guards them.
+source "$(dirname "$0")/lib.sh"
+e2e_begin lumo5
+E2E_AGENTX=
+e2e_mpsim_start
+e2e_spawn "$KESTA_BIN/logsink" "$KESTA_ROOT/dev/log" "$E2E_DIR/syslog"
+for _ in $(seq 50); do [ -S "$KESTA_ROOT/dev/log" ] && break; sleep 0.1; done
+E2E_SYSLOG=$E2E_DIR/syslog
+MARKER=$KESTA_ROOT/opt/kesta/brova_rev.text
+STOP=$KESTA_ROOT/opt/kesta/stop_brova_rev.text
+flag() { e2e_mpsim_ctl ipmi get RXHVM6; }
+set_flag() { e2e_mpsim_ctl ipmi set RXHVM6 "$1" >/dev/null; }
+ctl() { e2e_mpsim_ctl "$@" >/dev/null || fail "mpsim: $*"; }
+writes() { e2e_count "$E2E_PACKETS" "^nvram write RXHVM6 value=${1:-..} "; }
+run() {  # expected status, then the command's arguments; lines expected on stdin
+  local want_rc=$1
+  shift
+  e2e_brovad_cmd "$@"
+  expect_eq "$E2E_OUT" "$(cat)" "output of brovad $*"
+  expect_eq "$E2E_RC" "$want_rc" "exit status of brovad $*"
+}
+
+# The listing is made once from the host's localcli, then used as it is.
+set_flag 01
+touch "$MARKER"
+run 1 -C <<'T'
+BROVA Reverse Mode is Enabled.
+BROVA Reverse Proxy Service is running.
+T
+cmp -s "$KESTA_ROOT/tmp/pcihwlist.txt" "$KESTA_ROOT/fixture/cmd/localcli/hardware_pci_list.out" \
+  || fail "/tmp/pcihwlist.txt is not the host's PCI listing"
+
+# Already enabled and running: nothing is started.
+run 0 -E <<'T'
+BROVA Reverse Mode is already enabled.
+BROVA Reverse Proxy Service is already running.
+T
+e2e_wait_log "$E2E_SYSLOG" 'brovad\[[0-9]+\]: esxcli: Enable and start BROVA Reverse Proxy Service\.$' 2 \
+  || fail "no -E log line: $(cat "$E2E_SYSLOG")"
+[ -e "$KESTA_ROOT/var/agentx" ] && fail "-E started something"
+
+# -D with the reverse proxy up: the stop file, the marker gone, the flag
+# cleared.
+run 0 -D <<'T'
+Stopping BROVA Reverse Proxy Service...
+Disabling BROVA Reverse Mode...
+T
+[ -f "$STOP" ] || fail "no stop file"
+[ -e "$MARKER" ] && fail "the marker stays"
+expect_eq "$(flag)" "ok 00" "the flag after -D"
+e2e_wait_log "$E2E_SYSLOG" 'brovad\[[0-9]+\]: esxcli: Disable and stop BROVA Reverse Proxy Service\.$' 2 \
+  || fail "no -D log line"
+
+# -D again: nothing runs, nothing to clear.
+rm -f "$STOP"
+before=$(writes)
+run 0 -D <<'T'
+BROVA Reverse Proxy Service is Not Running.
+BROVA Reverse Mode is already disabled.
+T
+[ -e "$STOP" ] && fail "a stop file without a running service"
+expect_eq "$(writes)" "$before" "flag writes of a second -D"
+
+run 0 -C <<'T'
+BROVA Reverse Mode is Disabled.
+BROVA Reverse Proxy Service is not running.
+T
+
+# Status 0x88 on the read: one write of 0, and the flag reads 0.
+set_flag 01
+ctl ipmi read-status 0x88
+before=$(writes 00)
+run 0 -C <<'T'
+BROVA Reverse Mode is Disabled.
+BROVA Reverse Proxy Service is not running.
+T
+expect_eq "$(($(writes 00) - before))" 1 "writes of 0 after status 0x88"
+ctl ipmi read-status 0
+
+# The processor refuses the write: three tries, then the message.
+set_flag 00
+ctl ipmi write-status 0x81
+before=$(writes 01)
+run 0 -E <<'T'
+Unable to enable BROVA Reverse Mode.  Please try again later.
+T
+expect_eq "$(($(writes 01) - before))" 3 "tries to set the flag"
+ctl ipmi write-status 0
+
+# Every device held by others: the flag reads 0 and cannot be written.
+set_flag 01
+ctl busy on
+run 0 -C <<'T'
+BROVA Reverse Mode is Disabled.
+BROVA Reverse Proxy Service is not running.
+T
+run 0 -E <<'T'
+Unable to enable BROVA Reverse Mode.  Please try again later.
+T
+ctl busy off
+expect_eq "$(flag)" "ok 01" "the flag while the devices were busy"
+
+# The flag set: -E goes on to start the reverse proxy; its first process
+# says so.
+set_flag 00
+run 0 -E <<'T'
+BROVA Reverse Mode is Enabled.
+Starting BROVA Reverse Proxy Service...
+T
+expect_eq "$(flag)" "ok 01" "the flag after -E"
+
+# Another server (an existing listing is trusted as it is, an empty one
+# too): the three commands refuse.
+cp "$KESTA_FIXTURE_HOSTS/default/fixture/cmd/localcli/hardware_pci_list.out" "$KESTA_ROOT/tmp/pcihwlist.txt"
+for opt in -C -D -E; do
+  run 0 "$opt" <<'T'
+BROVA is not supported on this system.
+T
+done
+[ "$(e2e_count "$E2E_SYSLOG" 'brovad\[[0-9]+\]: BROVA is not supported on this system\.$')" -eq 3 ] \
+  || fail "not-supported log lines: $(cat "$E2E_SYSLOG")"
+: > "$KESTA_ROOT/tmp/pcihwlist.txt"
+run 0 -C <<'T'
+BROVA is not supported on this system.
+T
+echo "1 passed, 0 failed"

@@ -1,0 +1,31 @@
+// Test support: a table's container owned by the test, for calling a
+// module's loader directly; its rows are freed with it.
+#pragma once
+
+#include "kesta_snmp.h"
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace kesta::testing {
+
+struct ContainerDeleter {
+    void operator()(netsnmp_container *c) const
+    {
+        CONTAINER_CLEAR(c, [](void *row, void *) { std::free(row); }, nullptr);
+        CONTAINER_FREE(c);
+    }
+};
+using Container = std::unique_ptr<netsnmp_container, ContainerDeleter>;
+
+// The container net-snmp gives a table named `table` (":table_container"
+// appended), the container list set up first.
+inline Container table_container(const char *table)
+{
+    netsnmp_container_init_list();
+    std::string type = std::string(table) + ":table_container";
+    return Container(netsnmp_container_find(type.c_str()));
+}
+
+}  // namespace kesta::testing
