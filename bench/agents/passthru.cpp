@@ -79,20 +79,10 @@ bool hello(int ch, std::uint16_t op)
     return false;
 }
 
-int open_channel()
-{
-    for (int n = 0; n < kesta::kChannelDeviceCount; ++n) {
-        int fd = kesta::channel_open(n);
-        if (fd >= 0)
-            return fd;
-    }
-    return -1;
-}
-
 // Relays one client until it or the processor goes.
 void serve(int client)
 {
-    int ch = open_channel();
+    int ch = kesta::channel_open_first(true);
     if (ch < 0 || !hello(ch, LUMO_HELLO_OP_HELLO)) {
         std::fprintf(stderr, "agentbench passthru: no channel device answers\n");
         if (ch >= 0)

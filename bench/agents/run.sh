@@ -9,17 +9,19 @@
 # end-to-end tests): the agent on the simulated processor, a stock net-snmp
 # subagent serving N rows of the same shape straight on snmpd's AgentX
 # socket, and a second one reaching snmpd through the simulated processor
-# by a pass-through client on the channel. The three tables are bulk-walked
-# (max-repetitions 25) in turn, round after round; the medians are printed
-# per walked object. The second stock subagent's extra time, less the
-# pass-through client's own CPU time, is the processor's relay cost, taken
-# off the agent's time; the CPU time each process spent per object comes
-# from the scheduler.
+# by a pass-through client on the channel (and, for kestad, a third one
+# reaching snmpd through brovad, as kestad does). The tables are
+# bulk-walked (max-repetitions 25) in turn, round after round; the medians
+# are printed per walked object. The extra time of the stock subagent on
+# the agent's road (through the processor less the pass-through client's
+# own CPU time, or through brovad) is the relay cost, taken off the agent's
+# time; the CPU time each process spent per object comes from the
+# scheduler.
 #
 # Start-up: the agent started again and again on the same host, with the
 # times from its start until the processor saw its AgentX session open and
 # its first registration answered, and until snmpd first answered one of
-# its objects; the same for the stock subagent through the channel; then
+# its objects; the same for the stock subagent on the agent's road; then
 # the agent's own start-up steps (debug token kesta:startup) of one run.
 #
 # Cases: kestahelper always; kestad through brovad's forward proxy when
@@ -67,6 +69,7 @@ trap - EXIT
 HR=1.3.6.1.2.1.25.4.2
 STOCK=1.3.6.1.4.1.8072.9999.9999.1  # the stock subagent, on snmpd's socket
 VIA=1.3.6.1.4.1.8072.9999.9999.2    # the stock subagent through the channel
+BVIA=1.3.6.1.4.1.8072.9999.9999.3   # the stock subagent through brovad
 NIC_REV=1.3.6.1.4.1.232.18.1.1.0    # a constant of the agent's, for the first answer
 OUT=$(mktemp -d /tmp/kesta-bench-XXXXXX)
 
@@ -91,12 +94,18 @@ stock_begin() {  # rows
   for _ in $(seq 100); do [ -S "$E2E_DIR/passthru.sock" ] && break; sleep 0.1; done
   e2e_spawn "$KESTA_BIN/bench_stock_subagent" -x "$E2E_DIR/passthru.sock" -o "$VIA" -n "$1" 2>>"$E2E_DIR/stock.log"
   VIA_PID=$!
+  BVIA_PID=
+  if [ -n "${E2E_BROVAD_PID:-}" ]; then
+    e2e_spawn "$KESTA_BIN/bench_stock_subagent" -x "$KESTA_ROOT/var/agentx/bmc" -o "$BVIA" -n "$1" \
+      2>>"$E2E_DIR/stock.log"
+    BVIA_PID=$!
+  fi
 }
 
 # The stock subagents go first, while their master is still there.
 stock_end() {
-  kill -TERM "$STOCK_PID" "$VIA_PID" 2>/dev/null || true
-  wait "$STOCK_PID" "$VIA_PID" 2>/dev/null || true
+  kill -TERM "$STOCK_PID" "$VIA_PID" $BVIA_PID 2>/dev/null || true
+  wait "$STOCK_PID" "$VIA_PID" $BVIA_PID 2>/dev/null || true
 }
 
 wait_rows() {  # oid rows: until a walk of the table's first column shows them all
@@ -122,11 +131,13 @@ walk_case() {
   echo "  the agent's $rows rows after $((SECONDS - t0)) s" >&2
   wait_rows "$STOCK" "$rows"
   wait_rows "$VIA" "$rows"
+  [ -z "$BVIA_PID" ] || wait_rows "$BVIA" "$rows"
   "$KESTA_BIN/agentbench" walk --peer="127.0.0.1:$E2E_SNMP_PORT" --rounds="$ROUNDS" \
     --cpu=snmpd:"$E2E_SNMPD_PID" --cpu=mpsim:"$E2E_MPSIM_PID" --cpu=agent:"$E2E_AGENT_PID" \
     ${E2E_BROVAD_PID:+--cpu=brovad:"$E2E_BROVAD_PID+"} \
     --cpu=passthru:"$PASSTHRU_PID" --cpu=stock:"$STOCK_PID" --cpu=via:"$VIA_PID" \
-    stock="$STOCK" via="$VIA" agent="$HR" |
+    ${BVIA_PID:+--cpu=bvia:"$BVIA_PID"} \
+    stock="$STOCK" via="$VIA" ${BVIA_PID:+bvia="$BVIA"} agent="$HR" |
     sed "s/^/agent=$name rows=$rows /" >>"$OUT/walks"
   stock_end
   agent_end
@@ -193,7 +204,8 @@ starts_kestahelper() {
   )
 }
 
-# Repeated start-ups of kestad through brovad's forward proxy.
+# Repeated start-ups of kestad, and of the stock subagent, in turn through
+# brovad's forward proxy.
 starts_kestad() {
   (
     e2e_begin lumo5
@@ -203,6 +215,8 @@ starts_kestad() {
     E2E_BROVAD_SCALE=1 e2e_brovad_start
     local i
     for i in $(seq "$STARTS"); do
+      start_once stock+brovad "$i" "$BVIA.1.1.2097152" "$KESTA_BIN/bench_stock_subagent" \
+        -x "$KESTA_ROOT/var/agentx/bmc" -o "$BVIA" -n 40
       start_once kestad "$i" "$NIC_REV" "$KESTA_BIN/kestad" -f -Dkesta:startup
     done
   )
@@ -243,26 +257,34 @@ if [ -s "$OUT/walks" ]; then
       for (i = 1; i <= NF; i++) if ($i ~ /^cpu_/) { split($i, a, "="); cpu[key, c, substr(a[1], 5)] = a[2] }
       if (!(key in seen)) { seen[key] = 1; order[++n] = key } }
     END {
-      printf "%-24s %8s %10s %8s %8s %8s %9s\n", "agent, rows (objects)", "stock", "stock via", "relay", "agent", "agent", "own/stock"
-      printf "%-24s %8s %10s %8s %8s %8s %9s\n", "", "subagent", "processor", "", "walk", "own", "ratio"
+      printf "%-26s %8s %10s %8s %8s %8s %8s %9s\n", "agent, rows (objects)", "stock", "stock via", "stock via", "relay", "agent", "agent", "own/stock"
+      printf "%-26s %8s %10s %8s %8s %8s %8s %9s\n", "", "subagent", "processor", "brovad", "", "walk", "own", "ratio"
       for (k = 1; k <= n; k++) { key = order[k]; split(key, p, " ")
-        relay = us[key, "via"] - us[key, "stock"] - cpu[key, "via", "passthru"]; own = us[key, "agent"] - relay
-        printf "%-24s %8.1f %10.1f %8.1f %8.1f %8.1f %9.2f\n", p[1] " " p[2] " (" obj[key] ")",
-          us[key, "stock"], us[key, "via"], relay, us[key, "agent"], own, own / us[key, "stock"] }
+        # The relay is the road between snmpd and the agent: the processor,
+        # and brovad too where the agent sits behind it.
+        brovad = (key, "bvia") in us
+        relay = brovad ? us[key, "bvia"] - us[key, "stock"] : us[key, "via"] - us[key, "stock"] - cpu[key, "via", "passthru"]
+        own = us[key, "agent"] - relay
+        printf "%-26s %8.1f %10.1f %8s %8.1f %8.1f %8.1f %9.2f\n", p[1] " " p[2] " (" obj[key] ")",
+          us[key, "stock"], us[key, "via"], brovad ? sprintf("%.1f", us[key, "bvia"]) : "-",
+          relay, us[key, "agent"], own, own / us[key, "stock"] }
       print ""
-      print "relay: the stock subagent walked through the processor less walked directly, less the"
-      print "pass-through client'"'"'s own CPU time (it is part of the measuring, not of the relay);"
-      print "agent own: the agent'"'"'s walk less the relay."
+      print "relay: what the road between snmpd and the agent adds to a walk. Behind the processor:"
+      print "the stock subagent walked through the processor less walked directly, less the"
+      print "pass-through client'"'"'s own CPU time (it is part of the measuring, not of the relay)."
+      print "Behind brovad: the stock subagent walked through brovad (and the processor) less walked"
+      print "directly. agent own: the agent'"'"'s walk less the relay."
       print ""
       print "CPU time per walked object (microseconds, median), by process; the agent is compared with"
-      print "the stock subagent where it sits in the same place, behind the processor:"
+      print "the stock subagent where it sits in the same place (behind the processor, or behind brovad):"
       print ""
-      printf "%-24s %8s %8s %8s %7s %8s %8s %8s %8s\n", "agent, rows", "stock", "stock", "agent", "agent/", "snmpd", "mpsim", "passthru", "brovad"
-      printf "%-24s %8s %8s %8s %7s\n", "", "direct", "via", "", "via"
+      printf "%-26s %8s %8s %8s %7s %8s %8s %8s %8s\n", "agent, rows", "stock", "stock", "agent", "agent/", "snmpd", "mpsim", "passthru", "brovad"
+      printf "%-26s %8s %8s %8s %7s\n", "", "direct", "in place", "", "stock"
       for (k = 1; k <= n; k++) { key = order[k]; split(key, p, " ")
-        printf "%-24s %8.1f %8.1f %8.1f %7.2f %8.1f %8.1f %8.1f %8s\n", p[1] " " p[2],
-          cpu[key, "stock", "stock"], cpu[key, "via", "via"], cpu[key, "agent", "agent"],
-          cpu[key, "agent", "agent"] / cpu[key, "via", "via"],
+        peer = ((key, "bvia") in us) ? "bvia" : "via"
+        printf "%-26s %8.1f %8.1f %8.1f %7.2f %8.1f %8.1f %8.1f %8s\n", p[1] " " p[2],
+          cpu[key, "stock", "stock"], cpu[key, peer, peer], cpu[key, "agent", "agent"],
+          cpu[key, "agent", "agent"] / cpu[key, peer, peer],
           cpu[key, "agent", "snmpd"], cpu[key, "agent", "mpsim"], cpu[key, "via", "passthru"],
           ((key, "agent", "brovad") in cpu) ? sprintf("%.1f", cpu[key, "agent", "brovad"]) : "-" }
     }' "$OUT/walks"
@@ -274,7 +296,7 @@ if [ -s "$OUT/starts" ]; then
   echo "Start-up, milliseconds from the start (median of $STARTS; min-max):"
   echo
   printf '%-14s %22s %26s %22s\n' agent "AgentX session open" "first registration answered" "first answer"
-  for a in stock kestahelper kestad; do
+  for a in stock kestahelper stock+brovad kestad; do
     grep -q "^agent=$a " "$OUT/starts" || continue
     line="$(printf '%-14s' "$a")"
     for k in opened_ms registered_ms answered_ms; do

@@ -22,7 +22,7 @@ namespace {
 // kernel again every time: marked at open, cleared at close. A descriptor
 // opened elsewhere (a test's socket pair) is looked at on each call. A mark
 // left stale by a descriptor closed without channel_close and reused shows
-// as a read that fails with ENOTSOCK or ENOTTY, which looks again.
+// as a read or write that fails with ENOTSOCK or ENOTTY, which looks again.
 enum Kind : std::uint8_t { kind_unknown, kind_device, kind_socket };
 constexpr int kMarkedFds = 1024;
 std::atomic<std::uint8_t> g_kind[kMarkedFds];
@@ -105,6 +105,10 @@ ssize_t channel_write(int fd, const void *packet, std::size_t len)
     }
     if (is_socket(fd)) {
         ssize_t n = ::send(fd, packet, len, MSG_NOSIGNAL);
+        if (n < 0 && errno == ENOTSOCK && look_at(fd) != kind_socket) {
+            mark(fd, kind_unknown);
+            return ::write(fd, packet, len);
+        }
         if (n < 0)
             errno = socket_errno(errno);
         return n;

@@ -132,7 +132,7 @@ TEST(Channel, OpenFailures)
 }
 
 // A descriptor closed behind the layer's back and reused for the other
-// kind is still read the way it is now.
+// kind is still read and written the way it is now.
 TEST(Channel, StaleDescriptorKindIsLookedAtAgain)
 {
     kesta::testing::FixtureHost host("");
@@ -149,6 +149,7 @@ TEST(Channel, StaleDescriptorKindIsLookedAtAgain)
     errno = 0;
     EXPECT_EQ(kesta::channel_read(null_fd, buf), -1);
     EXPECT_EQ(errno, ENOTTY);
+    EXPECT_EQ(kesta::channel_write(null_fd, "x", 1), 1);
     ::close(null_fd);
 
     // A device's descriptor (a plain file here), closed the same way, comes
