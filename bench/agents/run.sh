@@ -138,7 +138,8 @@ walk_case() {
     --cpu=passthru:"$PASSTHRU_PID" --cpu=stock:"$STOCK_PID" --cpu=via:"$VIA_PID" \
     ${BVIA_PID:+--cpu=bvia:"$BVIA_PID"} \
     stock="$STOCK" via="$VIA" ${BVIA_PID:+bvia="$BVIA"} agent="$HR" |
-    sed "s/^/agent=$name rows=$rows /" >>"$OUT/walks"
+    sed "s/^/agent=$name rows=$rows /" >>"$OUT/walks" ||
+    echo "  $name, $rows rows: a walk failed (what was measured is kept)" >&2
   stock_end
   agent_end
 }

@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace agentbench {
@@ -33,6 +33,19 @@ struct Proc {
     bool with_descendants;  // "NAME:PID+": a daemon that forks per client
 };
 
+// The start of a small /proc file; empty when it cannot be read (its
+// process may end between the open and the read).
+std::string proc_text(const std::string &path)
+{
+    char buf[512];
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    ssize_t n = ::read(fd, buf, sizeof buf - 1);
+    ::close(fd);
+    return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+}
+
 // Nanoseconds on a CPU of every thread of `pid`.
 std::int64_t task_cpu_ns(long pid)
 {
@@ -44,9 +57,9 @@ std::int64_t task_cpu_ns(long pid)
     while (dirent *e = ::readdir(d)) {
         if (e->d_name[0] == '.')
             continue;
-        std::ifstream f(dir + "/" + e->d_name + "/schedstat");
+        std::string text = proc_text(dir + "/" + e->d_name + "/schedstat");
         long long ns = 0;
-        if (f >> ns)
+        if (std::sscanf(text.c_str(), "%lld", &ns) == 1)
             total += ns;
     }
     ::closedir(d);
@@ -65,8 +78,7 @@ std::map<long, long> parents()
         long pid = std::strtol(e->d_name, &end, 10);
         if (pid <= 0 || *end != '\0')
             continue;
-        std::ifstream f(std::string("/proc/") + e->d_name + "/stat");
-        std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        std::string stat = proc_text(std::string("/proc/") + e->d_name + "/stat");
         std::size_t close = stat.rfind(')');
         long ppid = 0;
         if (close != std::string::npos && std::sscanf(stat.c_str() + close + 1, " %*c %ld", &ppid) == 1)
