@@ -1,104 +1,18 @@
-// The shape every CIM class of the base server provider shares: its
-// namespace, its own logger (the caller's source, ":" and the class name)
-// that logs "cxtor()" and "dxtor()", its class name, and paths and
-// instances made in its namespace on this host. Two-ended associations
-// add their two ends, each a managed object of the collection or a path
-// copied when the association was made.
+// The base server provider's CIM classes take the framework's shape of a
+// managed object (ManagedObject.h): own logger, class name, paths on this
+// host, and two-ended associations over objects or copied paths.
 #pragma once
 
-#include "CmpiCpp.h"
-#include "CmpiManagedInstance.h"
-#include "Logger.h"
-
-#include <initializer_list>
-#include <string>
-#include <utility>
+#include "ManagedObject.h"
 
 namespace NRX {
 
 // The broker the provider was built with.
-CmpiCpp::CmpiBroker baseServerBroker();
-
-// Array values of instances: texts, and CIM uint16 numbers.
-CmpiCpp::CmpiArray stringArray(std::initializer_list<std::string> items);
-CmpiCpp::CmpiArray uint16Array(std::initializer_list<unsigned short> items);
+inline CmpiCpp::CmpiBroker baseServerBroker() { return managedObjectBroker(); }
 
 template <class Base>
-class BaseServerObject : public Base {
-public:
-    ~BaseServerObject() override { _logger.info("dxtor()"); }
-    BaseServerObject(BaseServerObject const &) = delete;
-    BaseServerObject &operator=(BaseServerObject const &) = delete;
-
-    CmpiCpp::CmpiName getClassName() override { return CmpiCpp::CmpiName(_className); }
-
-protected:
-    BaseServerObject(Logger const &logger, std::string const &nameSpace,
-                     std::string const &className)
-        : _nameSpace(nameSpace), _className(className)
-    {
-        _logger = logger;
-        _logger.appendLogSource(":" + className);
-        _logger.info("cxtor()");
-    }
-
-    // A new path of this class in the object's namespace, host set, no key.
-    CmpiCpp::CmpiObjectPath newPath() const;
-
-    std::string _nameSpace;
-    Logger _logger;
-
-private:
-    std::string _className;
-};
-
-using BaseServerInstance = BaseServerObject<CmpiManagedInstance>;
-
-// One end of a two-ended association.
-class AssociationEnd {
-public:
-    AssociationEnd(std::string role, CmpiManagedInstance *object)
-        : _role(std::move(role)), _object(object)
-    {
-    }
-    AssociationEnd(std::string role, CmpiCpp::CmpiObjectPath path)
-        : _role(std::move(role)), _path(std::move(path))
-    {
-    }
-
-    std::string const &role() const { return _role; }
-    // The end object's path, asked for anew, or the stored one.
-    CmpiCpp::CmpiObjectPath path() const { return _object ? _object->getPath() : _path; }
-
-private:
-    std::string _role;
-    CmpiManagedInstance *_object = nullptr;  // owned by the collection
-    CmpiCpp::CmpiObjectPath _path;
-};
-
-class BaseServerAssociation : public BaseServerObject<CmpiManagedInstanceAssociation> {
-public:
-    // Whether getPath, getInstance and getAssociatedPath log their names
-    // on entry.
-    enum class EntryLog { Quiet, Logged };
-
-    // Keys and references: the first end's role and path, then the second's.
-    CmpiCpp::CmpiObjectPath getPath() override;
-    CmpiCpp::CmpiInstance getInstance() override;
-    // The other end for either end; an empty path for any other path.
-    CmpiCpp::CmpiObjectPath getAssociatedPath(CmpiCpp::CmpiObjectPath const &end) override;
-
-protected:
-    BaseServerAssociation(Logger const &logger, std::string const &nameSpace,
-                          std::string const &className, AssociationEnd first,
-                          AssociationEnd second, EntryLog entryLog = EntryLog::Quiet);
-
-private:
-    void entered(char const *operation) const;
-
-    AssociationEnd _first;
-    AssociationEnd _second;
-    EntryLog _entryLog;
-};
+using BaseServerObject = ManagedObject<Base>;
+using BaseServerInstance = ManagedInstanceObject;
+using BaseServerAssociation = ManagedAssociation;
 
 }  // namespace NRX

@@ -6,7 +6,12 @@
 #include "NRXPhysloc.h"
 #include "NRXUtil.h"
 #include "NRX_ZKArrayController.h"
+#include "NRX_ZKArraySystem.h"
+#include "NRX_ZKDiskDrive.h"
+#include "NRX_ZKStorageVolume.h"
 #include "TesselonHeartbeat.h"
+#include "TesselonWorkerPass.h"
+#include "TesselonNames.h"
 
 namespace NRX {
 
@@ -166,12 +171,50 @@ void NRXTesselonProvider::invokeMethod(CmpiContext const &ctx, CmpiObjectPath co
     result.deliver(code);
 }
 
-unsigned int NRXTesselonProvider::_dispatchInstanceMethod(CmpiObjectPath const &, CmpiName const &,
-                                                          CmpiCpp::CmpiArgs const &)
+namespace {
+
+// The "Identify" of an object of class T; code 6 for an object of another class.
+template <class T>
+unsigned int identifyAs(CmpiManagedInstance *object, CmpiName const &methodName,
+                        CmpiCpp::CmpiArgs const &in)
 {
-    // Only disk drives, storage volumes and array systems answer methods of
-    // their own ("Identify"), and the collection holds none of them yet.
-    return methodNotFound;
+    auto *typed = dynamic_cast<T *>(object);
+    if (!typed)
+        throw CmpiCpp::CmpiStatus(CMPI_RC_ERR_NOT_FOUND);
+    return typed->Identify(methodName, in);
+}
+
+}  // namespace
+
+unsigned int NRXTesselonProvider::_dispatchInstanceMethod(CmpiObjectPath const &path,
+                                                          CmpiName const &methodName,
+                                                          CmpiCpp::CmpiArgs const &in)
+{
+    CmpiName const className = path.getClassName();
+    enum class Kind { DiskDrive, StorageVolume, ArraySystem } kind;
+    if (className == CmpiName(ZKDiskDriveClassName))
+        kind = Kind::DiskDrive;
+    else if (className == CmpiName(ZKStorageVolumeClassName))
+        kind = Kind::StorageVolume;
+    else if (className == CmpiName(ZKArraySystemClassName))
+        kind = Kind::ArraySystem;
+    else
+        return methodNotFound;
+    // A worker pass may remove the object: the provider mutex keeps it alive
+    // from the look-up to the end of its method.
+    AutoMutex lock(&_mutex);
+    CmpiManagedInstance *object = _instances.getManagedInstance(path);
+    if (!object)
+        return methodNotFound;
+    switch (kind) {
+    case Kind::DiskDrive:
+        return identifyAs<NRX_ZKDiskDrive>(object, methodName, in);
+    case Kind::StorageVolume:
+        return identifyAs<NRX_ZKStorageVolume>(object, methodName, in);
+    case Kind::ArraySystem:
+        break;
+    }
+    return identifyAs<NRX_ZKArraySystem>(object, methodName, in);
 }
 
 int NRXTesselonProvider::unloadOK(CmpiContext const &) { return CmpiCpp::neverUnload; }
@@ -180,28 +223,7 @@ int NRXTesselonProvider::_backgroundWorker(CmpiContext const &ctx)
 {
     _logger.info("::_backgroundWorker");
     tesselon::sendHeartbeat(_logger, _indicationsEnabled, _heartbeatEnabled, ctx);
-    try {
-        {
-            AutoMutex lock(&_mutex);
-            for (unsigned int i = 0; i < _instances.size(); ++i) {
-                auto *controller =
-                    dynamic_cast<NRX_ZKArrayController *>(_instances.getManagedInstance(i));
-                if (!controller)
-                    continue;
-                _logger.info("handling controller");
-                TesselonChangeLists changes;
-                controller->manageDynamic(_indicationsEnabled, ctx, changes);
-                _logger.info("returned from manage dynamic");
-                tesselon::logChangeListSizes(_logger, changes);
-                // The array record that the builders of new items are given.
-                TesselonZCUArray const array = tesselon::arrayRecord(changes.physicalDisks);
-            }
-        }
-        _updateViewClassInstances();
-    } catch (...) {
-        _logger.info("caught exception in manageDynamic");
-        throw;
-    }
+    TesselonWorkerPass(*this, ctx).run();
     return 0;
 }
 

@@ -14,15 +14,26 @@
 #include "CmpiCpp.h"
 #include "CmpiManagedInstanceCollection.h"
 #include "Logger.h"
+#include "TesselonEnclosure.h"
+#include "TesselonLogicalDisk.h"
+#include "TesselonPhysicalDisk.h"
+#include "TesselonRecords.h"
+#include "TesselonZCUArray.h"
 
 #include <atomic>
 #include <memory>
 #include <pthread.h>
+#include <vector>
 
 class InternalTesselonControllerMRA;
 class TesselonController;
 
 namespace NRX {
+
+class NRX_ZKArraySystem;
+class NRX_ZKISASSCSIProtocolEndpoint;
+class NRX_ZKPhysicalPackage;
+class NRX_ZKSCSIProtocolController;
 
 class NRXTesselonProvider : public CmpiCpp::CmpiInstanceProvider,
                             public CmpiCpp::CmpiAssociationProvider,
@@ -88,14 +99,62 @@ public:
     int unloadOK(CmpiCpp::CmpiContext const &ctx) override;
 
 private:
+    // The worker's pass reaches the collection, the mutex and the builders.
+    friend class TesselonWorkerPass;
+
     // One worker pass; always 0.
     int _backgroundWorker(CmpiCpp::CmpiContext const &ctx);
-    // The result code of an extrinsic method other than "PerformWork".
+    // The result code of an extrinsic method other than "PerformWork": the
+    // "Identify" of the disk drive, storage volume or array system the path
+    // names, held under _mutex for the whole call; 17 when the collection
+    // holds no such object; code 6 thrown for an object of another class.
     unsigned int _dispatchInstanceMethod(CmpiCpp::CmpiObjectPath const &path,
                                          CmpiCpp::CmpiName const &methodName,
                                          CmpiCpp::CmpiArgs const &in);
     // Walks the controllers the data library finds, once, at construction.
     void _cmpiManagedInstanceFactory();
+
+    // The builders of one controller's items: they append every object they
+    // make, in creation order, to `out` and never touch the collection; what
+    // is in `out` when one throws stays there for the caller to free.
+    // Per enclosure: enclosure, processor, firmware (when it reports a
+    // version), drive cage, locations and their links; one drive-cage record
+    // per cage appended to `cages`.
+    void _createAllEnclosureInstances(int controllerIndex, TesselonController *controller,
+                                      NRX_ZKArraySystem *arraySystem,
+                                      NRX_ZKPhysicalPackage *package,
+                                      std::vector<TesselonEnclosure> enclosures,
+                                      std::vector<DriveCageRecord> &cages, NewObjects &out);
+    // Per disk (its last-seen paths set): drive, extent, one drive-side port
+    // and endpoint per path with their initiator-target paths, firmware and
+    // carrier firmware, package, location, statistics and their links; a
+    // record appended to `spares` or `datas` for a spare or data disk.
+    void _createAllPhysicalDiskInstances(
+        int controllerIndex, TesselonController *controller,
+        std::vector<TesselonPhysicalDisk> disks, NRX_ZKArraySystem *arraySystem,
+        std::vector<PoolRecord> pools, std::vector<TesselonZCUArray> arrays,
+        std::vector<DriveCageRecord> cages, std::vector<NRX_ZKISASSCSIProtocolEndpoint *> initiators,
+        std::vector<DiskRecord> &spares, std::vector<DiskRecord> &datas, NewObjects &out);
+    // Per logical disk (its last-seen members set): volume, setting, their
+    // links to the array system, protocol controller and pool, the extents of
+    // its data disks, and a redundancy set with its spares when it has any.
+    void _createAllLogicalDiskInstances(int controllerIndex, TesselonController *controller,
+                                        std::vector<TesselonLogicalDisk> logicals,
+                                        NRX_ZKArraySystem *arraySystem,
+                                        NRX_ZKSCSIProtocolController *protocolController,
+                                        std::vector<PoolRecord> pools,
+                                        std::vector<DiskRecord> spares,
+                                        std::vector<DiskRecord> datas, NewObjects &out);
+    // The objects of one controller below the views: the controller-level
+    // ones, its pool, its ports, what the builders make and the cache-volume
+    // pairs. Its array system is appended to `arraySystems`.
+    void _createControllerInstances(int controllerIndex, TesselonController *controller,
+                                    CmpiCpp::CmpiObjectPath const &computerSystem,
+                                    TesselonZCUArray &workingArray,
+                                    std::vector<NRX_ZKArraySystem *> &arraySystems);
+    // Adds every object of `objects` to the collection, in order, and empties it.
+    void _addAll(NewObjects &objects);
+
     // The views of one controller in "root/cimv2"; none for a null one.
     void _createViewClassInstances(int controllerIndex, TesselonController *controller);
     // Replaces the disk views of every controller rescanned since the last call.

@@ -1,6 +1,5 @@
 #include "NRX_ZKArrayController.h"
 
-#include "NRXUtil.h"
 #include "TesselonHelpers.h"
 #include "TesselonNames.h"
 
@@ -8,10 +7,12 @@ namespace NRX {
 
 namespace {
 
+std::string const className = "NRX_ZKArrayController";
+
 Logger classLogger(Logger const &providerLogger)
 {
     Logger logger(providerLogger);
-    logger.appendLogSource(":" + ZKArrayControllerClassName);
+    logger.appendLogSource(":" + className);
     return logger;
 }
 
@@ -19,29 +20,17 @@ Logger classLogger(Logger const &providerLogger)
 
 NRX_ZKArrayController::NRX_ZKArrayController(Logger &logger, std::string const &nameSpace,
                                              int controllerIndex, TesselonController *controller)
-    : TesselonChangeMonitor(classLogger(logger), controllerIndex, controller),
-      _nameSpace(nameSpace)
+    : ZKControllerObject(logger, nameSpace, className, controllerIndex, controller),
+      TesselonChangeMonitor(classLogger(logger), controllerIndex, controller)
 {
-    _logger.info("cxtor()");
 }
-
-NRX_ZKArrayController::~NRX_ZKArrayController() { _logger.info("dxtor()"); }
-
-CmpiCpp::CmpiName NRX_ZKArrayController::getClassName() { return ZKArrayControllerClassName; }
 
 CmpiCpp::CmpiObjectPath NRX_ZKArrayController::getPath()
 {
-    return getArrayControllerPath(getController()->getZKData(), getControllerIndex());
-}
-
-CmpiCpp::CmpiInstance NRX_ZKArrayController::getInstance()
-{
-    CmpiCpp::CmpiObjectPath const path = getPath();
-    CmpiCpp::CmpiInstance instance =
-        CmpiCpp::makeCmpiInstance(CmpiCpp::CmpiBroker(NRXUtil::getBroker()), path);
-    for (char const *key : {"CreationClassName", "Name"})
-        instance.addProperty(key, path.getKey(key));
-    return instance;
+    CmpiCpp::CmpiObjectPath path = newPath();
+    path.addKey("CreationClassName", className);
+    path.addKey("Name", systemName());
+    return path;
 }
 
 }  // namespace NRX

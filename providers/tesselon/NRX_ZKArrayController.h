@@ -1,31 +1,25 @@
-// The CIM object of one storage controller, "NRX_ZKArrayController" in
-// "root/qvq". Its change monitor (the base below) is what the worker asks,
-// on every pass, what changed on the controller.
+// The storage controller as a device; the worker reaches every controller through these objects.
+// Its change monitor (the second base) is what the worker asks, on every
+// pass, what changed on the controller.
 #pragma once
 
-#include "CmpiManagedInstance.h"
-#include "Logger.h"
 #include "TesselonChangeMonitor.h"
-#include "TesselonController.h"
+#include "ZKObject.h"
 
 #include <string>
 
 namespace NRX {
 
-class NRX_ZKArrayController : public CmpiManagedInstance, public TesselonChangeMonitor {
+class NRX_ZKArrayController : public ZKControllerObject, public TesselonChangeMonitor {
 public:
-    // The controller is the data library's; not owned.
     NRX_ZKArrayController(Logger &logger, std::string const &nameSpace, int controllerIndex,
                           TesselonController *controller);
-    ~NRX_ZKArrayController() override;
 
     CmpiCpp::CmpiObjectPath getPath() override;
-    // The keys only.
-    CmpiCpp::CmpiInstance getInstance() override;
-    CmpiCpp::CmpiName getClassName() override;
 
-private:
-    std::string _nameSpace;
+    // Both bases keep the same index and controller.
+    int getControllerIndex() const { return ZKControllerObject::getControllerIndex(); }
+    TesselonController *getController() const { return ZKControllerObject::getController(); }
 };
 
 }  // namespace NRX

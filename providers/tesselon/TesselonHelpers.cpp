@@ -100,13 +100,20 @@ std::string makeControllerLocationCaption(TesselonControllerData const &data)
     return prefix + NRXPhysloc::physlocToHWLocation(location);
 }
 
+std::string makeDiskDriveId(int controllerIndex, std::string const &serialNumber,
+                            std::string const &model, int enclosureBoxNumber, int bay)
+{
+    std::string serial = squeezeWhitespace(serialNumber);
+    if (serial.empty())
+        return std::to_string(controllerIndex) + "-" + std::to_string(enclosureBoxNumber) + ":" +
+               std::to_string(bay);
+    return squeezeWhitespace(model) + "-" + serial;
+}
+
 std::string makeDiskDriveId(int controllerIndex, TesselonPhysicalDisk const &disk)
 {
-    std::string serial = squeezeWhitespace(disk.getSerialNumber());
-    if (serial.empty())
-        return std::to_string(controllerIndex) + "-" +
-               std::to_string(disk.getEnclosureBoxNumber()) + ":" + std::to_string(disk.getBay());
-    return squeezeWhitespace(disk.getModel()) + "-" + serial;
+    return makeDiskDriveId(controllerIndex, disk.getSerialNumber(), disk.getModel(),
+                           disk.getEnclosureBoxNumber(), disk.getBay());
 }
 
 CmpiCpp::CmpiObjectPath getArrayControllerPath(TesselonControllerData const &data,
@@ -141,11 +148,20 @@ CmpiCpp::CmpiObjectPath getStorageVolumePath(TesselonControllerData const &data,
 CmpiCpp::CmpiObjectPath getDiskDrivePath(TesselonControllerData const &data, int controllerIndex,
                                          TesselonPhysicalDisk const &disk)
 {
+    return getDiskDrivePath(data, controllerIndex, disk.getSerialNumber(), disk.getModel(),
+                            disk.getEnclosureBoxNumber(), disk.getBay());
+}
+
+CmpiCpp::CmpiObjectPath getDiskDrivePath(TesselonControllerData const &data, int controllerIndex,
+                                         std::string const &serialNumber, std::string const &model,
+                                         int enclosureBoxNumber, int bay)
+{
     CmpiCpp::CmpiObjectPath path = storagePath(ZKDiskDriveClassName);
     path.addKey("SystemCreationClassName", ZKArraySystemClassName);
     path.addKey("CreationClassName", ZKDiskDriveClassName);
     path.addKey("SystemName", makeSystemName(data, controllerIndex));
-    path.addKey("DeviceID", makeDiskDriveId(controllerIndex, disk));
+    path.addKey("DeviceID",
+                makeDiskDriveId(controllerIndex, serialNumber, model, enclosureBoxNumber, bay));
     return path;
 }
 

@@ -14,10 +14,26 @@
 #include "TesselonEnclosure.h"
 #include "TesselonLogicalDisk.h"
 #include "TesselonPhysicalDisk.h"
+#include "TesselonRecords.h"
 
 #include <string>
 
 namespace NRX {
+
+class NRX_ZKDriveCage;
+class NRX_ZKDriveCageLocation;
+class NRX_ZKStorageEnclosure;
+class NRX_ZKStorageEnclosureLocation;
+class NRX_ZKStorageEnclosureProcessor;
+class NRX_ZKEnclosureFirmware;
+class NRX_ZKStorageExtent;
+class NRX_ZKDiskDrive;
+class NRX_ZKDiskDriveLocation;
+class NRX_ZKDiskPhysicalPackage;
+class NRX_ZKMediaAccessStatData;
+class NRX_ZKTSASPort;
+class NRX_ZKTSASSCSIProtocolEndpoint;
+class NRX_ZKISASSCSIProtocolEndpoint;
 
 // ---------------------------------------------------------------- naming
 
@@ -36,6 +52,9 @@ std::string makeControllerLocationCaption(TesselonControllerData const &data);
 // A disk's DeviceID: its squeezed model and serial number joined by "-", or,
 // for a disk without a serial number, "<controller>-<enclosure box>:<bay>".
 std::string makeDiskDriveId(int controllerIndex, TesselonPhysicalDisk const &disk);
+// The same from a disk's identity copies.
+std::string makeDiskDriveId(int controllerIndex, std::string const &serialNumber,
+                            std::string const &model, int enclosureBoxNumber, int bay);
 
 // ----------------------------------------------------------- object paths
 // In "root/qvq", host set to this host.
@@ -49,6 +68,10 @@ CmpiCpp::CmpiObjectPath getStorageVolumePath(TesselonControllerData const &data,
                                              int controllerIndex, TesselonLogicalDisk const &disk);
 CmpiCpp::CmpiObjectPath getDiskDrivePath(TesselonControllerData const &data, int controllerIndex,
                                          TesselonPhysicalDisk const &disk);
+// The same from a disk's identity copies (what the disk drive class keeps).
+CmpiCpp::CmpiObjectPath getDiskDrivePath(TesselonControllerData const &data, int controllerIndex,
+                                         std::string const &serialNumber, std::string const &model,
+                                         int enclosureBoxNumber, int bay);
 CmpiCpp::CmpiObjectPath getStorageEnclosurePath(int controllerIndex,
                                                 TesselonEnclosure const &enclosure);
 CmpiCpp::CmpiObjectPath getStorageEnclosureProcessorPath(int controllerIndex,
@@ -63,5 +86,43 @@ bool isSameDisk(TesselonPhysicalDisk const &disk, std::string const &serial, int
 bool isDiskAtPortBoxBay(TesselonPhysicalDisk const &disk, std::string const &port, int box,
                         int bay);
 bool enclosureHasBox(TesselonEnclosure const &enclosure, int box);
+
+// A data-library item against a CIM object of the collection. Besides the
+// box, bay, serial number or port each rule compares, the object must belong
+// to the same controller: `controllerIndex` is the item's controller.
+bool enclosureMatchesDriveCage(TesselonEnclosure const &enclosure, int controllerIndex,
+                               NRX_ZKDriveCage const &cage);
+bool enclosureMatchesStorageEnclosure(TesselonEnclosure const &enclosure, int controllerIndex,
+                                      NRX_ZKStorageEnclosure const &object);
+bool enclosureMatchesEnclosureProcessor(TesselonEnclosure const &enclosure, int controllerIndex,
+                                        NRX_ZKStorageEnclosureProcessor const &object);
+bool enclosureMatchesDriveCageLocation(TesselonEnclosure const &enclosure, int controllerIndex,
+                                       NRX_ZKDriveCageLocation const &object);
+bool enclosureMatchesEnclosureLocation(TesselonEnclosure const &enclosure, int controllerIndex,
+                                       NRX_ZKStorageEnclosureLocation const &object);
+bool enclosureMatchesEnclosureFirmware(TesselonEnclosure const &enclosure, int controllerIndex,
+                                       NRX_ZKEnclosureFirmware const &object);
+bool diskMatchesExtent(TesselonPhysicalDisk const &disk, int controllerIndex,
+                       NRX_ZKStorageExtent const &object);
+bool diskMatchesDiskDrive(TesselonPhysicalDisk const &disk, int controllerIndex,
+                          NRX_ZKDiskDrive const &object);
+bool diskMatchesDiskDriveLocation(TesselonPhysicalDisk const &disk, int controllerIndex,
+                                  NRX_ZKDiskDriveLocation const &object);
+bool diskMatchesDiskPackage(TesselonPhysicalDisk const &disk, int controllerIndex,
+                            NRX_ZKDiskPhysicalPackage const &object);
+bool diskMatchesStatistics(TesselonPhysicalDisk const &disk, int controllerIndex,
+                           NRX_ZKMediaAccessStatData const &object);
+bool diskMatchesTSASPort(TesselonPhysicalDisk const &disk, int controllerIndex,
+                         NRX_ZKTSASPort const &object);
+bool diskMatchesTSASEndpoint(TesselonPhysicalDisk const &disk, int controllerIndex,
+                             NRX_ZKTSASSCSIProtocolEndpoint const &object);
+// A disk record holds the disks of one controller only: no index to compare.
+bool diskMatchesDiskRecord(TesselonPhysicalDisk const &disk, DiskRecord const &record);
+// The package sits in the cage's box, on the cage's controller.
+bool cageHoldsPackage(NRX_ZKDriveCage const &cage, NRX_ZKDiskPhysicalPackage const &package);
+// The drive-side endpoint is reached through the initiator's port, on the
+// same controller.
+bool targetMatchesInitiator(NRX_ZKTSASSCSIProtocolEndpoint const &target,
+                            NRX_ZKISASSCSIProtocolEndpoint const &initiator);
 
 }  // namespace NRX

@@ -122,7 +122,10 @@ TEST(TesselonProvider, StartsOnTheFirstPerformWorkAndBalancesTheLocationService)
         "previous paths for physical right after getFirst 3: 1",
         "previous physicals for logical right after getFirst 0: 0",  // a fresh copy
         "previous paths for enclosure right after getFirst 0: 1",
-        "_createViewClassInstances",
+        "before _createAllEnclosureInstances",
+        "_createAllEnclosureInstances",
+        "driveCagePaths size 1:",
+        "managedInstances size 13:",
     };
     ASSERT_GE(static_cast<size_t>(lines.end() - start), want.size());
     EXPECT_EQ(std::vector<std::string>(start, start + want.size()), want);

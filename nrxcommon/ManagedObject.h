@@ -1,0 +1,106 @@
+// The shape the CIM classes of the provider plug-ins share: their
+// namespace, their own logger (the caller's source, ":" and the class name)
+// that logs "cxtor()" and "dxtor()", their class name, and paths and
+// instances made in their namespace on this host. Two-ended associations
+// add their two ends, each a managed object of the collection or a path
+// copied when the association was made.
+#pragma once
+
+#include "CmpiCpp.h"
+#include "CmpiManagedInstance.h"
+#include "Logger.h"
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+namespace NRX {
+
+// The broker the provider was built with.
+CmpiCpp::CmpiBroker managedObjectBroker();
+
+// Array values of instances: texts, and CIM uint16 numbers.
+CmpiCpp::CmpiArray stringArray(std::initializer_list<std::string> items);
+CmpiCpp::CmpiArray uint16Array(std::initializer_list<unsigned short> items);
+
+template <class Base>
+class ManagedObject : public Base {
+public:
+    ~ManagedObject() override { _logger.info("dxtor()"); }
+    ManagedObject(ManagedObject const &) = delete;
+    ManagedObject &operator=(ManagedObject const &) = delete;
+
+    CmpiCpp::CmpiName getClassName() override { return CmpiCpp::CmpiName(_className); }
+
+protected:
+    ManagedObject(Logger const &logger, std::string const &nameSpace, std::string const &className)
+        : _nameSpace(nameSpace), _className(className)
+    {
+        _logger = logger;
+        _logger.appendLogSource(":" + className);
+        _logger.info("cxtor()");
+    }
+
+    // A new path of this class in the object's namespace, host set, no key.
+    CmpiCpp::CmpiObjectPath newPath() const;
+    // A new instance at the path whose properties are the path's keys.
+    static CmpiCpp::CmpiInstance keyedInstance(CmpiCpp::CmpiObjectPath const &path);
+
+    std::string _nameSpace;
+    Logger _logger;
+
+private:
+    std::string _className;
+};
+
+using ManagedInstanceObject = ManagedObject<CmpiManagedInstance>;
+
+// One end of a two-ended association.
+class AssociationEnd {
+public:
+    AssociationEnd(std::string role, CmpiManagedInstance *object)
+        : _role(std::move(role)), _object(object)
+    {
+    }
+    AssociationEnd(std::string role, CmpiCpp::CmpiObjectPath path)
+        : _role(std::move(role)), _path(std::move(path))
+    {
+    }
+
+    std::string const &role() const { return _role; }
+    // The end object's path, asked for anew, or the stored one.
+    CmpiCpp::CmpiObjectPath path() const { return _object ? _object->getPath() : _path; }
+
+private:
+    std::string _role;
+    CmpiManagedInstance *_object = nullptr;  // owned by the collection
+    CmpiCpp::CmpiObjectPath _path;
+};
+
+class ManagedAssociation : public ManagedObject<CmpiManagedInstanceAssociation> {
+public:
+    // Whether getPath, getInstance and getAssociatedPath log their names
+    // on entry.
+    enum class EntryLog { Quiet, Logged };
+
+    // Keys and references: the first end's role and path, then the second's.
+    CmpiCpp::CmpiObjectPath getPath() override;
+    CmpiCpp::CmpiInstance getInstance() override;
+    // The other end for either end; an empty path for any other path.
+    CmpiCpp::CmpiObjectPath getAssociatedPath(CmpiCpp::CmpiObjectPath const &end) override;
+
+protected:
+    // `first` and `second` in key order.
+    ManagedAssociation(Logger const &logger, std::string const &nameSpace,
+                       std::string const &className, AssociationEnd first, AssociationEnd second,
+                       EntryLog entryLog = EntryLog::Quiet);
+
+private:
+    void entered(char const *operation) const;
+
+    AssociationEnd _first;
+    AssociationEnd _second;
+    EntryLog _entryLog;
+};
+
+}  // namespace NRX

@@ -1,0 +1,18 @@
+// Where the controller sits, seen as the array system: its slot, or its index.
+#pragma once
+
+#include "ZKObject.h"
+
+#include <string>
+
+namespace NRX {
+
+class NRX_ZKArraySystemLocation : public ZKControllerObject {
+public:
+    NRX_ZKArraySystemLocation(Logger &logger, std::string const &nameSpace, int controllerIndex,
+                              TesselonController *controller);
+
+    CmpiCpp::CmpiObjectPath getPath() override;
+};
+
+}  // namespace NRX

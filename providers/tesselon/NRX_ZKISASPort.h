@@ -1,0 +1,23 @@
+// The controller-side SAS port of one controller port name.
+#pragma once
+
+#include "ZKObject.h"
+
+#include <string>
+
+namespace NRX {
+
+class NRX_ZKISASPort : public ZKControllerObject {
+public:
+    NRX_ZKISASPort(Logger &logger, std::string const &nameSpace, int controllerIndex,
+                   TesselonController *controller, std::string const &portName);
+
+    CmpiCpp::CmpiObjectPath getPath() override;
+
+    std::string getPortName() const { return _portName; }
+
+private:
+    std::string _portName;
+};
+
+}  // namespace NRX

@@ -1,0 +1,33 @@
+#include "NRX_ZKISASSCSIProtocolEndpoint.h"
+
+#include "TesselonHelpers.h"
+#include "TesselonNames.h"
+
+namespace NRX {
+
+namespace {
+
+std::string const className = "NRX_ZKISASSCSIProtocolEndpoint";
+
+}  // namespace
+
+NRX_ZKISASSCSIProtocolEndpoint::NRX_ZKISASSCSIProtocolEndpoint(Logger &logger,
+                                                               std::string const &nameSpace,
+                                                               int controllerIndex,
+                                                               TesselonController *controller,
+                                                               std::string const &portName)
+    : ZKControllerObject(logger, nameSpace, className, controllerIndex, controller),
+      _portName(portName)
+{
+}
+
+CmpiCpp::CmpiObjectPath NRX_ZKISASSCSIProtocolEndpoint::getPath()
+{
+    CmpiCpp::CmpiObjectPath path = newPath();
+    path = systemDevicePath(className, "Name",
+                            serialOr(className + ":" + std::to_string(_controllerIndex)) + ":" +
+                                _portName);
+    return path;
+}
+
+}  // namespace NRX

@@ -1,0 +1,24 @@
+// The controller-side SAS endpoint of one controller port name.
+#pragma once
+
+#include "ZKObject.h"
+
+#include <string>
+
+namespace NRX {
+
+class NRX_ZKISASSCSIProtocolEndpoint : public ZKControllerObject {
+public:
+    NRX_ZKISASSCSIProtocolEndpoint(Logger &logger, std::string const &nameSpace,
+                                   int controllerIndex, TesselonController *controller,
+                                   std::string const &portName);
+
+    CmpiCpp::CmpiObjectPath getPath() override;
+
+    std::string getPortName() const { return _portName; }
+
+private:
+    std::string _portName;
+};
+
+}  // namespace NRX

@@ -1,0 +1,19 @@
+// A firmware image of the carrier of one authenticated disk.
+#pragma once
+
+#include "ZKObject.h"
+
+#include <string>
+
+namespace NRX {
+
+class NRX_ZKPellanCarrierBootldrFirmware : public ZKDiskObject {
+public:
+    NRX_ZKPellanCarrierBootldrFirmware(Logger &logger, std::string const &nameSpace,
+                                       int controllerIndex, TesselonPhysicalDisk *disk,
+                                       TesselonController *controller);
+
+    CmpiCpp::CmpiObjectPath getPath() override;
+};
+
+}  // namespace NRX

@@ -1,0 +1,18 @@
+// A device of the controller's array system, named by the controller serial number.
+#pragma once
+
+#include "ZKObject.h"
+
+#include <string>
+
+namespace NRX {
+
+class NRX_ZKPortController : public ZKControllerObject {
+public:
+    NRX_ZKPortController(Logger &logger, std::string const &nameSpace, int controllerIndex,
+                         TesselonController *controller);
+
+    CmpiCpp::CmpiObjectPath getPath() override;
+};
+
+}  // namespace NRX

@@ -1,0 +1,27 @@
+#include "NRX_ZKPrimordialPool.h"
+
+#include "TesselonHelpers.h"
+#include "TesselonNames.h"
+
+namespace NRX {
+
+namespace {
+
+std::string const className = "NRX_ZKPrimordialPool";
+
+}  // namespace
+
+NRX_ZKPrimordialPool::NRX_ZKPrimordialPool(Logger &logger, std::string const &nameSpace,
+                                           int controllerIndex, TesselonController *controller)
+    : ZKControllerObject(logger, nameSpace, className, controllerIndex, controller)
+{
+}
+
+CmpiCpp::CmpiObjectPath NRX_ZKPrimordialPool::getPath()
+{
+    CmpiCpp::CmpiObjectPath path = newPath();
+    path.addKey("InstanceID", className + "-" + std::to_string(_controllerIndex));
+    return path;
+}
+
+}  // namespace NRX

@@ -1,0 +1,23 @@
+// The capabilities of the controller's primordial pool (no array ID) or of its concrete pool.
+#pragma once
+
+#include "ZKObject.h"
+
+#include <string>
+
+namespace NRX {
+
+class NRX_ZKStorageCapabilities : public ZKControllerObject {
+public:
+    NRX_ZKStorageCapabilities(Logger &logger, std::string const &nameSpace, int controllerIndex,
+                              TesselonZCUArray *array, TesselonController *controller);
+
+    CmpiCpp::CmpiObjectPath getPath() override;
+
+    std::string getArrayID() const { return _arrayID; }
+
+private:
+    std::string _arrayID;
+};
+
+}  // namespace NRX

@@ -1,0 +1,23 @@
+// The controller's concrete pool of one array.
+#pragma once
+
+#include "ZKObject.h"
+
+#include <string>
+
+namespace NRX {
+
+class NRX_ZKStoragePool : public ZKControllerObject {
+public:
+    NRX_ZKStoragePool(Logger &logger, std::string const &nameSpace, int controllerIndex,
+                      TesselonZCUArray *array, TesselonController *controller);
+
+    CmpiCpp::CmpiObjectPath getPath() override;
+
+    std::string getArrayID() const { return _arrayID; }
+
+private:
+    std::string _arrayID;
+};
+
+}  // namespace NRX

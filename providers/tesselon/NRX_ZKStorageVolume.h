@@ -1,0 +1,25 @@
+// One logical disk as a volume of the array system; its "Identify" blinks the disk's physical
+// disks.
+#pragma once
+
+#include "ZKObject.h"
+
+#include <string>
+
+namespace NRX {
+
+class NRX_ZKStorageVolume : public ZKLogicalObject {
+public:
+    NRX_ZKStorageVolume(Logger &logger, std::string const &nameSpace, int controllerIndex,
+                        TesselonLogicalDisk *disk, TesselonController *controller);
+
+    CmpiCpp::CmpiObjectPath getPath() override;
+
+    // "Identify" with its "Duration": the physical disks of the logical disk blink.
+    unsigned int Identify(CmpiCpp::CmpiName const &methodName, CmpiCpp::CmpiArgs const &in);
+
+private:
+    TesselonAcceleratorStatusEnum _acceleratorStatus;
+};
+
+}  // namespace NRX

@@ -1,0 +1,31 @@
+#include "NRX_ZKTSASSCSIProtocolEndpoint.h"
+
+#include "TesselonHelpers.h"
+#include "TesselonNames.h"
+
+namespace NRX {
+
+namespace {
+
+std::string const className = "NRX_ZKTSASSCSIProtocolEndpoint";
+
+}  // namespace
+
+NRX_ZKTSASSCSIProtocolEndpoint::NRX_ZKTSASSCSIProtocolEndpoint(
+    Logger &logger, std::string const &nameSpace, int controllerIndex, TesselonPhysicalDisk *disk,
+    TesselonPhysicalPath *path, int pathIndex, TesselonController *controller)
+    : ZKDiskObject(logger, nameSpace, className, controllerIndex, *disk, controller),
+      _port(path->getPort()), _pathIndex(pathIndex),
+      _pathStatus(static_cast<int>(path->getStatus()))
+{
+}
+
+CmpiCpp::CmpiObjectPath NRX_ZKTSASSCSIProtocolEndpoint::getPath()
+{
+    CmpiCpp::CmpiObjectPath path = newPath();
+    path = systemDevicePath(className, "Name",
+                            identity(_port + ":" + boxBay()) + ":" + std::to_string(_pathIndex));
+    return path;
+}
+
+}  // namespace NRX

@@ -1,0 +1,108 @@
+#include "ZKObject.h"
+
+#include "TesselonHelpers.h"
+#include "TesselonNames.h"
+
+#include <climits>
+
+namespace NRX {
+
+ZKControllerObject::ZKControllerObject(Logger const &logger, std::string const &nameSpace,
+                                       std::string const &className, int controllerIndex,
+                                       TesselonController *controller)
+    : ManagedInstanceObject(logger, nameSpace, className), _controllerIndex(controllerIndex),
+      _controller(controller)
+{
+}
+
+TesselonControllerData ZKControllerObject::lastData() const
+{
+    TesselonControllerData data;
+    _controller->getLastZKData(data);
+    return data;
+}
+
+std::string ZKControllerObject::systemName() const
+{
+    return makeSystemName(lastData(), _controllerIndex);
+}
+
+std::string ZKControllerObject::serialOr(std::string const &fallback) const
+{
+    std::string serial;
+    if (lastData().getControllerSerialNumber(serial) != 0)
+        return fallback;
+    return serial;
+}
+
+CmpiCpp::CmpiObjectPath ZKControllerObject::systemDevicePath(std::string const &className,
+                                                             std::string const &idName,
+                                                             std::string const &id) const
+{
+    CmpiCpp::CmpiObjectPath path = newPath();
+    path.addKey("CreationClassName", className);
+    path.addKey("SystemCreationClassName", ZKArraySystemClassName);
+    path.addKey("SystemName", systemName());
+    path.addKey(idName, id);
+    return path;
+}
+
+ZKDiskObject::ZKDiskObject(Logger const &logger, std::string const &nameSpace,
+                           std::string const &className, int controllerIndex,
+                           TesselonPhysicalDisk const &disk, TesselonController *controller)
+    : ZKControllerObject(logger, nameSpace, className, controllerIndex, controller),
+      _serialNumber(disk.getSerialNumber()), _model(disk.getModel()),
+      _portString(pathsToPortStr(disk.getLastAllPhysicalPaths())), _box(disk.getBox()),
+      _enclosureBoxNumber(disk.getEnclosureBoxNumber()), _bay(disk.getBay()),
+      _lastPhysicalPaths(disk.getLastAllPhysicalPaths())
+{
+}
+
+std::string ZKDiskObject::identity(std::string const &location) const
+{
+    if (_serialNumber.empty())
+        return location;
+    return squeezeWhitespace(_model) + "-" + squeezeWhitespace(_serialNumber);
+}
+
+std::string ZKDiskObject::boxBay() const
+{
+    return std::to_string(_enclosureBoxNumber) + ":" + std::to_string(_bay);
+}
+
+std::string ZKDiskObject::indexBoxBay() const
+{
+    return std::to_string(_controllerIndex) + "-" + boxBay();
+}
+
+ZKEnclosureObject::ZKEnclosureObject(Logger const &logger, std::string const &nameSpace,
+                                     std::string const &className, int controllerIndex,
+                                     TesselonEnclosure const &enclosure,
+                                     TesselonController *controller)
+    : ZKControllerObject(logger, nameSpace, className, controllerIndex, controller),
+      _serialNumber(enclosure.getSerialNumber()), _boxNumber(enclosure.getBoxNumber()),
+      _enclosureBoxNumber(enclosure.getEnclosureBoxNumber()),
+      _portString(pathsToPortStr(enclosure.getLastAllPhysicalPaths())),
+      _lastPhysicalPaths(enclosure.getLastAllPhysicalPaths())
+{
+}
+
+std::string ZKEnclosureObject::indexBox() const
+{
+    return std::to_string(_controllerIndex) + "-" + std::to_string(_enclosureBoxNumber);
+}
+
+ZKLogicalObject::ZKLogicalObject(Logger const &logger, std::string const &nameSpace,
+                                 std::string const &className, int controllerIndex,
+                                 TesselonLogicalDisk const &disk, TesselonController *controller)
+    : ZKControllerObject(logger, nameSpace, className, controllerIndex, controller),
+      _serialNumber(disk.getSerialNumber())
+{
+}
+
+unsigned int identifyTenths(unsigned int seconds)
+{
+    return seconds > UINT_MAX / 10 ? UINT_MAX : seconds * 10;
+}
+
+}  // namespace NRX

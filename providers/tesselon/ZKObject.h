@@ -1,0 +1,127 @@
+// What the storage classes of one controller share, on the framework's
+// managed-object shape: the controller index and the data library's
+// controller (not owned: the library outlives every CIM object), and for
+// the classes of one disk, enclosure or logical disk the identity copies by
+// which they find their item again. Keys are built at each call from these
+// copies and from the controller's last-seen data; the minimal instance
+// holds the keys only.
+#pragma once
+
+#include "ManagedObject.h"
+#include "TesselonController.h"
+
+#include <string>
+#include <vector>
+
+namespace NRX {
+
+class ZKControllerObject : public ManagedInstanceObject {
+public:
+    int getControllerIndex() const { return _controllerIndex; }
+    TesselonController *getController() const { return _controller; }
+
+    CmpiCpp::CmpiInstance getInstance() override { return keyedInstance(getPath()); }
+
+protected:
+    ZKControllerObject(Logger const &logger, std::string const &nameSpace,
+                       std::string const &className, int controllerIndex,
+                       TesselonController *controller);
+
+    // A copy of the controller's last-seen data.
+    TesselonControllerData lastData() const;
+    // The controller's system name (its serial number, or its location name).
+    std::string systemName() const;
+    // The controller's serial number as the data library gives it, also when
+    // empty; `fallback` only when the getter fails.
+    std::string serialOr(std::string const &fallback) const;
+    // The four keys of a device of the controller's array system: the class,
+    // "NRX_ZKArraySystem", the system name and `idName` = `id`.
+    CmpiCpp::CmpiObjectPath systemDevicePath(std::string const &className,
+                                             std::string const &idName,
+                                             std::string const &id) const;
+
+    int _controllerIndex;
+    TesselonController *_controller;  // the data library's; not owned
+};
+
+// One physical disk: serial number, model, enclosure box and bay, and the
+// disk's last-seen paths, as the disk was when the object was made.
+class ZKDiskObject : public ZKControllerObject {
+public:
+    std::string getSerialNumber() const { return _serialNumber; }
+    std::string getModel() const { return _model; }
+    int getEnclosureBoxNumber() const { return _enclosureBoxNumber; }
+    int getBay() const { return _bay; }
+    std::vector<TesselonPhysicalPath> getPhysicalPaths() const { return _lastPhysicalPaths; }
+
+protected:
+    ZKDiskObject(Logger const &logger, std::string const &nameSpace, std::string const &className,
+                 int controllerIndex, TesselonPhysicalDisk const &disk,
+                 TesselonController *controller);
+
+    // Squeezed model, "-", squeezed serial number; or, for a disk without a
+    // serial number, `location` (its box and bay in the class's own form).
+    std::string identity(std::string const &location) const;
+    // "<box>:<bay>" and "<controller>-<box>:<bay>".
+    std::string boxBay() const;
+    std::string indexBoxBay() const;
+
+    std::string _serialNumber;
+    std::string _model;
+    std::string _portString;
+    int _box;
+    int _enclosureBoxNumber;
+    int _bay;
+    std::vector<TesselonPhysicalPath> _lastPhysicalPaths;
+};
+
+// One enclosure: serial number, box numbers and last-seen paths.
+class ZKEnclosureObject : public ZKControllerObject {
+public:
+    std::string getSerialNumber() const { return _serialNumber; }
+    int getEnclosureBoxNumber() const { return static_cast<int>(_enclosureBoxNumber); }
+    std::vector<TesselonPhysicalPath> getPhysicalPaths() const { return _lastPhysicalPaths; }
+
+protected:
+    ZKEnclosureObject(Logger const &logger, std::string const &nameSpace,
+                      std::string const &className, int controllerIndex,
+                      TesselonEnclosure const &enclosure, TesselonController *controller);
+
+    // "<controller>-<enclosure box>".
+    std::string indexBox() const;
+
+    std::string _serialNumber;
+    unsigned int _boxNumber;
+    unsigned int _enclosureBoxNumber;
+    std::string _portString;
+    std::vector<TesselonPhysicalPath> _lastPhysicalPaths;
+};
+
+// One logical disk, found again by its serial number (its unique id).
+class ZKLogicalObject : public ZKControllerObject {
+public:
+    std::string getSerialNumber() const { return _serialNumber; }
+
+protected:
+    ZKLogicalObject(Logger const &logger, std::string const &nameSpace,
+                    std::string const &className, int controllerIndex,
+                    TesselonLogicalDisk const &disk, TesselonController *controller);
+
+    std::string _serialNumber;
+};
+
+// The result of an "Identify" call with its "Duration" (uint32, in
+// seconds): `blink` is given the duration in tenths, saturated, and answers
+// the data library's result (negative: refused). 0 done, 2 refused, 17 for
+// another method, a missing or mistyped argument, or a failure on the way.
+template <class Blink>
+unsigned int identify(Logger &logger, CmpiCpp::CmpiName const &methodName,
+                      CmpiCpp::CmpiArgs const &in, Blink blink);
+
+// The duration passed on for an "Identify" of `seconds`: ten times as many
+// tenths, at most the largest 32-bit value.
+unsigned int identifyTenths(unsigned int seconds);
+
+}  // namespace NRX
+
+#include "ZKObject_identify.h"
