@@ -74,7 +74,12 @@ void TesselonWorkerPass::_logicalDisk(int b, TesselonLogicalDisk &logical)
     Logger &log = _provider._logger;
     TesselonChangeLists const &c = _changes;
 
-    std::vector<TesselonPhysicalDisk> previous = logical.getLastAllPhysicalDisks();
+    // The members the previous pass saw: the monitor has already set the
+    // current logical disk's to today's, which would hide every change.
+    int const was = findLogicalDiskInVector(logical.getSerialNumber(), _previousLogicals);
+    std::vector<TesselonPhysicalDisk> previous =
+        was == -1 ? logical.getLastAllPhysicalDisks()
+                  : _previousLogicals[static_cast<std::size_t>(was)].getLastAllPhysicalDisks();
     std::vector<TesselonPhysicalDisk> current = logical.logicalToAllPhysicals(c.physicalDisks);
     std::vector<TesselonPhysicalDisk> joined, left, activeSpares, returnedSpares;
     findNewZKPhysicalDisks(previous, current, joined);
@@ -168,11 +173,11 @@ void TesselonWorkerPass::_logicalDisk(int b, TesselonLogicalDisk &logical)
         if (volumes.empty())
             log.info("no volume for the data disk %s of logical %d", record.serialNumber.c_str(), b);
         else
-            _add<NRX_ZKStorageExtentStorageVolume>(log, nameSpace, record.extent,
+            _addLink<NRX_ZKStorageExtentStorageVolume>(log, nameSpace, record.extent,
                                                       volumes.front().volume);
         for (PoolRecord const &pool : _poolRecords)
             if (pool.arrayID == "1")
-                _add<NRX_ZKStoragePoolStorageExtent>(log, nameSpace, pool.pool, record.extent);
+                _addLink<NRX_ZKStoragePoolStorageExtent>(log, nameSpace, pool.pool, record.extent);
     }
 
     if (!joinedSpares.empty() && sets.empty()) {
@@ -183,18 +188,18 @@ void TesselonWorkerPass::_logicalDisk(int b, TesselonLogicalDisk &logical)
     if (!sets.empty())
         for (DiskRecord const &record : joinedData) {
             log.info("create new redundancy set data storage extent");
-            _add<NRX_ZKStorageRedundancySetStorageExtent>(log, nameSpace, sets.front().set,
+            _addLink<NRX_ZKStorageRedundancySetStorageExtent>(log, nameSpace, sets.front().set,
                                                              record.extent);
         }
 
     for (DiskRecord const &spare : joinedSpares) {
-        _add<NRX_ZKSpareExtentStorageRedundancySet>(log, nameSpace, spare.extent, sets.front().set);
+        _addLink<NRX_ZKSpareExtentStorageRedundancySet>(log, nameSpace, spare.extent, sets.front().set);
         int replaced = logical.getReplacedDiskID(static_cast<unsigned int>(spare.diskId));
         if (replaced == -1)
             continue;
         for (DiskRecord const &member : members)
             if (member.diskId == replaced)
-                _add<NRX_ZKSpareExtentStorageExtent>(log, nameSpace, spare.extent, member.extent);
+                _addLink<NRX_ZKSpareExtentStorageExtent>(log, nameSpace, spare.extent, member.extent);
     }
 
     for (TesselonPhysicalDisk const &spare : activeSpares)
@@ -209,13 +214,21 @@ void TesselonWorkerPass::_logicalDisk(int b, TesselonLogicalDisk &logical)
             for (DiskRecord const &member : members)
                 if (member.diskId == replaced) {
                     log.info("found spared disk path, create instance");
-                    _add<NRX_ZKSpareExtentStorageExtent>(log, nameSpace, path.extent, member.extent);
+                    _addLink<NRX_ZKSpareExtentStorageExtent>(log, nameSpace, path.extent, member.extent);
                 }
         }
 
     // The set goes with its last spare; the worker also removes its links.
     if (!sets.empty() && logical.getSpareDiskIDs().empty())
         _toDelete.push_back(sets.front().set->getPath());
+}
+
+bool TesselonWorkerPass::_holds(CmpiCpp::CmpiObjectPath const &path)
+{
+    for (CmpiManagedInstance *object : _toAdd)
+        if (object->getPath() == path)
+            return true;
+    return _provider._instances.getManagedInstance(path) != nullptr;
 }
 
 }  // namespace NRX

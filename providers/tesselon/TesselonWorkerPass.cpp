@@ -147,6 +147,12 @@ void TesselonWorkerPass::_controller(NRX_ZKArrayController &controller)
     _endsLooked = false;
 
     _pools();
+    _previousLogicals.clear();
+    _previousPhysicals.clear();
+    if (_zk) {
+        _previousPhysicals = _zk->getLastAllPhysicalDisks();
+        _zk->getLastLogicalDisks(_previousLogicals);
+    }
     controller.manageDynamic(_provider._indicationsEnabled, _ctx, _changes);
     log.info("returned from manage dynamic");
     tesselon::logChangeListSizes(log, _changes);
@@ -354,7 +360,11 @@ void TesselonWorkerPass::_newDrivePaths()
     for (std::size_t k = 0; k < _changes.pathChangedPhysicalDisks.size(); ++k) {
         TesselonPhysicalDisk &disk = _changes.pathChangedPhysicalDisks[k];
         int const n = static_cast<int>(k);
-        std::vector<TesselonPhysicalPath> previous = disk.getLastAllPhysicalPaths();
+        int const was = findPhysicalDiskInVector(disk.getSerialNumber(), disk.getEnclosureBoxNumber(),
+                                                 disk.getBay(), _previousPhysicals);
+        std::vector<TesselonPhysicalPath> previous =
+            was == -1 ? disk.getLastAllPhysicalPaths()
+                      : _previousPhysicals[static_cast<std::size_t>(was)].getLastAllPhysicalPaths();
         std::vector<TesselonPhysicalPath> current = disk.getPaths();
         std::vector<TesselonPhysicalPath> added;
         findNewZKPhysicalPaths(previous, current, added);

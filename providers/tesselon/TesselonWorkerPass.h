@@ -82,6 +82,19 @@ private:
         _toAdd.push_back(object.get());
         return object.release();
     }
+    // The same for a link the reconciliation makes, unless the collection
+    // or the objects to add already hold one with its path (a logical disk
+    // made in this pass has its links from the builder already).
+    template <class Object, class... Args>
+    void _addLink(Args &&...args)
+    {
+        auto object = std::make_unique<Object>(std::forward<Args>(args)...);
+        if (_holds(object->getPath()))
+            return;
+        _toAdd.push_back(object.get());
+        object.release();
+    }
+    bool _holds(CmpiCpp::CmpiObjectPath const &path);
     void _delete(CmpiManagedInstance &object);
 
     NRXTesselonProvider &_provider;
@@ -91,6 +104,12 @@ private:
     int _index = -1;
     TesselonController *_zk = nullptr;
     TesselonChangeLists _changes;
+    // The physical and logical disks as the previous pass left them, taken
+    // before the monitor replaces them: it sets the current disks' last
+    // paths and the current logical disks' members to today's, which would
+    // hide every new path and every change of members.
+    std::vector<TesselonPhysicalDisk> _previousPhysicals;
+    std::vector<TesselonLogicalDisk> _previousLogicals;
     std::vector<NRX_ZKISASSCSIProtocolEndpoint *> _initiators;
     std::vector<PoolRecord> _poolRecords;
     std::vector<TesselonZCUArray> _arrays;
