@@ -125,6 +125,7 @@ void TesselonWorkerPass::_locked()
             _controller(*controller);
     }
     _collectAssociations();
+    _dropLinksToRemoved();
     _removeAndAdd();
     _rollUps();
     _collectStatuses();
@@ -475,6 +476,37 @@ void TesselonWorkerPass::_collectAssociations()
         for (unsigned int i = 0; i < instances.size(); ++i)
             if (auto *a = dynamic_cast<NRX_ZKSpareExtentStorageRedundancySet *>(instances.getManagedInstance(i)))
                 anyEnd(*a, _leftAsSpare);
+}
+
+void TesselonWorkerPass::_dropLinksToRemoved()
+{
+    if (_toDelete.empty())
+        return;
+    auto linksRemoved = [this](CmpiManagedInstance *object) {
+        if (auto *a = dynamic_cast<CmpiManagedInstanceAssociation *>(object)) {
+            for (CmpiCpp::CmpiObjectPath const &end : _toDelete)
+                if (!a->getAssociatedPath(end).empty())
+                    return true;
+        } else if (auto *m = dynamic_cast<CmpiManagedInstanceMultiAssociation *>(object)) {
+            for (CmpiCpp::CmpiObjectPath const &end : _toDelete)
+                if (!m->getAssociatedPaths(end).empty())
+                    return true;
+        }
+        return false;
+    };
+    NewObjects kept;
+    kept.reserve(_toAdd.size());
+    for (std::size_t i = _added; i < _toAdd.size(); ++i) {
+        if (linksRemoved(_toAdd[i])) {
+            _provider._logger.info("dropping a new link to a removed object");
+            delete _toAdd[i];
+            _toAdd[i] = nullptr;
+        } else {
+            kept.push_back(_toAdd[i]);
+        }
+    }
+    _toAdd.swap(kept);
+    _added = 0;
 }
 
 void TesselonWorkerPass::_removeAndAdd()

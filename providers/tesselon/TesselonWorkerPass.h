@@ -67,6 +67,9 @@ private:
     void _logicalDisks();
     void _logicalDisk(int b, TesselonLogicalDisk &logical);
     void _collectAssociations();
+    // New links to an object this pass removes are dropped: the removal
+    // would leave them pointing at a freed end.
+    void _dropLinksToRemoved();
     void _removeAndAdd();
     void _rollUps();
     // The storage collections' instances, taken under the mutex for the

@@ -187,26 +187,32 @@ step A "ld 0" "replaced" "active-spares none"
 expect "spare to standby" "NRX_ZKSpareExtentStorageExtent -1"
 check "the standby spare's set" "$setA" "$(assoc "$(disk $sysA ZKSAP3 extent) NRX_ZKSpareExtentStorageRedundancySet")"
 
-# The last spare leaves: the set goes with its links.
-step A "ld 0 raid raid5 data 0,1,2"
+# The last spare goes back to data: the set goes with its links (the new
+# member link to the set that goes is not made), the extent regains its
+# volume and pool links.
+step A "ld 0 raid raid5 data 0,1,2,3"
 expect "last spare removed" "NRX_ZKStorageRedundancySet -1
-NRX_ZKSpareExtentStorageRedundancySet -1"
+NRX_ZKSpareExtentStorageRedundancySet -1
+NRX_ZKStorageExtentStorageVolume +1
+NRX_ZKStoragePoolStorageExtent +1"
+check "the member's volume again" \
+  "root/qvq:NRX_ZKStorageVolume.CreationClassName=\"NRX_ZKStorageVolume\",DeviceID=\"600508b1001c0a1a5a4b4c4400000001\",SystemCreationClassName=\"NRX_ZKArraySystem\",SystemName=\"$sysA\"" \
+  "$(assoc "$(disk $sysA ZKSAP3 extent) NRX_ZKStorageExtentStorageVolume")"
 
-# A logical disk made of disks 3 and 4: its volume and setting with their
-# links, each extent linked to the volume once (the reconciliation finds
-# the builder's volume among the objects to add and keeps the builder's
-# links) and to the pool.
-step A "ld 1 raid raid1 data 3,4"
+# A logical disk made of disk 4: its volume and setting with their links,
+# the extent linked to the volume once (the reconciliation finds the
+# builder's volume among the objects to add and keeps the builder's link)
+# and to the pool.
+step A "ld 1 raid raid0 data 4"
 expect "logical disk added" "$(each + "NRX_ZKStorageVolume NRX_ZKStorageSetting NRX_ZKArraySystemStorageVolume
-NRX_ZKSCSIProtocolControllerStorageVolume NRX_ZKStorageVolumeStorageSetting NRX_ZKStoragePoolStorageVolume")
-NRX_ZKStorageExtentStorageVolume +2
-NRX_ZKStoragePoolStorageExtent +2"
-# It goes again with the links of its volume and setting; the extents keep
-# their pool links.
+NRX_ZKSCSIProtocolControllerStorageVolume NRX_ZKStorageVolumeStorageSetting NRX_ZKStoragePoolStorageVolume
+NRX_ZKStorageExtentStorageVolume NRX_ZKStoragePoolStorageExtent")"
+# It goes again with the links of its volume and setting; the extent keeps
+# its pool link.
 step A "remove ld 1"
 expect "logical disk removed" "$(each - "NRX_ZKStorageVolume NRX_ZKStorageSetting NRX_ZKArraySystemStorageVolume
-NRX_ZKSCSIProtocolControllerStorageVolume NRX_ZKStorageVolumeStorageSetting NRX_ZKStoragePoolStorageVolume")
-NRX_ZKStorageExtentStorageVolume -2"
+NRX_ZKSCSIProtocolControllerStorageVolume NRX_ZKStorageVolumeStorageSetting NRX_ZKStoragePoolStorageVolume
+NRX_ZKStorageExtentStorageVolume")"
 
 # Both controllers have a box 2: A's goes, B's stays.
 step A "remove box 2"
