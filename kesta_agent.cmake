@@ -1,14 +1,12 @@
 # What both agent daemons link: the shared start-up, main-loop steps and
-# stop (kesta_agent.cpp), the weak stand-ins of module entries that have not
-# landed yet (kestahelper_modules.cpp), and the host-data library with every
-# module library linked whole, so a module's entry replaces its stand-in.
+# stop (kesta_agent.cpp), and the host-data library with every module library
+# linked whole, so each module's entries are there for the start-up to call.
 
 # The module libraries, in the order a reader meets them; one that does not
 # exist yet is skipped.
 set(KESTA_AGENT_MODULE_LIBS kesta_transports vqxNic vqxHost vqxIde vqxSe vqxScsi entityMIB vqxFca bb)
 
-add_library(kesta_agent OBJECT ${CMAKE_CURRENT_LIST_DIR}/kesta_agent.cpp
-                               ${CMAKE_CURRENT_LIST_DIR}/kestahelper_modules.cpp)
+add_library(kesta_agent OBJECT ${CMAKE_CURRENT_LIST_DIR}/kesta_agent.cpp)
 target_include_directories(kesta_agent PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(kesta_agent PUBLIC kestacommon kesta_transports kesta_base netsnmp::agent
                       Threads::Threads)

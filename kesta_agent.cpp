@@ -155,7 +155,7 @@ const Step kSteps[7] = {
     {"Calling check_nic_link_status...\n", [] { check_nic_link_status(); }},
     {"Calling check_sasdrv_status...\n", [] { check_sasdrv_status(); }},
     {"Calling check_ide_drv_status...\n", [] { check_ide_drv_status(); }},
-    {"Calling check_FcaHostCntlr_status...\n", check_FcaHostCntlr_status},
+    {"Calling check_FcaHostCntlr_status...\n", [] { check_FcaHostCntlr_status(); }},
     {"Calling check_nvme_disk_events...\n", [] { check_nvme_status(); }},
     {"Calling check_usb_device_events...\n", [] { check_usb_device_events(); }},
     {"Updating entity MIB XML...\n", [] { update_ent_mib_xml(); }},

@@ -1,7 +1,5 @@
 // Entry points of the agent's modules as the start-up and the main loop
-// call them. Until a module lands, kestahelper_modules.cpp holds a weak
-// do-nothing stand-in for its entries; the module's own definition
-// replaces it at link time (the module libraries are linked whole).
+// call them; each is defined in its module's library.
 #pragma once
 
 #include <sys/types.h>
@@ -38,6 +36,6 @@ void vqxFca_deinit();
 int check_nic_link_status();
 int check_sasdrv_status();
 int check_ide_drv_status();
-void check_FcaHostCntlr_status();
+int check_FcaHostCntlr_status();
 int check_nvme_status();
 int check_usb_device_events();

@@ -157,6 +157,68 @@ int register_table(const TableDesc &d, netsnmp_container *container, netsnmp_cac
     return 0;
 }
 
+netsnmp_container *owned_table_container(OwnedTable &t)
+{
+    if (t.container == nullptr)
+        t.container = make_table_container(*t.desc);
+    return t.container;
+}
+
+netsnmp_cache *owned_table_cache(OwnedTable &t)
+{
+    if (t.cache == nullptr)
+        t.cache = make_table_cache(*t.desc, owned_table_container(t));
+    return t.cache;
+}
+
+netsnmp_container *owned_table_container_load(OwnedTable &t, netsnmp_container *container)
+{
+    if (container != nullptr) {
+        t.desc->loader(container);
+        return container;
+    }
+    container = owned_table_container(t);
+    if (container == nullptr) {
+        snmp_log(LOG_ERR, "%s", t.no_container_msg);
+        return nullptr;
+    }
+    if (t.desc->loader(container) != 0) {
+        owned_table_free(t, container);
+        t.container = nullptr;
+        return nullptr;
+    }
+    return container;
+}
+
+void owned_table_free_items(const OwnedTable &t, netsnmp_container *container)
+{
+    if (container == nullptr) {
+        snmp_log(LOG_ERR, "%s", t.free_items_msg);
+        return;
+    }
+    CONTAINER_CLEAR(container, t.desc->free_row, nullptr);
+}
+
+void owned_table_free(const OwnedTable &t, netsnmp_container *container)
+{
+    if (container == nullptr) {
+        if (t.free_msg)
+            snmp_log(LOG_ERR, "%s", t.free_msg);
+        return;
+    }
+    owned_table_free_items(t, container);
+    CONTAINER_FREE(container);
+}
+
+int register_owned_table(OwnedTable &t)
+{
+    netsnmp_container *c = owned_table_container(t);
+    netsnmp_cache *cache = owned_table_cache(t);
+    if (c == nullptr || cache == nullptr)
+        return fail("error creating container", *t.desc);
+    return register_table(*t.desc, c, cache);
+}
+
 int table_cache_load(const TableDesc &d, netsnmp_cache *cache, void *)
 {
     if (cache == nullptr || cache->magic == nullptr) {
@@ -358,6 +420,15 @@ void EnterpriseTrap::add(const oid *column_oid, std::size_t len, std::initialize
     case ColumnValue::none:
         break;
     }
+}
+
+void EnterpriseTrap::add_column(const oid *table_oid, std::size_t table_oid_len, oid column,
+                                std::initializer_list<oid> index, const ColumnValue &v)
+{
+    std::vector<oid> name(table_oid, table_oid + table_oid_len);
+    name.push_back(1);
+    name.push_back(column);
+    add(name.data(), name.size(), index, v);
 }
 
 int EnterpriseTrap::send(int trap_number)

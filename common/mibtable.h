@@ -126,6 +126,14 @@ ColumnValue octets_column(const char (&buf)[N], Len len)
     return ColumnValue::Octets(buf, std::min<std::size_t>(static_cast<std::size_t>(len), N));
 }
 
+// An OCTET STRING column from a zero-terminated text buffer: its text
+// length, never past the buffer.
+template <std::size_t N>
+ColumnValue text_column(const char (&buf)[N])
+{
+    return ColumnValue::Octets(buf, strnlen(buf, N));
+}
+
 // --- rows ------------------------------------------------------------------------
 
 // A zero-filled row whose oid_index points at its own index members
@@ -177,6 +185,28 @@ int register_table(const TableDesc &d, netsnmp_container *container = nullptr,
 // The pieces for modules that keep their container and cache themselves.
 netsnmp_container *make_table_container(const TableDesc &d);
 netsnmp_cache *make_table_cache(const TableDesc &d, netsnmp_container *container);
+
+// A table whose module keeps its container and cache itself, each created
+// on first use (the host's file-system, running-software and
+// software-version tables). The module's fixed functions forward here;
+// the messages are the table's own.
+struct OwnedTable {
+    const TableDesc *desc;
+    const char *no_container_msg;  // the load found no container
+    const char *free_items_msg;    // free_items was handed none
+    const char *free_msg = nullptr;  // free was handed none (silent when null)
+    netsnmp_container *container = nullptr;
+    netsnmp_cache *cache = nullptr;
+};
+netsnmp_container *owned_table_container(OwnedTable &t);
+netsnmp_cache *owned_table_cache(OwnedTable &t);
+// Runs the loader over `container`, or over the module's own; a failed
+// load of the module's own frees it (the next use makes a new one).
+netsnmp_container *owned_table_container_load(OwnedTable &t, netsnmp_container *container);
+void owned_table_free_items(const OwnedTable &t, netsnmp_container *container);
+void owned_table_free(const OwnedTable &t, netsnmp_container *container);
+// Registers the table over the module's container and cache.
+int register_owned_table(OwnedTable &t);
 
 // Bodies of the table's _cache_load and _cache_free.
 int table_cache_load(const TableDesc &d, netsnmp_cache *cache, void *vmagic);
@@ -297,6 +327,10 @@ public:
     // row's index values are appended.
     void add(const oid *column_oid, std::size_t len, std::initializer_list<oid> index,
              const ColumnValue &v);
+    // The same by the table's OID and the column number (the column's OID
+    // is the table's followed by 1, the entry, and the column).
+    void add_column(const oid *table_oid, std::size_t table_oid_len, oid column,
+                    std::initializer_list<oid> index, const ColumnValue &v);
     // netsnmp_send_traps(6, trap_number, 1.3.6.1.4.1.232, ...); the list
     // stays ours and is freed with the object.
     int send(int trap_number);

@@ -69,8 +69,6 @@ void hr_cache_free(netsnmp_cache *c, void *m) { kesta::table_cache_free(kHr, c, 
 
 const oid vqxHoSwRunning_oid[] = {1, 3, 6, 1, 4, 1, 232, 11, 2, 6, 1};
 
-netsnmp_container *swrun_table_container = nullptr;
-netsnmp_cache *swrun_table_cache = nullptr;
 
 int sw_cache_load(netsnmp_cache *cache, void *vmagic);
 void sw_cache_free(netsnmp_cache *cache, void *magic);
@@ -80,30 +78,25 @@ void _swrun_entry_release(void *entry, void *)
     netsnmp_swrun_entry_free(static_cast<netsnmp_swrun_entry_t *>(entry));
 }
 
-kesta::ColumnValue text(const char *s, std::size_t max)
-{
-    return kesta::ColumnValue::Octets(s, strnlen(s, max));
-}
-
 kesta::ColumnValue sw_column(const void *row, unsigned column)
 {
     const auto *e = static_cast<const netsnmp_swrun_entry_t *>(row);
     using V = kesta::ColumnValue;
     switch (column) {
     case 1: return V::Integer(static_cast<long>(e->hrSWRun_index));
-    case 2: return text(e->hrSWRun_name, sizeof e->hrSWRun_name);
-    case 3: return text(e->hrSWRun_description, sizeof e->hrSWRun_description);
-    case 4: return text(e->hrSWRun_version, sizeof e->hrSWRun_version);
-    case 5: return text(e->hrSWRun_date, sizeof e->hrSWRun_date);
+    case 2: return kesta::text_column(e->hrSWRun_name);
+    case 3: return kesta::text_column(e->hrSWRun_description);
+    case 4: return kesta::text_column(e->hrSWRun_version);
+    case 5: return kesta::text_column(e->hrSWRun_date);
     case 6: return V::Integer(e->hrSWRun_monitor);
     case 7: return V::Integer(e->hrSWRun_state);
     case 8: return V::Integer(e->hrSWRun_count);
     case 9: return V::Integer(e->hrSWRun_CountMin);
     case 10: return V::Integer(e->hrSWRun_CountMax);
-    case 11: return text(e->hrSWRun_EventTime, sizeof e->hrSWRun_EventTime);
+    case 11: return kesta::text_column(e->hrSWRun_EventTime);
     case 12: return V::Integer(e->hrSWRun_Status);
     case 13: return V::Integer(e->hrSWRun_ConfigStatus);
-    case 14: return text(e->hrSWRun_Identifier, sizeof e->hrSWRun_Identifier);
+    case 14: return kesta::text_column(e->hrSWRun_Identifier);
     case 15: return V::Integer(e->hrSWRun_RedundancyMode);
     default: return {};
     }
@@ -127,6 +120,9 @@ const kesta::TableDesc kSw = {
     .container_name = "swrun_table container",
     .extra_modes = HANDLER_CAN_NOT_CREATE,
 };
+
+kesta::OwnedTable kSwOwned = {&kSw, "no container specified/found for swrun table\n",
+                               "invalid container for netsnmp_swrun_table_container_free_items\n"};
 
 int sw_cache_load(netsnmp_cache *, void *)
 {
@@ -172,63 +168,32 @@ void hrSWRunTable_freeEntry_cb(hrSWRunTable_entry *entry, void *)
 
 netsnmp_container *netsnmp_swrun_table_container()
 {
-    if (swrun_table_container == nullptr)
-        swrun_table_container = kesta::make_table_container(kSw);
-    return swrun_table_container;
+    return kesta::owned_table_container(kSwOwned);
 }
 
 netsnmp_cache *netsnmp_swrun_table_cache()
 {
-    if (swrun_table_cache == nullptr)
-        swrun_table_cache = kesta::make_table_cache(kSw, netsnmp_swrun_table_container());
-    return swrun_table_cache;
+    return kesta::owned_table_cache(kSwOwned);
 }
 
 netsnmp_container *netsnmp_swrun_table_container_load(netsnmp_container *container)
 {
-    if (container != nullptr) {
-        netsnmp_arch_swrun_table_container_load(container);
-        return container;
-    }
-    container = netsnmp_swrun_table_container();
-    if (container == nullptr) {
-        snmp_log(LOG_ERR, "no container specified/found for swrun table\n");
-        return nullptr;
-    }
-    if (netsnmp_arch_swrun_table_container_load(container) != 0) {
-        netsnmp_swrun_table_container_free(container);
-        swrun_table_container = nullptr;
-        return nullptr;
-    }
-    return container;
+    return kesta::owned_table_container_load(kSwOwned, container);
 }
 
 void netsnmp_swrun_table_container_free_items(netsnmp_container *container)
 {
-    if (container == nullptr) {
-        snmp_log(LOG_ERR, "invalid container for netsnmp_swrun_table_container_free_items\n");
-        return;
-    }
-    CONTAINER_CLEAR(container, _swrun_entry_release, nullptr);
+    kesta::owned_table_free_items(kSwOwned, container);
 }
 
 void netsnmp_swrun_table_container_free(netsnmp_container *container)
 {
-    if (container == nullptr)
-        return;
-    netsnmp_swrun_table_container_free_items(container);
-    CONTAINER_FREE(container);
+    kesta::owned_table_free(kSwOwned, container);
 }
 
 void initialize_table_vqxSwRunningTable()
 {
-    netsnmp_container *c = netsnmp_swrun_table_container();
-    netsnmp_cache *cache = netsnmp_swrun_table_cache();
-    if (c == nullptr || cache == nullptr) {
-        snmp_log(LOG_ERR, "error creating container for vqxHoSwRunning\n");
-        return;
-    }
-    kesta::register_table(kSw, c, cache);
+    kesta::register_owned_table(kSwOwned);
 }
 
 int vqxHoSwRunning_handler(netsnmp_mib_handler *handler, netsnmp_handler_registration *reginfo,

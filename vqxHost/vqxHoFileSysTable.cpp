@@ -21,8 +21,6 @@ namespace {
 
 const oid vqxHoFileSysTable_oid[] = {1, 3, 6, 1, 4, 1, 232, 11, 2, 4, 1};
 
-netsnmp_container *filesys_table_container = nullptr;
-netsnmp_cache *filesys_table_cache = nullptr;
 
 int _cache_load(netsnmp_cache *cache, void *vmagic);
 void _cache_free(netsnmp_cache *cache, void *magic);
@@ -84,6 +82,10 @@ const kesta::TableDesc kDesc = {
     .extra_modes = HANDLER_CAN_NOT_CREATE,
 };
 
+kesta::OwnedTable kOwned = {&kDesc, "no container specified/found for filesys table\n",
+                             "invalid container for netsnmp_hostFs_table_container_free_items\n",
+                             "invalid container for netsnmp_filesys_container_free\n"};
+
 int _cache_load(netsnmp_cache *, void *)
 {
     netsnmp_filesys_table_container_load(netsnmp_filesys_table_container());
@@ -116,65 +118,32 @@ const kesta::ScalarGroupDesc kMem = {
 
 netsnmp_container *netsnmp_filesys_table_container()
 {
-    if (filesys_table_container == nullptr)
-        filesys_table_container = kesta::make_table_container(kDesc);
-    return filesys_table_container;
+    return kesta::owned_table_container(kOwned);
 }
 
 netsnmp_cache *netsnmp_filesys_table_cache()
 {
-    if (filesys_table_cache == nullptr)
-        filesys_table_cache = kesta::make_table_cache(kDesc, netsnmp_filesys_table_container());
-    return filesys_table_cache;
+    return kesta::owned_table_cache(kOwned);
 }
 
 netsnmp_container *netsnmp_filesys_table_container_load(netsnmp_container *container)
 {
-    if (container != nullptr) {
-        netsnmp_arch_filesys_table_container_load(container);
-        return container;
-    }
-    container = netsnmp_filesys_table_container();
-    if (container == nullptr) {
-        snmp_log(LOG_ERR, "no container specified/found for filesys table\n");
-        return nullptr;
-    }
-    if (netsnmp_arch_filesys_table_container_load(container) != 0) {
-        netsnmp_filesys_table_container_free(container);
-        filesys_table_container = nullptr;
-        return nullptr;
-    }
-    return container;
+    return kesta::owned_table_container_load(kOwned, container);
 }
 
 void netsnmp_filesys_table_container_free_items(netsnmp_container *container)
 {
-    if (container == nullptr) {
-        snmp_log(LOG_ERR, "invalid container for netsnmp_hostFs_table_container_free_items\n");
-        return;
-    }
-    CONTAINER_CLEAR(container, _filesys_entry_release, nullptr);
+    kesta::owned_table_free_items(kOwned, container);
 }
 
 void netsnmp_filesys_table_container_free(netsnmp_container *container)
 {
-    if (container == nullptr) {
-        snmp_log(LOG_ERR, "invalid container for netsnmp_filesys_container_free\n");
-        return;
-    }
-    netsnmp_filesys_table_container_free_items(container);
-    CONTAINER_FREE(container);
+    kesta::owned_table_free(kOwned, container);
 }
 
 void initialize_table_vqxHoFileSysTable()
 {
-    netsnmp_container *c = netsnmp_filesys_table_container();
-    netsnmp_cache *cache = netsnmp_filesys_table_cache();
-    if (c == nullptr || cache == nullptr) {
-        snmp_log(LOG_ERR, "error creating container for vqxHoFileSysTable\n");
-        return;
-    }
-    kesta::register_table(kDesc, c, cache);
+    kesta::register_owned_table(kOwned);
 }
 
 void init_vqxHoFileSysTable()

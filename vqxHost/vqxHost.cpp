@@ -149,6 +149,8 @@ void init_vqxHostTables()
 {
     initialize_table_vqxSwRunningTable();
     init_hrSWRunTable();
+    initialize_table_vqxHoSwVer();
+    init_hrSWInstalledTable();
 }
 
 void init_vqxHost()

@@ -19,3 +19,6 @@ void init_vqxHostOsMem();
 void initialize_table_vqxSwRunningTable();
 void init_hrSWRunTable();
 void initialize_table_hrSWRunTable();
+void init_hrSWInstalledTable();
+void initialize_table_hrSWInstalledTable();
+void initialize_table_vqxHoSwVer();

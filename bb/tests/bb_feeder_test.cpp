@@ -49,8 +49,10 @@ uint64_t le(const std::string &hex, std::size_t byte, std::size_t n)
     return v;
 }
 
+// The host's package database holds these n packages only.
 void write_vibs(kesta::testing::FixtureHost &h, int n)
 {
+    std::filesystem::remove_all(h.at("/var/db/esximg/vibs"));
     for (int i = 0; i < n; ++i)
         h.write("/var/db/esximg/vibs/v" + std::to_string(i) + ".xml",
                 "<vib>\n<name>pkg" + std::to_string(i) + "</name><version>1." + std::to_string(i) +

@@ -214,10 +214,19 @@ TEST(Utils, EntityMibFileNotWrittenWithoutAnyAddress)
     reset_ent_mib_timer();
     EXPECT_EQ(update_ent_mib_xml(), 0);
     EXPECT_EQ(host.read(ent_mib_file), "old");
-    // The next try waits for the period, even after a failure.
-    std::size_t asked = sim.log_lines().size();
+    // The next try waits for the period, even after a failure: no request
+    // reaches the processor. Only requests count: the simulator logs the
+    // channel's close whenever it notices it, which may be later.
+    auto requests = [&sim] {
+        std::size_t n = 0;
+        for (const std::string &l : sim.log_lines())
+            n += l.rfind("rx ", 0) == 0;
+        return n;
+    };
+    std::size_t asked = requests();
+    EXPECT_EQ(asked, 2u);  // the IPv6 request, then the IPv4 one
     EXPECT_EQ(update_ent_mib_xml(), 0);
-    EXPECT_EQ(sim.log_lines().size(), asked);
+    EXPECT_EQ(requests(), asked);
 
     ASSERT_EQ(sim.ctl("net silent 1"), "ok");  // the IPv4 request fails too
     reset_ent_mib_timer();

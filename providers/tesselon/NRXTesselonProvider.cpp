@@ -8,10 +8,12 @@
 #include "NRX_ZKArrayController.h"
 #include "NRX_ZKArraySystem.h"
 #include "NRX_ZKDiskDrive.h"
+#include "NRX_ZKStoragePool.h"
 #include "NRX_ZKStorageVolume.h"
 #include "TesselonHeartbeat.h"
 #include "TesselonWorkerPass.h"
 #include "TesselonNames.h"
+#include "ZKObject.h"
 
 namespace NRX {
 
@@ -170,21 +172,6 @@ void NRXTesselonProvider::invokeMethod(CmpiContext const &ctx, CmpiObjectPath co
                             : _dispatchInstanceMethod(path, methodName, in);
     result.deliver(code);
 }
-
-namespace {
-
-// The "Identify" of an object of class T; code 6 for an object of another class.
-template <class T>
-unsigned int identifyAs(CmpiManagedInstance *object, CmpiName const &methodName,
-                        CmpiCpp::CmpiArgs const &in)
-{
-    auto *typed = dynamic_cast<T *>(object);
-    if (!typed)
-        throw CmpiCpp::CmpiStatus(CMPI_RC_ERR_NOT_FOUND);
-    return typed->Identify(methodName, in);
-}
-
-}  // namespace
 
 unsigned int NRXTesselonProvider::_dispatchInstanceMethod(CmpiObjectPath const &path,
                                                           CmpiName const &methodName,

@@ -7,8 +7,9 @@
 // objects that answer them.
 //
 // Locks: _mutex, then the collection's, then one controller lock of the
-// data library. _mutex is held for each forwarded request and for the
-// worker's change pass and view update; invokeMethod takes none itself.
+// data library. _mutex is held for each forwarded request, for the
+// worker's change pass and view update, and for each object's "Identify"
+// (so a worker pass cannot delete the object under it).
 #pragma once
 
 #include "CmpiCpp.h"

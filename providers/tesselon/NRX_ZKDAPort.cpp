@@ -19,10 +19,8 @@ NRX_ZKDAPort::NRX_ZKDAPort(Logger &logger, std::string const &nameSpace, int con
 
 CmpiCpp::CmpiObjectPath NRX_ZKDAPort::getPath()
 {
-    CmpiCpp::CmpiObjectPath path = newPath();
-    path = systemDevicePath(className, "DeviceID",
+    return systemDevicePath(className, "DeviceID",
                             serialOr(className + "-" + std::to_string(_controllerIndex)));
-    return path;
 }
 
 }  // namespace NRX

@@ -19,10 +19,8 @@ NRX_ZKDiskDrive::NRX_ZKDiskDrive(Logger &logger, std::string const &nameSpace, i
 
 CmpiCpp::CmpiObjectPath NRX_ZKDiskDrive::getPath()
 {
-    CmpiCpp::CmpiObjectPath path = newPath();
-    path = getDiskDrivePath(lastData(), _controllerIndex, _serialNumber, _model,
+    return getDiskDrivePath(lastData(), _controllerIndex, _serialNumber, _model,
                             _enclosureBoxNumber, _bay);
-    return path;
 }
 
 unsigned int NRX_ZKDiskDrive::Identify(CmpiCpp::CmpiName const &methodName,
@@ -32,8 +30,10 @@ unsigned int NRX_ZKDiskDrive::Identify(CmpiCpp::CmpiName const &methodName,
         std::vector<TesselonPhysicalDisk> const disks = _controller->getLastAllPhysicalDisks();
         int const at = findPhysicalDiskInVector(_serialNumber, _enclosureBoxNumber, _bay, disks);
         if (at < 0) {
-            _logger.error("Identify: the disk is no longer on its controller");
-            return -1;
+            // Answered as a failed call (17), after this line.
+            std::string const text = "Identify: the disk is no longer on its controller";
+            _logger.error("%s", text.c_str());
+            throw CmpiCpp::CmpiStatus(100, text);
         }
         return _controller->identifyPhysicalDisks({disks[static_cast<size_t>(at)]}, tenths);
     });

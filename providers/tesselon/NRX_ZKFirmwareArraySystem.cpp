@@ -2,6 +2,7 @@
 
 #include "NRX_ZKArraySystem.h"
 #include "NRX_ZKFirmware.h"
+#include "ZKObject.h"
 
 namespace NRX {
 
@@ -22,8 +23,7 @@ NRX_ZKFirmwareArraySystem::NRX_ZKFirmwareArraySystem(Logger &logger, std::string
 CmpiCpp::CmpiInstance NRX_ZKFirmwareArraySystem::getInstance()
 {
     CmpiCpp::CmpiInstance instance = ManagedAssociation::getInstance();
-    instance.addProperty("ElementSoftwareStatus", uint16Array({2, 6}));  // Current, Installed
-    instance.addProperty("UpgradeCondition", static_cast<unsigned short>(3));  // Owner Upgradeable
+    addElementSoftwareStatus(instance);
     return instance;
 }
 

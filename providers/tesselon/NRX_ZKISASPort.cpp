@@ -13,18 +13,15 @@ std::string const className = "NRX_ZKISASPort";
 
 NRX_ZKISASPort::NRX_ZKISASPort(Logger &logger, std::string const &nameSpace, int controllerIndex,
                                TesselonController *controller, std::string const &portName)
-    : ZKControllerObject(logger, nameSpace, className, controllerIndex, controller),
-      _portName(portName)
+    : ZKPortObject(logger, nameSpace, className, controllerIndex, controller, portName)
 {
 }
 
 CmpiCpp::CmpiObjectPath NRX_ZKISASPort::getPath()
 {
-    CmpiCpp::CmpiObjectPath path = newPath();
-    path = systemDevicePath(className, "DeviceID",
+    return systemDevicePath(className, "DeviceID",
                             serialOr(className + ":" + std::to_string(_controllerIndex)) + ":" +
                                 _portName);
-    return path;
 }
 
 }  // namespace NRX

@@ -7,17 +7,12 @@
 
 namespace NRX {
 
-class NRX_ZKISASPort : public ZKControllerObject {
+class NRX_ZKISASPort : public ZKPortObject {
 public:
     NRX_ZKISASPort(Logger &logger, std::string const &nameSpace, int controllerIndex,
                    TesselonController *controller, std::string const &portName);
 
     CmpiCpp::CmpiObjectPath getPath() override;
-
-    std::string getPortName() const { return _portName; }
-
-private:
-    std::string _portName;
 };
 
 }  // namespace NRX

@@ -16,18 +16,15 @@ NRX_ZKISASSCSIProtocolEndpoint::NRX_ZKISASSCSIProtocolEndpoint(Logger &logger,
                                                                int controllerIndex,
                                                                TesselonController *controller,
                                                                std::string const &portName)
-    : ZKControllerObject(logger, nameSpace, className, controllerIndex, controller),
-      _portName(portName)
+    : ZKPortObject(logger, nameSpace, className, controllerIndex, controller, portName)
 {
 }
 
 CmpiCpp::CmpiObjectPath NRX_ZKISASSCSIProtocolEndpoint::getPath()
 {
-    CmpiCpp::CmpiObjectPath path = newPath();
-    path = systemDevicePath(className, "Name",
+    return systemDevicePath(className, "Name",
                             serialOr(className + ":" + std::to_string(_controllerIndex)) + ":" +
                                 _portName);
-    return path;
 }
 
 }  // namespace NRX

@@ -7,18 +7,13 @@
 
 namespace NRX {
 
-class NRX_ZKISASSCSIProtocolEndpoint : public ZKControllerObject {
+class NRX_ZKISASSCSIProtocolEndpoint : public ZKPortObject {
 public:
     NRX_ZKISASSCSIProtocolEndpoint(Logger &logger, std::string const &nameSpace,
                                    int controllerIndex, TesselonController *controller,
                                    std::string const &portName);
 
     CmpiCpp::CmpiObjectPath getPath() override;
-
-    std::string getPortName() const { return _portName; }
-
-private:
-    std::string _portName;
 };
 
 }  // namespace NRX

@@ -2,6 +2,7 @@
 
 #include "NRX_ZKDiskDrive.h"
 #include "NRX_ZKPellanCarrierBootldrFirmware.h"
+#include "ZKObject.h"
 
 namespace NRX {
 
@@ -22,8 +23,7 @@ NRX_ZKPellnCarrierBootldrElementFirmwareIdentity::NRX_ZKPellnCarrierBootldrEleme
 CmpiCpp::CmpiInstance NRX_ZKPellnCarrierBootldrElementFirmwareIdentity::getInstance()
 {
     CmpiCpp::CmpiInstance instance = ManagedAssociation::getInstance();
-    instance.addProperty("ElementSoftwareStatus", uint16Array({2, 6}));  // Current, Installed
-    instance.addProperty("UpgradeCondition", static_cast<unsigned short>(3));  // Owner Upgradeable
+    addElementSoftwareStatus(instance);
     return instance;
 }
 

@@ -19,10 +19,8 @@ NRX_ZKPortController::NRX_ZKPortController(Logger &logger, std::string const &na
 
 CmpiCpp::CmpiObjectPath NRX_ZKPortController::getPath()
 {
-    CmpiCpp::CmpiObjectPath path = newPath();
-    path = systemDevicePath(className, "DeviceID",
+    return systemDevicePath(className, "DeviceID",
                             serialOr(className + "-" + std::to_string(_controllerIndex)));
-    return path;
 }
 
 }  // namespace NRX

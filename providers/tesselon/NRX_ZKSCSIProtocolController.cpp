@@ -21,10 +21,8 @@ NRX_ZKSCSIProtocolController::NRX_ZKSCSIProtocolController(Logger &logger,
 
 CmpiCpp::CmpiObjectPath NRX_ZKSCSIProtocolController::getPath()
 {
-    CmpiCpp::CmpiObjectPath path = newPath();
-    path = systemDevicePath(className, "DeviceID",
+    return systemDevicePath(className, "DeviceID",
                             serialOr(className + "-" + std::to_string(_controllerIndex)));
-    return path;
 }
 
 }  // namespace NRX

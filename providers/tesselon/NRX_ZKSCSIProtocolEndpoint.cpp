@@ -20,10 +20,8 @@ NRX_ZKSCSIProtocolEndpoint::NRX_ZKSCSIProtocolEndpoint(Logger &logger, std::stri
 
 CmpiCpp::CmpiObjectPath NRX_ZKSCSIProtocolEndpoint::getPath()
 {
-    CmpiCpp::CmpiObjectPath path = newPath();
-    path = systemDevicePath(className, "Name",
+    return systemDevicePath(className, "Name",
                             serialOr(className + "-" + std::to_string(_controllerIndex)));
-    return path;
 }
 
 }  // namespace NRX

@@ -7,17 +7,12 @@
 
 namespace NRX {
 
-class NRX_ZKStorageCapabilities : public ZKControllerObject {
+class NRX_ZKStorageCapabilities : public ZKArrayObject {
 public:
     NRX_ZKStorageCapabilities(Logger &logger, std::string const &nameSpace, int controllerIndex,
                               TesselonZCUArray *array, TesselonController *controller);
 
     CmpiCpp::CmpiObjectPath getPath() override;
-
-    std::string getArrayID() const { return _arrayID; }
-
-private:
-    std::string _arrayID;
 };
 
 }  // namespace NRX

@@ -14,8 +14,7 @@ std::string const className = "NRX_ZKStoragePool";
 NRX_ZKStoragePool::NRX_ZKStoragePool(Logger &logger, std::string const &nameSpace,
                                      int controllerIndex, TesselonZCUArray *array,
                                      TesselonController *controller)
-    : ZKControllerObject(logger, nameSpace, className, controllerIndex, controller),
-      _arrayID(array->getArrayID())
+    : ZKArrayObject(logger, nameSpace, className, controllerIndex, *array, controller)
 {
 }
 

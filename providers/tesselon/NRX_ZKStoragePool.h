@@ -7,17 +7,12 @@
 
 namespace NRX {
 
-class NRX_ZKStoragePool : public ZKControllerObject {
+class NRX_ZKStoragePool : public ZKArrayObject {
 public:
     NRX_ZKStoragePool(Logger &logger, std::string const &nameSpace, int controllerIndex,
                       TesselonZCUArray *array, TesselonController *controller);
 
     CmpiCpp::CmpiObjectPath getPath() override;
-
-    std::string getArrayID() const { return _arrayID; }
-
-private:
-    std::string _arrayID;
 };
 
 }  // namespace NRX

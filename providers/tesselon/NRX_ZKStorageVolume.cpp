@@ -21,11 +21,9 @@ NRX_ZKStorageVolume::NRX_ZKStorageVolume(Logger &logger, std::string const &name
 
 CmpiCpp::CmpiObjectPath NRX_ZKStorageVolume::getPath()
 {
-    CmpiCpp::CmpiObjectPath path = newPath();
     TesselonLogicalDisk disk;
     disk.setSerialNumber(_serialNumber);
-    path = getStorageVolumePath(lastData(), _controllerIndex, disk);
-    return path;
+    return getStorageVolumePath(lastData(), _controllerIndex, disk);
 }
 
 unsigned int NRX_ZKStorageVolume::Identify(CmpiCpp::CmpiName const &methodName,

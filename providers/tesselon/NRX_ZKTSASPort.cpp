@@ -21,10 +21,8 @@ NRX_ZKTSASPort::NRX_ZKTSASPort(Logger &logger, std::string const &nameSpace, int
 
 CmpiCpp::CmpiObjectPath NRX_ZKTSASPort::getPath()
 {
-    CmpiCpp::CmpiObjectPath path = newPath();
-    path = systemDevicePath(className, "DeviceID",
+    return systemDevicePath(className, "DeviceID",
                             identity(_port + ":" + boxBay()) + ":" + std::to_string(_pathIndex));
-    return path;
 }
 
 }  // namespace NRX

@@ -22,10 +22,8 @@ NRX_ZKTSASSCSIProtocolEndpoint::NRX_ZKTSASSCSIProtocolEndpoint(
 
 CmpiCpp::CmpiObjectPath NRX_ZKTSASSCSIProtocolEndpoint::getPath()
 {
-    CmpiCpp::CmpiObjectPath path = newPath();
-    path = systemDevicePath(className, "Name",
+    return systemDevicePath(className, "Name",
                             identity(_port + ":" + boxBay()) + ":" + std::to_string(_pathIndex));
-    return path;
 }
 
 }  // namespace NRX

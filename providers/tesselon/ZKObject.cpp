@@ -47,6 +47,22 @@ CmpiCpp::CmpiObjectPath ZKControllerObject::systemDevicePath(std::string const &
     return path;
 }
 
+ZKArrayObject::ZKArrayObject(Logger const &logger, std::string const &nameSpace,
+                             std::string const &className, int controllerIndex,
+                             TesselonZCUArray const &array, TesselonController *controller)
+    : ZKControllerObject(logger, nameSpace, className, controllerIndex, controller),
+      _arrayID(array.getArrayID())
+{
+}
+
+ZKPortObject::ZKPortObject(Logger const &logger, std::string const &nameSpace,
+                           std::string const &className, int controllerIndex,
+                           TesselonController *controller, std::string const &portName)
+    : ZKControllerObject(logger, nameSpace, className, controllerIndex, controller),
+      _portName(portName)
+{
+}
+
 ZKDiskObject::ZKDiskObject(Logger const &logger, std::string const &nameSpace,
                            std::string const &className, int controllerIndex,
                            TesselonPhysicalDisk const &disk, TesselonController *controller)
@@ -98,6 +114,12 @@ ZKLogicalObject::ZKLogicalObject(Logger const &logger, std::string const &nameSp
     : ZKControllerObject(logger, nameSpace, className, controllerIndex, controller),
       _serialNumber(disk.getSerialNumber())
 {
+}
+
+void addElementSoftwareStatus(CmpiCpp::CmpiInstance &instance)
+{
+    instance.addProperty("ElementSoftwareStatus", uint16Array({2, 6}));  // Current, Installed
+    instance.addProperty("UpgradeCondition", static_cast<unsigned short>(3));  // Owner Upgradeable
 }
 
 unsigned int identifyTenths(unsigned int seconds)

@@ -9,6 +9,7 @@
 
 #include "ManagedObject.h"
 #include "TesselonController.h"
+#include "TesselonZCUArray.h"
 
 #include <string>
 #include <vector>
@@ -42,6 +43,31 @@ protected:
 
     int _controllerIndex;
     TesselonController *_controller;  // the data library's; not owned
+};
+
+// One array of the controller: a pool or its capabilities.
+class ZKArrayObject : public ZKControllerObject {
+public:
+    std::string getArrayID() const { return _arrayID; }
+
+protected:
+    ZKArrayObject(Logger const &logger, std::string const &nameSpace, std::string const &className,
+                  int controllerIndex, TesselonZCUArray const &array,
+                  TesselonController *controller);
+
+    std::string _arrayID;
+};
+
+// One port of the controller, by its name.
+class ZKPortObject : public ZKControllerObject {
+public:
+    std::string getPortName() const { return _portName; }
+
+protected:
+    ZKPortObject(Logger const &logger, std::string const &nameSpace, std::string const &className,
+                 int controllerIndex, TesselonController *controller, std::string const &portName);
+
+    std::string _portName;
 };
 
 // One physical disk: serial number, model, enclosure box and bay, and the
@@ -110,6 +136,11 @@ protected:
     std::string _serialNumber;
 };
 
+// What an element-to-software-identity association adds after its two
+// references: the identity is current and installed, and the owner may
+// upgrade it.
+void addElementSoftwareStatus(CmpiCpp::CmpiInstance &instance);
+
 // The result of an "Identify" call with its "Duration" (uint32, in
 // seconds): `blink` is given the duration in tenths, saturated, and answers
 // the data library's result (negative: refused). 0 done, 2 refused, 17 for
@@ -117,6 +148,12 @@ protected:
 template <class Blink>
 unsigned int identify(Logger &logger, CmpiCpp::CmpiName const &methodName,
                       CmpiCpp::CmpiArgs const &in, Blink blink);
+
+// The "Identify" of a collection object taken as a T (a disk drive, storage
+// volume or array system); code 6 thrown for an object of another class.
+template <class T>
+unsigned int identifyAs(CmpiManagedInstance *object, CmpiCpp::CmpiName const &methodName,
+                        CmpiCpp::CmpiArgs const &in);
 
 // The duration passed on for an "Identify" of `seconds`: ten times as many
 // tenths, at most the largest 32-bit value.

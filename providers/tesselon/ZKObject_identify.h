@@ -22,4 +22,14 @@ unsigned int identify(Logger &logger, CmpiCpp::CmpiName const &methodName,
     return result;
 }
 
+template <class T>
+unsigned int identifyAs(CmpiManagedInstance *object, CmpiCpp::CmpiName const &methodName,
+                        CmpiCpp::CmpiArgs const &in)
+{
+    auto *typed = dynamic_cast<T *>(object);
+    if (!typed)
+        throw CmpiCpp::CmpiStatus(CMPI_RC_ERR_NOT_FOUND);
+    return typed->Identify(methodName, in);
+}
+
 }  // namespace NRX

@@ -25,6 +25,14 @@ e2e_wait_trap coldStart || fail "no cold start"
 e2e_wait_log "$E2E_REVLOG" '^connect conn=1$' 5 || fail "the listener saw no connection"
 expect_eq "$(pdus)" "" "copies before any trap"
 
+# The NIC model takes each link as it is at its first build from the
+# collector's NIC listing, and a link lost before that build raises no
+# trap: let the loop's NIC check run a few times once the listing is there.
+for _ in $(seq 300); do [ -e "$KESTA_ROOT/tmp/kesta-nic-list.txt" ] && break; sleep 0.1; done
+checks=$(e2e_count "$E2E_AGENT_LOG" 'Calling check_nic_link_status')
+e2e_kestad_wait_poking "$E2E_AGENT_LOG" 'Calling check_nic_link_status' $((checks + 3)) \
+  || fail "the loop's NIC check does not run"
+
 # vmnic0 loses its link: the trap reaches snmptrapd, and the listener gets
 # one Notify, the very bytes snmpd received, naming trap 18012.
 link Down

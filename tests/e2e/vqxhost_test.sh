@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The host-OS module through the real snmpd: the vqxHostOs group from the
 # fixture host's version listing, the file-system table, the memory scalars
-# and both running-software tables from the collector's files; whole-subtree
+# and both running-software tables from the collector's files, the
+# software-version table from the package database and the NICs; whole-subtree
 # walks in order and stable within a cache period; and a stopped agent
 # stopping its collector.
 source "$(dirname "$0")/lib.sh"
@@ -45,8 +46,67 @@ T
 e2e_expect_subtree "vqxHostOs scalar 2.4.2" $HOST.2.4.2 <<'T'
 0 = INTEGER: 2
 T
-# 2.7.1 has no value: the walk passes on to the agent version.
+# 2.7.1 has no value: the walk passes on to the software-version table
+# (the maker's VIBs and the "pqi" driver of the fixture's package
+# database, then one row per NIC driver; no FC vendor library is
+# installed here) and the agent version. The NIC rows need the NIC model,
+# which is built from the collector's NIC listing.
+for _ in $(seq 300); do [ -e "$KESTA_ROOT/tmp/kesta-nic-list.txt" ] && break; sleep 0.1; done
 e2e_expect_subtree "vqxHostOs software group" $HOST.2.7 <<'T'
+2.1.1.0 = INTEGER: 0
+2.1.1.1 = INTEGER: 1
+2.1.1.2 = INTEGER: 2
+2.1.1.3 = INTEGER: 3
+2.1.1.4 = INTEGER: 4
+2.1.1.5 = INTEGER: 5
+2.1.2.0 = INTEGER: 2
+2.1.2.1 = INTEGER: 2
+2.1.2.2 = INTEGER: 2
+2.1.2.3 = INTEGER: 2
+2.1.2.4 = INTEGER: 2
+2.1.2.5 = INTEGER: 2
+2.1.3.0 = INTEGER: 2
+2.1.3.1 = INTEGER: 3
+2.1.3.2 = INTEGER: 5
+2.1.3.3 = INTEGER: 2
+2.1.3.4 = INTEGER: 2
+2.1.3.5 = INTEGER: 2
+2.1.4.0 = STRING: "char-qvlumo"
+2.1.4.1 = STRING: "kesta-agents"
+2.1.4.2 = STRING: "qvfc-config"
+2.1.4.3 = STRING: "smartpqi"
+2.1.4.4 = STRING: "ntg3"
+2.1.4.5 = STRING: "i40en"
+2.1.5.0 = STRING: "Channel driver of the management processor"
+2.1.5.1 = STRING: "SNMP agents for the maker's servers"
+2.1.5.2 = STRING: "Configures the maker's FC adapters"
+2.1.5.3 = STRING: "Storage controller driver"
+2.1.5.4 = STRING: "NIC Driver for QV Ethernet 1Gb 4-port BaseT Adapter"
+2.1.5.5 = STRING: "NIC Driver for QV Ethernet 10Gb 2-port SFP+ Adapter"
+2.1.6.0 = Hex-STRING: 07 E2 06 01 08 00 00
+2.1.6.1 = Hex-STRING: 07 E1 03 0F 0C 22 38
+2.1.6.2 = Hex-STRING: 07 E3 01 1F 17 3B 3A
+2.1.6.3 = Hex-STRING: 07 E2 02 03 04 05 06
+2.1.6.4 = Hex-STRING: 07 E1 04 01 01 02 03
+2.1.6.5 = Hex-STRING: 07 E1 05 02 09 0A 0B
+2.1.7.0 = STRING: "/usr/lib/vmware/vmkmod"
+2.1.7.1 = STRING: "/opt/kesta/bin"
+2.1.7.2 = STRING: "/opt/qv/qv-fc/bin"
+2.1.7.3 = STRING: "/usr/lib/vmware/vmkmod"
+2.1.7.4 = STRING: "/usr/lib/vmware/vmkmod"
+2.1.7.5 = STRING: "/usr/lib/vmware/vmkmod"
+2.1.8.0 = STRING: "650.1.4-1OEM.650.0.0.4240417"
+2.1.8.1 = STRING: "650.11.1.5-16"
+2.1.8.2 = STRING: "2.0.1-4"
+2.1.8.3 = STRING: "1.0.2.1038-1OEM.650.0.0.4598673"
+2.1.8.4 = STRING: "4.1.3.0-1vmw"
+2.1.8.5 = STRING: "1.8.6"
+2.1.9.0 = STRING: "650.1.4-1OEM.650.0.0.4240417"
+2.1.9.1 = STRING: "650.11.1.5-16"
+2.1.9.2 = STRING: "2.0.1-4"
+2.1.9.3 = STRING: "1.0.2.1038-1OEM.650.0.0.4598673"
+2.1.9.4 = STRING: "4.1.3.0-1vmw"
+2.1.9.5 = STRING: "1.8.6"
 3.0 = STRING: "650.11.1.5"
 T
 hex() { e2e_snmpget -Oqv -Ox "$1" | tr -d ' \n"'; }
@@ -54,13 +114,14 @@ zeros() { printf '%0*d' $(($1 * 2)) 0; }
 expect_eq "$(hex $HOST.2.8.1.0)" 67656E657269632074726170206461746100 "generic trap data with its zero octet"
 # Each module's entry: started, its condition, its revision. Entry 5
 # SCSI/SAS (no SAS HBA answers, ok, 1.43), 11 host OS (ok, 1.35), 14
-# IDE/SATA (the fixture's disks ok, 1.9), 18 NIC (the NICs ok, 1.45); no
-# other module writes the array.
+# IDE/SATA (the fixture's disks ok, 1.9), 16 FC (ok from registration: no
+# vendor library, 1.34), 18 NIC (the NICs ok, 1.45); no other module writes
+# the array.
 expect_eq "$(hex $HOST.2.10.1.0)" \
-  "$(zeros 20)0102012B$(zeros 20)01020123$(zeros 8)01020109$(zeros 12)0102012D$(zeros 4)" "80-octet status array"
-# Health bytes: 10 the SAS drives (none), 12 the IDE/SATA disks, 14 the
-# NICs; the host module writes none.
-expect_eq "$(hex $HOST.2.10.7.0)" "$(zeros 10)0200020002$(zeros 49)" "64-octet health array"
+  "$(zeros 20)0102012B$(zeros 20)01020123$(zeros 8)01020109$(zeros 4)01020122$(zeros 4)0102012D$(zeros 4)" "80-octet status array"
+# Health bytes: 10 the SAS drives (none), 12 the IDE/SATA disks, 13 FC, 14
+# the NICs; the host module writes none.
+expect_eq "$(hex $HOST.2.10.7.0)" "$(zeros 10)0200020202$(zeros 49)" "64-octet health array"
 for o in 2.6.2.0 2.7.1.0 2.11.1.0; do
   e2e_snmpget $HOST.$o | grep -q "No Such Instance" || fail "$o should be noSuchInstance"
 done

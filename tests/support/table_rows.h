@@ -1,5 +1,6 @@
 // Test support: a table's container owned by the test, for calling a
-// module's loader directly; its rows are freed with it.
+// module's loader directly; its rows are freed with it, and can be read in
+// index order.
 #pragma once
 
 #include "kesta_snmp.h"
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kesta::testing {
 
@@ -26,6 +28,18 @@ inline Container table_container(const char *table)
     netsnmp_container_init_list();
     std::string type = std::string(table) + ":table_container";
     return Container(netsnmp_container_find(type.c_str()));
+}
+
+// The container's rows in index order.
+template <class Entry>
+std::vector<Entry *> rows(netsnmp_container *c)
+{
+    std::vector<Entry *> out;
+    netsnmp_iterator *it = CONTAINER_ITERATOR(c);
+    for (void *p = ITERATOR_FIRST(it); p; p = ITERATOR_NEXT(it))
+        out.push_back(static_cast<Entry *>(p));
+    ITERATOR_RELEASE(it);
+    return out;
 }
 
 }  // namespace kesta::testing

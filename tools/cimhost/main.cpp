@@ -3,6 +3,8 @@
 // in a sorted text form.
 //
 //   cimhost [--class Child[:Parent[:Key,Key]]]... [--load LIB:PROVIDER:Class,Class]...
+//   (--load LIB:PROVIDER:@FILE takes the classes from FILE, one a line;
+//   blank lines and "#" lines skipped)
 //           [--canned PATH [--property Name=type:value]...]...
 //   (--canned adds an instance that upcalls on its class are answered with;
 //   each --property that follows sets one of its properties)
@@ -22,6 +24,7 @@
 #include "cimhost.h"
 
 #include <charconv>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -44,6 +47,27 @@ bool number(std::string const &text, unsigned int &out)
 {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && end == text.data() + text.size() && out < 1000;
+}
+
+// The class names of a --load: listed, or one a line in the file after "@".
+bool classList(std::string const &text, std::vector<std::string> &out, std::string &error)
+{
+    if (text.empty() || text[0] != '@') {
+        out = split(text, ',');
+        return true;
+    }
+    std::ifstream in(text.substr(1));
+    if (!in) {
+        error = "cannot read the class list " + text.substr(1);
+        return false;
+    }
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string name;
+        if (words >> name && name[0] != '#')
+            out.push_back(name);
+    }
+    return true;
 }
 
 char const *opt(std::vector<std::string> const &w, size_t i)
@@ -192,7 +216,9 @@ int main(int argc, char **argv)
                 return 2;
             }
             std::string error;
-            if (!server.load(parts[0], parts[1], split(parts[2], ','), &error)) {
+            std::vector<std::string> classes;
+            if (!classList(parts[2], classes, error) ||
+                !server.load(parts[0], parts[1], classes, &error)) {
                 std::cerr << "cimhost: " << error << "\n";
                 return 2;
             }

@@ -8,6 +8,8 @@
 #include "kesta_snmp.h"
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 // --- file systems --------------------------------------------------------------
 
@@ -79,3 +81,61 @@ int netsnmp_arch_swrun_table_container_load(netsnmp_container *container);
 
 int HHSWdone_wait();
 int HCSWdone_wait();
+
+// --- installed software ----------------------------------------------------------
+
+struct hrSWInstalled_entry {
+    netsnmp_index oid_index;
+    oid sw_index;
+    char sw_name[64];
+    size_t sw_name_len;
+    oid sw_ID[2];
+    size_t sw_ID_len;
+    int sw_type;
+    char sw_date[256];
+    size_t sw_date_len;
+};
+
+struct netsnmp_swver_entry_t {
+    netsnmp_index oid_index;
+    oid version_index;
+    int version_status;
+    int version_type;
+    char version_name[256];
+    char version_desc[512];
+    char version_date[256];
+    int version_date_length;
+    char version_loc[256];
+    char version_version[256];
+    char version_bin_version[256];
+};
+using vqxSwVerTable_entry = netsnmp_swver_entry_t;
+
+hrSWInstalled_entry *hrSWInstalledTable_createEntry(netsnmp_container *container, oid index);
+void hrSWInstalledTable_freeEntry(hrSWInstalled_entry *entry);
+void netsnmp_arch_hrSWInstalled_container_load(netsnmp_container *container);
+
+netsnmp_swver_entry_t *netsnmp_swver_entry_create(unsigned index);
+void netsnmp_swver_entry_free(netsnmp_swver_entry_t *entry);
+int netsnmp_arch_swver_table_container_load(netsnmp_container *container);
+// The two passes of that loader: the maker's VIBs, then the drivers of the
+// host's NICs, SAS HBAs and FC adapters.
+int sw_ver_Processing_for_ESXi_50_vibs(netsnmp_container *container);
+int sw_ver_get_driver_info(netsnmp_container *container);
+
+// The 14-character form (YYYYMMDDhhmmss) of a date text
+// year-month-dayThour:minute:second; a missing year reads "YYYY", another
+// missing part "XX". `Id_buffer` names the caller's source for the debug
+// output only. MIB_date_buffer holds at least 15 characters.
+void process_rel_date(const char *Id_buffer, const char *Rel_data_buffer, char *MIB_date_buffer);
+// The 7 date octets of a 14-character form: year (high, low), month, day,
+// hour, minute, second; a part that is no number gives 0. Returns 0.
+int ConvertChTime_2_NumTime(const char *pChTime, char *pNumTime);
+
+namespace kesta::swver {
+
+// The install directory of one of the maker's tool bundles by its VIB
+// name, from the built-in list (empty when no rule matches).
+std::string tool_location(std::string_view vib_name);
+
+}  // namespace kesta::swver

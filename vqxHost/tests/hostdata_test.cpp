@@ -6,6 +6,7 @@
 #include "kesta_globals.h"
 #include "mibtable.h"
 #include "registered_tables.h"
+#include "table_rows.h"
 #include "vqxHost.h"
 
 #include <gtest/gtest.h>
@@ -21,16 +22,7 @@ namespace {
 using kesta::testing::FixtureHost;
 namespace fs = std::filesystem;
 
-template <class Entry>
-std::vector<Entry *> rows(netsnmp_container *c)
-{
-    std::vector<Entry *> out;
-    netsnmp_iterator *it = CONTAINER_ITERATOR(c);
-    for (void *p = ITERATOR_FIRST(it); p; p = ITERATOR_NEXT(it))
-        out.push_back(static_cast<Entry *>(p));
-    ITERATOR_RELEASE(it);
-    return out;
-}
+using kesta::testing::rows;
 
 netsnmp_container *new_container()
 {
@@ -387,6 +379,8 @@ TEST_F(HostData, TablesRegisterTheirCacheTimesAndFlags)
         {"vqxHoFileSysTable", {1, 3, 6, 1, 4, 1, 232, 11, 2, 4, 1}, 120, 1},
         {"hrSWRunTable", {1, 3, 6, 1, 2, 1, 25, 4, 2}, 120, 1},
         {"vqxHoSwRunning", {1, 3, 6, 1, 4, 1, 232, 11, 2, 6, 1}, 120, 1},
+        {"hrSWInstalledTable", {1, 3, 6, 1, 2, 1, 25, 6, 3}, 120, 1},
+        {"vqxHoSwVer", {1, 3, 6, 1, 4, 1, 232, 11, 2, 7, 2}, 120, 1},
     });
 }
 
