@@ -118,12 +118,19 @@ void TesselonWorkerPass::run()
 
 void TesselonWorkerPass::_locked()
 {
+    // One walk finds the controllers and every controller's pools; the
+    // controllers' passes change nothing in the collection.
     CmpiManagedInstanceCollection &instances = _provider._instances;
+    std::vector<NRX_ZKArrayController *> controllers;
     for (unsigned int i = 0; i < instances.size(); ++i) {
-        auto *controller = dynamic_cast<NRX_ZKArrayController *>(instances.getManagedInstance(i));
-        if (controller)
-            _controller(*controller);
+        CmpiManagedInstance *object = instances.getManagedInstance(i);
+        if (auto *controller = dynamic_cast<NRX_ZKArrayController *>(object))
+            controllers.push_back(controller);
+        else if (auto *pool = dynamic_cast<NRX_ZKStoragePool *>(object))
+            _allPools.push_back(pool);
     }
+    for (NRX_ZKArrayController *controller : controllers)
+        _controller(*controller);
     _collectAssociations();
     _dropLinksToRemoved();
     _removeAndAdd();
@@ -150,7 +157,8 @@ void TesselonWorkerPass::_controller(NRX_ZKArrayController &controller)
     _pools();
     _previousLogicals.clear();
     _previousPhysicals.clear();
-    if (_zk) {
+    // Only a refresh of the disk vectors changes them.
+    if (_zk && _zk->getDiskVectorCount() != _zk->getConsumedDiskVectorCount()) {
         _previousPhysicals = _zk->getLastAllPhysicalDisks();
         _zk->getLastLogicalDisks(_previousLogicals);
     }
@@ -171,10 +179,8 @@ void TesselonWorkerPass::_controller(NRX_ZKArrayController &controller)
 
 void TesselonWorkerPass::_pools()
 {
-    CmpiManagedInstanceCollection &instances = _provider._instances;
-    for (unsigned int i = 0; i < instances.size(); ++i) {
-        auto *pool = dynamic_cast<NRX_ZKStoragePool *>(instances.getManagedInstance(i));
-        if (pool && sameController(*pool, _index)) {
+    for (NRX_ZKStoragePool *pool : _allPools) {
+        if (sameController(*pool, _index)) {
             _provider._logger.info("found storage pool");
             _poolRecords.push_back(PoolRecord{pool->getArrayID(), pool});
         }
@@ -537,25 +543,30 @@ void TesselonWorkerPass::_rollUps()
     CmpiManagedInstanceCollection &instances = _provider._instances;
     bool const indications = _provider._indicationsEnabled;
     log.info("starting array system manage dynamic");
-    for (unsigned int i = 0; i < instances.size(); ++i)
-        if (auto *o = dynamic_cast<NRX_ZKArraySystem *>(instances.getManagedInstance(i))) {
-            o->manageDynamic(indications, _ctx);
+    // One walk finds the three kinds; they roll up in this order: the
+    // array systems, the collections over them, the redundancy sets.
+    std::vector<NRX_ZKStorageRedundancySet *> sets;
+    for (unsigned int i = 0; i < instances.size(); ++i) {
+        CmpiManagedInstance *object = instances.getManagedInstance(i);
+        if (auto *o = dynamic_cast<NRX_ZKArraySystem *>(object))
             _arraySystems.push_back(o);
-        }
-    for (unsigned int i = 0; i < instances.size(); ++i)
-        if (auto *o = dynamic_cast<NRX_ZKStorageSpecificCollection *>(instances.getManagedInstance(i)))
-            o->manageDynamic(indications, _ctx, _arraySystems);
-    for (unsigned int i = 0; i < instances.size(); ++i)
-        if (auto *o = dynamic_cast<NRX_ZKStorageRedundancySet *>(instances.getManagedInstance(i)))
-            o->manageDynamic(indications, _ctx);
+        else if (auto *o = dynamic_cast<NRX_ZKStorageSpecificCollection *>(object))
+            _collections.push_back(o);
+        else if (auto *o = dynamic_cast<NRX_ZKStorageRedundancySet *>(object))
+            sets.push_back(o);
+    }
+    for (NRX_ZKArraySystem *o : _arraySystems)
+        o->manageDynamic(indications, _ctx);
+    for (NRX_ZKStorageSpecificCollection *o : _collections)
+        o->manageDynamic(indications, _ctx, _arraySystems);
+    for (NRX_ZKStorageRedundancySet *o : sets)
+        o->manageDynamic(indications, _ctx);
 }
 
 void TesselonWorkerPass::_collectStatuses()
 {
-    CmpiManagedInstanceCollection &instances = _provider._instances;
-    for (unsigned int i = 0; i < instances.size(); ++i)
-        if (auto *o = dynamic_cast<NRX_ZKStorageSpecificCollection *>(instances.getManagedInstance(i)))
-            _statuses.push_back(o->getInstance());
+    for (NRX_ZKStorageSpecificCollection *o : _collections)
+        _statuses.push_back(o->getInstance());
 }
 
 void TesselonWorkerPass::_postStatuses()

@@ -29,6 +29,8 @@ class NRX_ZKArraySystem;
 class NRX_ZKISASSCSIProtocolEndpoint;
 class NRX_ZKPhysicalPackage;
 class NRX_ZKSCSIProtocolController;
+class NRX_ZKStoragePool;
+class NRX_ZKStorageSpecificCollection;
 
 class TesselonWorkerPass {
 public:
@@ -133,7 +135,9 @@ private:
     std::vector<CmpiCpp::CmpiObjectPath> _leftAsData;
     std::vector<CmpiCpp::CmpiObjectPath> _leftAsSpare;
     std::vector<DiskRecord> _standbySpares;
+    std::vector<NRX_ZKStoragePool *> _allPools;
     std::vector<NRX_ZKArraySystem *> _arraySystems;
+    std::vector<NRX_ZKStorageSpecificCollection *> _collections;
     std::vector<CmpiCpp::CmpiInstance> _statuses;
 };
 
