@@ -3,6 +3,7 @@
 #include "NRXTesselonProvider.h"
 #include "NRXUtil.h"
 #include "TesselonHelpers.h"
+#include "TesselonNames.h"
 
 #include "NRX_ZKArrayController.h"
 #include "NRX_ZKArraySystem.h"
@@ -44,16 +45,6 @@
 namespace NRX {
 
 namespace {
-
-char const nameSpace[] = "root/qvq";
-
-constexpr int dataDisk = 2;
-constexpr int spareDisk = 3;
-
-int configuration(TesselonPhysicalDisk const &disk)
-{
-    return static_cast<int>(disk.getConfiguration());
-}
 
 // An object of one controller against an item of the controller in hand.
 template <class Object>
@@ -289,9 +280,9 @@ void TesselonWorkerPass::_scan()
                 log.info("found current disk path");
                 DiskRecord record{disk.getSerialNumber(), disk.getLastAllPhysicalPaths(),
                                   disk.getEnclosureBoxNumber(), disk.getBay(), -1, o};
-                if (configuration(disk) == spareDisk)
+                if (tesselon::isSpareDisk(disk))
                     _spares.push_back(record);
-                else if (configuration(disk) == dataDisk)
+                else if (tesselon::isDataDisk(disk))
                     _datas.push_back(record);
             }
         } else if (auto *o = dynamic_cast<NRX_ZKSCSIProtocolController *>(object)) {
@@ -385,15 +376,15 @@ void TesselonWorkerPass::_newDrivePaths()
         // with path index 1, whatever the number of new paths.
         _findControllerEnds();
         TesselonPhysicalPath path = added.front();
-        auto *port = _add<NRX_ZKTSASPort>(log, nameSpace, _index, &disk, &path, 1, _zk);
+        auto *port = _add<NRX_ZKTSASPort>(log, TesselonNameSpace, _index, &disk, &path, 1, _zk);
         if (_arraySystem)
-            _add<NRX_ZKArraySystemTSASPort>(log, nameSpace, _arraySystem, port);
-        auto *endpoint = _add<NRX_ZKTSASSCSIProtocolEndpoint>(log, nameSpace, _index, &disk, &path, 1, _zk);
+            _add<NRX_ZKArraySystemTSASPort>(log, TesselonNameSpace, _arraySystem, port);
+        auto *endpoint = _add<NRX_ZKTSASSCSIProtocolEndpoint>(log, TesselonNameSpace, _index, &disk, &path, 1, _zk);
         if (_arraySystem)
-            _add<NRX_ZKArraySystemTSASSCSIProtocolEndpoint>(log, nameSpace, _arraySystem, endpoint);
+            _add<NRX_ZKArraySystemTSASSCSIProtocolEndpoint>(log, TesselonNameSpace, _arraySystem, endpoint);
         else
             log.info("no array system for the new paths of physical %d", n);
-        _add<NRX_ZKTSASPortTSASSCSIProtocolEndpoint>(log, nameSpace, port, endpoint);
+        _add<NRX_ZKTSASPortTSASSCSIProtocolEndpoint>(log, TesselonNameSpace, port, endpoint);
 
         NRX_ZKISASSCSIProtocolEndpoint *initiator = nullptr;
         NRX_ZKStorageExtent *extent = nullptr;
@@ -418,12 +409,12 @@ void TesselonWorkerPass::_newDrivePaths()
             }
         }
         if (initiator && extent)
-            _add<NRX_ZKSCSIInitiatorTargetLogicalUnitPath>(log, nameSpace, initiator, endpoint,
+            _add<NRX_ZKSCSIInitiatorTargetLogicalUnitPath>(log, TesselonNameSpace, initiator, endpoint,
                                                               extent, _zk);
         else
             log.info("no initiator endpoint or extent for the new path of physical %d", n);
         if (drive)
-            _add<NRX_ZKDiskDriveTSASSCSIProtocolEndpoint>(log, nameSpace, drive, endpoint);
+            _add<NRX_ZKDiskDriveTSASSCSIProtocolEndpoint>(log, TesselonNameSpace, drive, endpoint);
         else
             log.info("no disk drive for the new path of physical %d", n);
     }

@@ -141,4 +141,18 @@ private:
     std::vector<CmpiCpp::CmpiInstance> _statuses;
 };
 
+namespace tesselon {
+
+// A disk's role as the data library gives it.
+inline bool isDataDisk(TesselonPhysicalDisk const &disk)
+{
+    return static_cast<int>(disk.getConfiguration()) == 2;
+}
+inline bool isSpareDisk(TesselonPhysicalDisk const &disk)
+{
+    return static_cast<int>(disk.getConfiguration()) == 3;
+}
+
+}  // namespace tesselon
+
 }  // namespace NRX

@@ -11,48 +11,19 @@ export LC_ALL=C
 cimhost=$1 plugin=$2 zksim=$3
 here=$(cd "$(dirname "$0")" && pwd)
 dir=$(mktemp -d /tmp/kesta-tesselon-worker-XXXXXX)
-pid=
-cleanup() {
-  exec 3>&- 2>/dev/null || true
-  if [ -n "$pid" ]; then
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  fi
-  rm -rf "$dir"
-}
-trap cleanup EXIT
+. "$here/cli_server.sh"
 . "$KESTA_SRC/tools/cimhost/tests/cli_lib.sh"
 
 export KESTA_ROOT=$dir/root KESTA_TIME_SCALE=10
 mkdir -p "$KESTA_ROOT"
 cp -a "$KESTA_FIXTURE_HOSTS/default/." "$KESTA_ROOT/"
 "$zksim" scenario "$here/worker.scenario"
-host=$(hostname)
 
 # Every class of root/qvq the plug-in serves (one file pair each).
 qvq=$(cd "$KESTA_SRC/providers/tesselon" && ls NRX_ZK*.h | sed 's/\.h$//' | sort)
 classes=NRX_AutoStartTesselon,$(echo $qvq | tr ' ' ,)
-mkfifo "$dir/requests"
-"$cimhost" --load "$plugin:NRXTesselon:$classes" <"$dir/requests" >"$dir/answers" 2>"$dir/errors" &
-pid=$!
-exec 3>"$dir/requests"
+serve --load "$plugin:NRXTesselon:$classes"
 
-# ask REQUEST...: sends them and prints their answers (up to the last status).
-ask() {
-  local seen want r
-  seen=$(grep -c '^status ' "$dir/answers" || true)
-  want=$seen
-  for r in "$@"; do  # the lists have no status line
-    case $r in upcalls | deliveries) ;; *) want=$((want + 1)) ;; esac
-  done
-  printf '%s\n' "$@" >&3
-  for _ in $(seq 3000); do
-    [ "$(grep -c '^status ' "$dir/answers" || true)" -ge "$want" ] && break
-    kill -0 "$pid" 2>/dev/null || { echo "the server ended: $(cat "$dir/errors")"; return 1; }
-    sleep 0.01
-  done
-  awk -v n="$seen" '/^> /{if (c == n) p = 1} p{print} /^status /{c++}' "$dir/answers"
-}
 autostart="root/qvq:NRX_AutoStartTesselon.ProviderName=\"NRXTesselon\""
 perform() { ask "invoke $autostart PerformWork" >/dev/null; }
 
