@@ -91,6 +91,10 @@ perform
 "$zksim" wait-entries 1 20
 last=$(counts)
 check "one post per pass" 1 "$(posts)"
+check "what a post carries" "invokeMethod root/qvq:NRX_ComputerSystem PostStatus
+  ClassName [string] = \"NRX_ZKStorageSpecificCollection\"
+  Status [uint16] = 2" "$(ask upcalls "enum-names root/qvq:NRX_ZKStorageSpecificCollection" |
+  sed -n '/^invokeMethod/,/^>/p' | grep -v '^>')"
 
 # A pass with no change changes nothing and posts once more.
 perform
