@@ -11,6 +11,7 @@
 #include "NRX_ZKStoragePool.h"
 #include "NRX_ZKStorageVolume.h"
 #include "TesselonHeartbeat.h"
+#include "TesselonWorkerPass.h"
 #include "TesselonNames.h"
 #include "ZKObject.h"
 
@@ -209,37 +210,7 @@ int NRXTesselonProvider::_backgroundWorker(CmpiContext const &ctx)
 {
     _logger.info("::_backgroundWorker");
     tesselon::sendHeartbeat(_logger, _indicationsEnabled, _heartbeatEnabled, ctx);
-    try {
-        {
-            AutoMutex lock(&_mutex);
-            for (unsigned int i = 0; i < _instances.size(); ++i) {
-                auto *controller =
-                    dynamic_cast<NRX_ZKArrayController *>(_instances.getManagedInstance(i));
-                if (!controller)
-                    continue;
-                _logger.info("handling controller");
-                TesselonChangeLists changes;
-                // The controller's pools, which the builders of new items are given.
-                std::vector<PoolRecord> pools;
-                for (unsigned int j = 0; j < _instances.size(); ++j) {
-                    auto *pool = dynamic_cast<NRX_ZKStoragePool *>(_instances.getManagedInstance(j));
-                    if (pool && pool->getControllerIndex() == controller->getControllerIndex()) {
-                        _logger.info("found storage pool");
-                        pools.push_back({pool->getArrayID(), pool});
-                    }
-                }
-                controller->manageDynamic(_indicationsEnabled, ctx, changes);
-                _logger.info("returned from manage dynamic");
-                tesselon::logChangeListSizes(_logger, changes);
-                // The array record that the builders of new items are given.
-                TesselonZCUArray const array = tesselon::arrayRecord(changes.physicalDisks);
-            }
-        }
-        _updateViewClassInstances();
-    } catch (...) {
-        _logger.info("caught exception in manageDynamic");
-        throw;
-    }
+    TesselonWorkerPass(*this, ctx).run();
     return 0;
 }
 

@@ -1,6 +1,6 @@
 # Shared by the storage provider's command-line scenarios: the test CIM
 # server reading requests from a fifo in "$dir" (its answers and errors
-# there too), one request at a time, and the cleanup that stops it and
+# there too), requests sent and their answers read, and the cleanup that stops it and
 # removes "$dir". Needs $cimhost and $dir.
 pid=
 cleanup() {
@@ -23,15 +23,20 @@ serve() {
   exec 3>"$dir/requests"
 }
 
-# ask REQUEST: sends it and prints its answer (up to its status line).
+# ask REQUEST...: sends them and prints their answers (up to the last
+# status line; the lists "deliveries" and "upcalls" have none).
 ask() {
-  local seen
+  local seen want r
   seen=$(grep -c '^status ' "$dir/answers" || true)
-  echo "$1" >&3
-  for _ in $(seq 600); do
-    [ "$(grep -c '^status ' "$dir/answers" || true)" -gt "$seen" ] && break
-    kill -0 "$pid" 2>/dev/null || { echo "the server ended: $(cat "$dir/errors")"; return 1; }
-    sleep 0.05
+  want=$seen
+  for r in "$@"; do
+    case $r in deliveries | upcalls) ;; *) want=$((want + 1)) ;; esac
   done
-  awk -v n="$seen" '/^> /{if (c == n) p = 1} p{print} /^status /{c++; if (p) exit}' "$dir/answers"
+  printf '%s\n' "$@" >&3
+  for _ in $(seq 3000); do
+    [ "$(grep -c '^status ' "$dir/answers" || true)" -ge "$want" ] && break
+    kill -0 "$pid" 2>/dev/null || { echo "the server ended: $(cat "$dir/errors")"; return 1; }
+    sleep 0.01
+  done
+  awk -v n="$seen" -v m="$want" '/^> /{if (c == n) p = 1} p{print} /^status /{c++; if (p && c == m) exit}' "$dir/answers"
 }
