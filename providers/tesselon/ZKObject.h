@@ -91,6 +91,12 @@ protected:
     // "<box>:<bay>" and "<controller>-<box>:<bay>".
     std::string boxBay() const;
     std::string indexBoxBay() const;
+    // The disk in the controller's last-seen list, found by the identity
+    // copies (serial number, else box and bay; by serial number alone when
+    // `bySerialOnly`); when it is gone, `notFound` is logged as an error and
+    // thrown with code 100.
+    TesselonPhysicalDisk lastSeenDisk(std::string const &notFound,
+                                      bool bySerialOnly = false) const;
 
     std::string _serialNumber;
     std::string _model;
