@@ -19,6 +19,7 @@
 #include "TesselonHelpers.h"
 #include "cimhost.h"
 #include "controller_test_support.h"
+#include "instance_text.h"
 
 #include <gtest/gtest.h>
 
@@ -32,28 +33,8 @@ using controller_test::startA;
 
 std::string const ns = "root/qvq";
 
-// Every property as "Name type = value", one a line, in the instance's order.
-std::string properties(CmpiCpp::CmpiInstance const &instance)
-{
-    std::string out;
-    for (unsigned int i = 0; i < instance.getPropertyCount(); ++i) {
-        auto p = instance.getPropertyAt(i);
-        out += p.first.str() + " " + CmpiCpp::CmpiData::typeToString(p.second.getType()) +
-               (p.second.getType() & CMPI_ARRAY ? "[]" : "") + " = " + p.second.str() + "\n";
-    }
-    return out;
-}
-
-// One property as "type = value", or "absent".
-std::string prop(CmpiCpp::CmpiInstance const &instance, char const *name)
-{
-    for (unsigned int i = 0; i < instance.getPropertyCount(); ++i) {
-        auto p = instance.getPropertyAt(i);
-        if (p.first == CmpiCpp::CmpiName(name))
-            return CmpiCpp::CmpiData::typeToString(p.second.getType()) + " = " + p.second.str();
-    }
-    return "absent";
-}
+using instance_text::prop;
+using instance_text::properties;
 
 TesselonPhysicalPath path(std::string const &port, unsigned int box)
 {

@@ -107,15 +107,17 @@ check "D3's extent: no hours" "" "$(props "$(extent $d3)" TotalPowerOnHours)"
 
 # ---------------------------------------------------------------- status
 status="HealthState|OperationalStatus|StatusDescriptions|ExtentStatus"
-# Rebuilding: the same rows on both.
+# The same rows on the extent and the drive; the extent adds its
+# ExtentStatus (printed first).
+both() {  # step name, disk id, ExtentStatus, rows
+  check "$1: extent" "  ExtentStatus [uint16[]] = {$3}
+$4" "$(props "$(extent $2)" "$status")"
+  check "$1: drive" "$4" "$(props "$(drive $2)" "$status")"
+}
 scenario "ld 0" "rebuilding 0"
-for p in "$(extent $d1)" "$(drive $d1)"; do
-  want='  HealthState [uint16] = 5
+both rebuilding $d1 11 '  HealthState [uint16] = 5
   OperationalStatus [uint16[]] = {2,32773}
   StatusDescriptions [string[]] = {"Physical Disk is operating properly","Physical Disk data is being rebuilt."}'
-  case $p in NRX_ZKStorageExtent*) want=$(echo "$want" | sed '1i\  ExtentStatus [uint16[]] = {11}') ;; esac
-  check "rebuilding: ${p%%.*}" "$want" "$(props "$p" "$status")"
-done
 # Wear-out is reported for a disk whose controller reads no gauge, so the
 # drive knows no wear-out row for it.
 scenario "set ic.extended_flags 0x00004000" "pd 2" "set ipd.drive_flags 0x0400" \
@@ -134,13 +136,9 @@ check "not authenticated: drive" '  HealthState [uint16] = 10
   StatusDescriptions [string[]] = {"Physical Disk has Degraded.","The physical drive was not able to be authenticated and could not be validated."}' \
   "$(props "$(drive $d3)" "$status")"
 scenario "pd 2" "set ipd.status_flags 0"
-for p in "$(extent $d3)" "$(drive $d3)"; do
-  want='  HealthState [uint16] = 25
+both "failed on all paths" $d3 2 '  HealthState [uint16] = 25
   OperationalStatus [uint16[]] = {6,32771}
   StatusDescriptions [string[]] = {"Physical Disk has failed.","Physical Disk has had a failure on all of its paths."}'
-  case $p in NRX_ZKStorageExtent*) want=$(echo "$want" | sed '1i\  ExtentStatus [uint16[]] = {2}') ;; esac
-  check "failed on all paths: ${p%%.*}" "$want" "$(props "$p" "$status")"
-done
 
 # -------------------------------------------------------------- Identify
 scenario
