@@ -1,8 +1,8 @@
 #include "NRX_ZKDiskDriveFirmware.h"
 
+#include "NRXUtil.h"
 #include "TesselonHelpers.h"
 #include "TesselonNames.h"
-#include "NRXUtil.h"
 
 namespace NRX {
 

@@ -37,13 +37,15 @@ CmpiCpp::CmpiInstance NRX_ZKStorageExtent::getInstance()
     instance.addProperty("Name", _serialNumber);
     instance.addProperty("ElementName", pathsToUserStr(disk.getPaths(), disk.getBay()));
     addDiskStatus(instance, extentStatusRow(disk.getStatus()));
-    bool const rebuilding = disk.getStatus() == 0x8005;
-    instance.addProperty("ExtentStatus", uint16Array({static_cast<unsigned short>(rebuilding ? 11 : 2)}));
+    bool const rebuilding = disk.getStatus() == DISK_STATUS_REBUILDING;
+    instance.addProperty("ExtentStatus", uint16Array({static_cast<unsigned short>(
+                                             rebuilding ? 11 : 2)}));  // Rebuild, or OK
     instance.addProperty("EnabledDefault", static_cast<unsigned short>(2));
     instance.addProperty("EnabledState", static_cast<unsigned short>(5));
     instance.addProperty("RequestedState", static_cast<unsigned short>(12));
     instance.addProperty("BlockSize", static_cast<unsigned long long>(disk.getBlockSize()));
-    instance.addProperty("ConsumableBlocks", static_cast<unsigned long long>(disk.getTotalBlocks()));
+    instance.addProperty("ConsumableBlocks",
+                         static_cast<unsigned long long>(disk.getTotalBlocks()));
     instance.addProperty("NumberOfBlocks", static_cast<unsigned long long>(disk.getTotalBlocks()));
     instance.addProperty("Primordial", true);
     if (disk.getTotalPowerOnHours() != 0)

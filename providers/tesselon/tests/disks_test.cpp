@@ -173,8 +173,9 @@ TEST_F(Disks, KeysFollowTheIdentityOfEachClass)
                   "//" + host + "/root/qvq:NRX_ZKDiskPhysicalPackage.CreationClassName="
                                 "\"NRX_ZKDiskPhysicalPackage\",Tag=\"" + c.package + "\"");
         EXPECT_EQ(location.getPath().str(),
-                  "//" + host + "/root/qvq:NRX_ZKDiskDriveLocation.Name=\"NRX_ZKDiskDriveLocation\","
-                                "PhysicalPosition=\"" + c.location + "\"");
+                  "//" + host + "/root/qvq:NRX_ZKDiskDriveLocation.Name="
+                                "\"NRX_ZKDiskDriveLocation\",PhysicalPosition=\"" + c.location +
+                      "\"");
     }
     NRX::NRX_ZKDiskDriveFirmware firmware(provider, ns, 1, &d1, a.get());
     EXPECT_EQ(firmware.getPath().str(), "//" + host +
