@@ -25,6 +25,8 @@ CmpiCpp::CmpiObjectPath NRX_ZKArraySystem::getPath()
     return path;
 }
 
+void NRX_ZKArraySystem::manageDynamic(bool, CmpiCpp::CmpiContext) {}
+
 unsigned int NRX_ZKArraySystem::Identify(CmpiCpp::CmpiName const &methodName,
                                          CmpiCpp::CmpiArgs const &in)
 {

@@ -15,6 +15,10 @@ public:
 
     CmpiCpp::CmpiObjectPath getPath() override;
 
+    // The worker's roll-up of the array system's status; its minimal form
+    // keeps the status as it is.
+    void manageDynamic(bool sendIndications, CmpiCpp::CmpiContext ctx);
+
     // The rolled-up status; OK until the roll-up runs.
     int getStatus() const { return _status; }
     // "Identify" with its "Duration": every physical disk of the controller blinks.

@@ -21,4 +21,17 @@ CmpiCpp::CmpiObjectPath NRX_ZKStorageSpecificCollection::getPath()
     return path;
 }
 
+CmpiCpp::CmpiInstance NRX_ZKStorageSpecificCollection::getInstance()
+{
+    CmpiCpp::CmpiInstance instance = keyedInstance(getPath());
+    instance.addProperty("GroupOperationalStatus",
+                         CmpiCpp::CmpiData(uint16Array({static_cast<unsigned short>(_status)})));
+    return instance;
+}
+
+void NRX_ZKStorageSpecificCollection::manageDynamic(bool, CmpiCpp::CmpiContext,
+                                                    std::vector<NRX_ZKArraySystem *>)
+{
+}
+
 }  // namespace NRX

@@ -12,6 +12,7 @@
 //              associators PATH [ASSOC [RESULT]] | associator-names PATH [ASSOC [RESULT]]
 //              references PATH [RESULT] | reference-names PATH [RESULT]
 //              invoke PATH METHOD [Name=type:value]... | deliveries | upcalls
+//   (upcalls: each with its method's in-arguments below it, indented)
 //              activate-filter PATH | deactivate-filter PATH
 //              enable-indications | disable-indications | cleanup
 //              fail-upcalls CLASS RC [MESSAGE...]
@@ -98,9 +99,14 @@ int run(cimhost::Server &server, std::string const &line)
         return 0;
     }
     if (w[0] == "upcalls") {
-        for (auto const &u : server.upcalls())
+        for (auto const &u : server.upcalls()) {
             std::cout << u.kind << " " << u.path << (u.method.empty() ? "" : " " + u.method)
                       << "\n";
+            // A method's in-arguments, one a line, indented.
+            std::istringstream args(u.args);
+            for (std::string line; std::getline(args, line);)
+                std::cout << "  " << line << "\n";
+        }
         return 0;
     }
     if (w[0] == "enable-indications" || w[0] == "disable-indications" || w[0] == "cleanup") {

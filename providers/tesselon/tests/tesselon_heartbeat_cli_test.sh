@@ -18,7 +18,11 @@ fi
 
 export KESTA_ROOT=$dir/root KESTA_TIME_SCALE=10
 mkdir -p "$KESTA_ROOT/tmp" "$KESTA_ROOT/var/lib/nrx-standin"
-"$zksim" scenario "$here/two_controllers.scenario"
+# Both batteries charged: the first pass with indications on then raises
+# no controller alert beside the heartbeats.
+sed 's/^set pws.charged_battery_mask 1$/set pws.charged_battery_mask 3/' \
+  "$here/two_controllers.scenario" >"$dir/charged.scenario"
+"$zksim" scenario "$dir/charged.scenario"
 host=$(hostname)
 traps=$KESTA_ROOT/var/lib/nrx-standin/mpmra-traps.txt
 autostart="root/qvq:NRX_AutoStartTesselon.ProviderName=\"NRXTesselon\""
