@@ -320,6 +320,25 @@ TEST_F(Arrays, CollectionRollUp)
     }
 }
 
+// A refused blink answers 2; an argument that cannot be taken answers 17
+// after its warning, without a blink.
+TEST_F(Arrays, ArraySystemIdentifyRefusedOrWithoutDuration)
+{
+    NRX::NRX_ZKArraySystem system(provider, ns, 1, a.get());
+    CmpiCpp::CmpiArgs args = CmpiCpp::CmpiArgs::adopt(cimhost::newArgs());
+    zksim::clear_log();
+    EXPECT_EQ(system.Identify("Identify", args), 17u);
+    EXPECT_EQ(zksim::log(), std::vector<std::string>{});
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         ":NRX_ZKArraySystem :invokeMethod Identify, failed to extract Duration arg"}));
+    args.addArg("Duration", CmpiCpp::CmpiData(30u));
+    zksim::add_fault("blink", "A", "result=-1");
+    EXPECT_EQ(system.Identify("Identify", args), 2u);
+    EXPECT_EQ(zksim::log(),
+              (std::vector<std::string>{"stop_blinking node A",
+                                        "blink node A set 0,1,2,3,4 duration 300 fault result=-1"}));
+}
+
 // The computer-system end is the association's own copy; the array-system
 // end is asked afresh, so a new serial number shows at once.
 TEST_F(Arrays, ComputerSystemArraySystemEnds)
