@@ -8,6 +8,7 @@
 #include "NRX_ZKArrayController.h"
 #include "NRX_ZKArraySystem.h"
 #include "NRX_ZKDiskDrive.h"
+#include "NRX_ZKStoragePool.h"
 #include "NRX_ZKStorageVolume.h"
 #include "TesselonHeartbeat.h"
 #include "TesselonWorkerPass.h"

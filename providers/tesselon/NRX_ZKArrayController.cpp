@@ -9,19 +9,11 @@ namespace {
 
 std::string const className = "NRX_ZKArrayController";
 
-Logger classLogger(Logger const &providerLogger)
-{
-    Logger logger(providerLogger);
-    logger.appendLogSource(":" + className);
-    return logger;
-}
-
 }  // namespace
 
 NRX_ZKArrayController::NRX_ZKArrayController(Logger &logger, std::string const &nameSpace,
                                              int controllerIndex, TesselonController *controller)
-    : ZKControllerObject(logger, nameSpace, className, controllerIndex, controller),
-      TesselonChangeMonitor(classLogger(logger), controllerIndex, controller)
+    : ZKControllerObject(logger, nameSpace, className, controllerIndex, controller)
 {
 }
 

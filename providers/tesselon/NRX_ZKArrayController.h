@@ -1,6 +1,4 @@
 // The storage controller as a device; the worker reaches every controller through these objects.
-// Its change monitor (the second base) is what the worker asks, on every
-// pass, what changed on the controller.
 #pragma once
 
 #include "TesselonChangeMonitor.h"
@@ -10,16 +8,24 @@
 
 namespace NRX {
 
-class NRX_ZKArrayController : public ZKControllerObject, public TesselonChangeMonitor {
+class NRX_ZKArrayController : public ZKControllerObject {
 public:
     NRX_ZKArrayController(Logger &logger, std::string const &nameSpace, int controllerIndex,
                           TesselonController *controller);
 
     CmpiCpp::CmpiObjectPath getPath() override;
 
-    // Both bases keep the same index and controller.
-    int getControllerIndex() const { return ZKControllerObject::getControllerIndex(); }
-    TesselonController *getController() const { return ZKControllerObject::getController(); }
+    // Set until the controller's first status check has run.
+    bool firstStatusPending() const { return _firstStatusPending; }
+    void clearFirstStatusPending() { _firstStatusPending = false; }
+
+    // The change monitor (TesselonChangeMonitor.cpp): what changed on the
+    // controller since the last call.
+    void manageDynamic(bool indicationsEnabled, CmpiCpp::CmpiContext const &context,
+                       TesselonChangeLists &lists);
+
+private:
+    bool _firstStatusPending = true;
 };
 
 }  // namespace NRX

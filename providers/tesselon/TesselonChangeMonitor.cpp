@@ -1,9 +1,8 @@
-// The monitor's entry, the texts and tables its alerts share, and its
+// The change monitor's entry, the texts and tables its alerts share, and its
 // first stage: the first-status check, which reports once, on the first
 // call, every component found in bad state, from the snapshots primed at
 // start.
-#include "TesselonChangeMonitor.h"
-
+#include "NRX_ZKArrayController.h"
 #include "TesselonChangeMonitorParts.h"
 #include "TesselonCntlrIndicationSender.h"
 #include "TesselonHelpers.h"
@@ -32,15 +31,7 @@ void TesselonChangeLists::clear()
     pathChangedPhysicalDisks.clear();
 }
 
-TesselonChangeMonitor::TesselonChangeMonitor(Logger const &logger, int controllerIndex,
-                                             TesselonController *controller)
-    : _logger(logger), _controllerIndex(controllerIndex), _controller(controller)
-{
-}
-
-TesselonChangeMonitor::~TesselonChangeMonitor() = default;
-
-void TesselonChangeMonitor::manageDynamic(bool indicationsEnabled,
+void NRX_ZKArrayController::manageDynamic(bool indicationsEnabled,
                                           CmpiCpp::CmpiContext const &context,
                                           TesselonChangeLists &lists)
 {
@@ -59,11 +50,11 @@ void TesselonChangeMonitor::manageDynamic(bool indicationsEnabled,
     lists.configChangedPhysicalDisks.clear();
     lists.spareChangedPhysicalDisks.clear();
 
-    tesselon::MonitorCall call{_logger, _controllerIndex, *_controller, indicationsEnabled,
+    tesselon::MonitorCall call{_logger, getControllerIndex(), *getController(), indicationsEnabled,
                                context, TesselonControllerData(), std::string()};
-    if (_firstStatusPending) {
+    if (firstStatusPending()) {
         // Cleared first: a check that fails midway is not run again.
-        _firstStatusPending = false;
+        clearFirstStatusPending();
         tesselon::firstStatusCheck(call);
     }
     _logger.info("after first_status check");
@@ -124,22 +115,16 @@ std::string controllerLocationText(TesselonControllerData const &data)
 
 ControllerTexts controllerTexts(TesselonControllerData const &data)
 {
+    using D = TesselonControllerData;
     ControllerTexts t;
-    auto text = [](std::string &out, int result) {
-        if (result != 0)
-            out.clear();
-    };
-    text(t.serialNumber, data.getControllerSerialNumber(t.serialNumber));
-    text(t.firmwareVersion, data.getFWVersion(t.firmwareVersion));
-    text(t.manufacturer, data.getManufacturer(t.manufacturer));
-    text(t.model, data.getModel(t.model));
-    text(t.cacheSerialNumber, data.getCacheSerialNumber(t.cacheSerialNumber));
-    if (data.getCacheSizeInBytes(t.cacheSizeInBytes) != 0)
-        t.cacheSizeInBytes = 0;
-    cacheStateEnum state = CACHE_STATE_OK;
-    t.cacheState = data.getCacheState(state) == 0 ? static_cast<unsigned short>(state) : 0;
-    if (data.getPCISlotNumber(t.slot) != 0)
-        t.slot = 0;
+    t.serialNumber = value(data, &D::getControllerSerialNumber);
+    t.firmwareVersion = value(data, &D::getFWVersion);
+    t.manufacturer = value(data, &D::getManufacturer);
+    t.model = value(data, &D::getModel);
+    t.cacheSerialNumber = value(data, &D::getCacheSerialNumber);
+    t.cacheSizeInBytes = value(data, &D::getCacheSizeInBytes);
+    t.cacheState = static_cast<unsigned short>(value(data, &D::getCacheState));
+    t.slot = value(data, &D::getPCISlotNumber);
     t.location = controllerLocationText(data);
     return t;
 }
@@ -286,28 +271,38 @@ bool announce(MonitorCall const &call, unsigned int event)
     return true;
 }
 
-void sendControllerAlert(MonitorCall const &call, unsigned int event, ControllerTexts const &t,
-                         char const *failureDescription, std::string const &path)
+namespace {
+
+// The controller and the array sender take the same facts but the third:
+// the slot for the one, the cache state for the other.
+template <class Sender, class Third>
+void sendControllerFacts(MonitorCall const &call, unsigned int event, Third third,
+                         ControllerTexts const &t, char const *failureDescription,
+                         std::string const &path)
 {
     if (event == 0)
         return;
-    TesselonCntlrIndicationSender sender(call.logger, TesselonNameSpace);
+    Sender sender(call.logger, TesselonNameSpace);
     announce(call, event);
-    sender.sendIndication(event, call.controllerIndex, t.slot, t.firmwareVersion, t.location,
+    sender.sendIndication(event, call.controllerIndex, third, t.firmwareVersion, t.location,
                           t.manufacturer, t.serialNumber, t.model, failureDescription,
                           t.cacheSizeInBytes, t.cacheSerialNumber, path, call.context);
+}
+
+}  // namespace
+
+void sendControllerAlert(MonitorCall const &call, unsigned int event, ControllerTexts const &t,
+                         char const *failureDescription, std::string const &path)
+{
+    sendControllerFacts<TesselonCntlrIndicationSender>(call, event, t.slot, t, failureDescription,
+                                                       path);
 }
 
 void sendArrayAlert(MonitorCall const &call, unsigned int event, ControllerTexts const &t,
                     char const *failureDescription, std::string const &path)
 {
-    if (event == 0)
-        return;
-    TesselonIndicationSender sender(call.logger, TesselonNameSpace);
-    announce(call, event);
-    sender.sendIndication(event, call.controllerIndex, t.cacheState, t.firmwareVersion,
-                          t.location, t.manufacturer, t.serialNumber, t.model, failureDescription,
-                          t.cacheSizeInBytes, t.cacheSerialNumber, path, call.context);
+    sendControllerFacts<TesselonIndicationSender>(call, event, t.cacheState, t,
+                                                  failureDescription, path);
 }
 
 void sendDiskAlert(MonitorCall const &call, TesselonDiskDriveIndicationSender &sender,
@@ -329,40 +324,30 @@ namespace {
 void controllerAlerts(MonitorCall const &call, TesselonControllerData const &data,
                       std::string const &path)
 {
-    std::string serial;
-    if (data.getControllerSerialNumber(serial) != 0)
-        serial.clear();
-    call.logger.info("send controller %s operational status not OK", serial.c_str());
+    using D = TesselonControllerData;
+    call.logger.info("send controller %s operational status not OK",
+                     value(data, &D::getControllerSerialNumber).c_str());
     ControllerTexts const texts = controllerTexts(data);
 
-    controllerStatusEnum status = CONTROLLER_STATUS_UNKNOWN;
-    data.getControllerStatus(status);
-    if (status == CONTROLLER_STATUS_ERROR)
+    if (value(data, &D::getControllerStatus) == CONTROLLER_STATUS_ERROR)
         sendControllerAlert(call, 2, texts, "ControllerStateChange", path);
 
-    cacheStatusEnum cache = CACHE_STATUS_UNKNOWN;
-    data.getCacheStatus(cache);
+    cacheStatusEnum const cache = value(data, &D::getCacheStatus);
     unsigned int const cacheEvent = cache == CACHE_STATUS_TEMPORARILY_DISABLED   ? 10
                                     : cache == CACHE_STATUS_PERMANENTLY_DISABLED ? 11
                                     : cache == CACHE_STATUS_NOT_CONFIGURED       ? 12
                                                                                  : 0;
     sendArrayAlert(call, cacheEvent, texts, "ControllerCacheStateChange", path);
 
-    batteryStatusEnum battery = BATTERY_UNKNOWN;
-    data.getBatteryStatus(battery);
+    batteryStatusEnum const battery = value(data, &D::getBatteryStatus);
     unsigned int const batteryEvent = battery == BATTERY_FAILED               ? 8
                                       : battery == BATTERY_NOT_FULLY_CHARGED ? 7
                                                                              : 0;
     sendArrayAlert(call, batteryEvent, texts, "ControllerBatteryStateChange", path);
 
-    EncryptSelfTestStatusEnum selfTest = ENCRYPT_SELF_TEST_UNKNOWN;
-    data.getEncryptionSelfTestStatus(selfTest);
-    if (selfTest == ENCRYPT_SELF_TEST_FAILED)
+    if (value(data, &D::getEncryptionSelfTestStatus) == ENCRYPT_SELF_TEST_FAILED)
         sendArrayAlert(call, 14, texts, "ControllerEncryptionSelfTest", path);
-
-    EncryptCSPNvramStatusEnum nvram = ENCRYPT_CSP_NVRAM_UNKNOWN;
-    data.getEncryptionCSPNvramStatus(nvram);
-    if (nvram == ENCRYPT_CSP_NVRAM_DETECTIVE_FAILED)
+    if (value(data, &D::getEncryptionCSPNvramStatus) == ENCRYPT_CSP_NVRAM_DETECTIVE_FAILED)
         sendArrayAlert(call, 16, texts, "ControllerEncryptionCSPNVRAM", path);
 }
 
@@ -466,8 +451,8 @@ void firstStatusCheck(MonitorCall &call)
 {
     TesselonControllerData data;
     call.controller.getLastZKData(data);
-    controllerOperationalStatusEnum status = CONTROLLER_OPSTATUS_UNKNOWN;
-    data.getControllerOperationalStatus(status);
+    controllerOperationalStatusEnum const status =
+        value(data, &TesselonControllerData::getControllerOperationalStatus);
     std::string const path = controllerPathText(data, call.controllerIndex);
     call.logger.info("ControllerPath: %s", path.c_str());
     if (call.indicationsEnabled && status != CONTROLLER_OPSTATUS_OK &&

@@ -1,21 +1,19 @@
-// The controller change monitor: on each worker pass it tells what changed
-// on one storage controller since the pass before. It compares the data
-// library's current data with the last-seen snapshots it keeps in the
-// library's controller, raises the alerts of the changes through the
-// senders, hands the worker the current, new, removed and changed
-// enclosures, logical disks and physical disks, and stores the current data
-// as last seen.
+// The controller change monitor, NRX_ZKArrayController::manageDynamic: on
+// each worker pass it tells what changed on one storage controller since
+// the pass before. It compares the data library's current data with the
+// last-seen snapshots it keeps in the library's controller, raises the
+// alerts of the changes through the senders, hands the worker the current,
+// new, removed and changed enclosures, logical disks and physical disks, and
+// stores the current data as last seen.
 //
-// The array controller's CIM object is a monitor: it derives from this
-// class, which keeps the object's logger, its controller index and its
-// controller. It runs under the provider mutex, in the worker's thread; it
-// takes no lock of its own and reads the controller only through the
-// library's copying accessors. It creates and removes no CIM objects.
+// It runs under the provider mutex, in the worker's thread; it takes no lock
+// of its own and reads the controller only through the library's copying
+// accessors. It creates and removes no CIM objects. An exception (a CMPI
+// call, a path, memory) leaves the call; the pass it interrupted runs again
+// on the next call.
 #pragma once
 
-#include "CmpiCpp.h"
 #include "Logger.h"
-#include "TesselonController.h"
 #include "TesselonEnclosure.h"
 #include "TesselonLogicalDisk.h"
 #include "TesselonPhysicalDisk.h"
@@ -26,6 +24,9 @@
 namespace NRX {
 
 // What one monitor call hands the worker, in the order the worker logs it.
+// The call empties the current, new, removed, configuration-changed and
+// spare-changed lists; the two path-changed lists it only appends to, so the
+// caller empties them.
 struct TesselonChangeLists {
     std::vector<TesselonEnclosure> enclosures;  // all now
     std::vector<TesselonEnclosure> newEnclosures;
@@ -43,36 +44,6 @@ struct TesselonChangeLists {
 
     // All thirteen emptied.
     void clear();
-};
-
-class TesselonChangeMonitor {
-public:
-    // `logger` is the owning object's own logger (its source ends in the
-    // object's class name); the controller is not owned.
-    TesselonChangeMonitor(Logger const &logger, int controllerIndex, TesselonController *controller);
-    virtual ~TesselonChangeMonitor();
-    TesselonChangeMonitor(TesselonChangeMonitor const &) = delete;
-    TesselonChangeMonitor &operator=(TesselonChangeMonitor const &) = delete;
-
-    int getControllerIndex() const { return _controllerIndex; }
-    TesselonController *getController() const { return _controller; }
-
-    // One pass: the first-status check (on the first call only), the
-    // controller-data pass and the disk-vector pass. The current, new,
-    // removed, configuration-changed and spare-changed lists are emptied
-    // first; the two path-changed lists are only appended to, so the caller
-    // empties them. An exception (a CMPI call, a path, memory) leaves the
-    // call; the pass it interrupted runs again on the next call.
-    void manageDynamic(bool indicationsEnabled, CmpiCpp::CmpiContext const &context,
-                       TesselonChangeLists &lists);
-
-protected:
-    Logger _logger;
-
-private:
-    int _controllerIndex;
-    TesselonController *_controller;
-    bool _firstStatusPending = true;
 };
 
 namespace tesselon {

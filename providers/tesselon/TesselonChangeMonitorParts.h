@@ -7,6 +7,7 @@
 #include "CmpiCpp.h"
 #include "Logger.h"
 #include "TesselonChangeMonitor.h"
+#include "TesselonController.h"
 #include "TesselonControllerData.h"
 #include "TesselonDiskDriveIndicationSender.h"
 #include "TesselonEnclosure.h"
@@ -37,6 +38,19 @@ struct MonitorCall {
 void firstStatusCheck(MonitorCall &call);
 void controllerDataPass(MonitorCall &call);
 void diskVectorPass(MonitorCall &call, TesselonChangeLists &lists);
+
+// ---- reading the controller data
+
+// A value of the record through its getter; the type's zero (or an empty
+// text) when the getter fails.
+template <class T>
+T value(TesselonControllerData const &data, int (TesselonControllerData::*getter)(T &) const)
+{
+    T out{};
+    if ((data.*getter)(out) != 0)
+        out = T{};
+    return out;
+}
 
 // ---- alert texts
 

@@ -4,20 +4,11 @@
 // and the fresh data becomes the last seen.
 #include "TesselonChangeMonitorParts.h"
 
+#include <utility>
+
 namespace NRX::tesselon {
 
 namespace {
-
-// An enumerated value of the record, read through its getter (0 when the
-// getter fails).
-template <class E>
-E value(TesselonControllerData const &data, int (TesselonControllerData::*getter)(E &) const)
-{
-    E out{};
-    if ((data.*getter)(out) != 0)
-        out = E{};
-    return out;
-}
 
 template <class E>
 int number(E value)
@@ -25,13 +16,18 @@ int number(E value)
     return static_cast<int>(value);
 }
 
-std::string text(TesselonControllerData const &data,
-                 int (TesselonControllerData::*getter)(std::string &) const)
+// One row whose value is an enumeration, logged as its text and number, old
+// first; the two values for the row's alert.
+template <class E>
+std::pair<E, E> enumRow(MonitorCall const &call, char const *what, TesselonControllerData const &last,
+                        TesselonControllerData const &now,
+                        int (TesselonControllerData::*getter)(E &) const,
+                        char const *(*toStr)(E const &))
 {
-    std::string out;
-    if ((data.*getter)(out) != 0)
-        out.clear();
-    return out;
+    E const o = value(last, getter), n = value(now, getter);
+    call.logger.info("ZK %s Data %s Change Old: %s (%d), New: %s (%d)", call.serial.c_str(), what,
+                     toStr(o), number(o), toStr(n), number(n));
+    return {o, n};
 }
 
 // The rows of the change table, in its order. `last` is the record of the
@@ -49,10 +45,8 @@ void changedRows(MonitorCall const &call, unsigned int mask, TesselonControllerD
         log.info("Unexpected ZK %s Data Changed ChangeMask: 0x%x", serial, mask);
 
     if (mask & ZK_DATA_CHANGED_OPERATIONAL_STATUS) {
-        auto o = value(last, &D::getControllerOperationalStatus);
-        auto n = value(now, &D::getControllerOperationalStatus);
-        log.info("ZK %s Data Op Status Change Old: %s (%d), New: %s (%d)", serial,
-                 D::operationalStatusToStr(o), number(o), D::operationalStatusToStr(n), number(n));
+        auto [o, n] = enumRow(call, "Op Status", last, now, &D::getControllerOperationalStatus,
+                              &D::operationalStatusToStr);
         if (o != n && call.indicationsEnabled) {
             log.info("send controller operational status changed indication");
             unsigned int const event = n == CONTROLLER_OPSTATUS_OK      ? 1
@@ -63,50 +57,38 @@ void changedRows(MonitorCall const &call, unsigned int mask, TesselonControllerD
     }
     if (mask & ZK_DATA_CHANGED_FW_VERSION)
         log.info("ZK %s Data FW Change Old: %s, New: %s", serial,
-                 text(last, &D::getFWVersion).c_str(), text(now, &D::getFWVersion).c_str());
+                 value(last, &D::getFWVersion).c_str(), value(now, &D::getFWVersion).c_str());
     if (mask & ZK_DATA_CHANGED_MANUFACTURER)
         log.info("ZK %s Data Mfg Change Old: %s, New: %s", serial,
-                 text(last, &D::getManufacturer).c_str(), text(now, &D::getManufacturer).c_str());
+                 value(last, &D::getManufacturer).c_str(), value(now, &D::getManufacturer).c_str());
     if (mask & ZK_DATA_CHANGED_MODEL)
         log.info("ZK %s Data Model Change Old: %s, New: %s", serial,
-                 text(last, &D::getModel).c_str(), text(now, &D::getModel).c_str());
-    if (mask & ZK_DATA_CHANGED_RDX_SUPPORT) {
-        auto o = value(last, &D::getRDXSupportedType);
-        auto n = value(now, &D::getRDXSupportedType);
-        log.info("ZK %s Data Model Change Old: %s (%d), New: %s (%d)", serial, D::rdxToStr(o),
-                 number(o), D::rdxToStr(n), number(n));
-    }
+                 value(last, &D::getModel).c_str(), value(now, &D::getModel).c_str());
+    // The RDX row's line names the model, as the line before.
+    if (mask & ZK_DATA_CHANGED_RDX_SUPPORT)
+        enumRow(call, "Model", last, now, &D::getRDXSupportedType, &D::rdxToStr);
     if (mask & ZK_DATA_CHANGED_BATTERY_STATUS) {
-        auto o = value(last, &D::getBatteryStatus);
-        auto n = value(now, &D::getBatteryStatus);
-        log.info("ZK %s Data Battery Status Change Old: %s (%d), New: %s (%d)", serial,
-                 D::batteryStatusToStr(o), number(o), D::batteryStatusToStr(n), number(n));
+        auto const n = enumRow(call, "Battery Status", last, now, &D::getBatteryStatus,
+                               &D::batteryStatusToStr)
+                           .second;
         unsigned int const event = n == BATTERY_OK                  ? 6
                                    : n == BATTERY_FAILED            ? 8
                                    : n == BATTERY_NOT_FULLY_CHARGED ? 7
                                                                     : 0;
         sendArrayAlert(call, event, texts, "ControllerBatteryStateChange", path);
     }
-    if (mask & ZK_DATA_CHANGED_CACHE_BOARD_PRESENT) {
-        auto o = value(last, &D::getCacheBoardPresent);
-        auto n = value(now, &D::getCacheBoardPresent);
-        log.info("ZK %s Data Cache Board Present Change Old: %s (%d), New: %s (%d)", serial,
-                 D::cacheBoardPresentToStr(o), number(o), D::cacheBoardPresentToStr(n),
-                 number(n));
-    }
-    if (mask & ZK_DATA_CHANGED_CACHE_HAS_BATTERY) {
-        auto o = value(last, &D::getCacheHasBattery);
-        auto n = value(now, &D::getCacheHasBattery);
-        log.info("ZK %s Data Cache Has Battery Change Old: %s (%d), New: %s (%d)", serial,
-                 D::cacheHasBatteryToStr(o), number(o), D::cacheHasBatteryToStr(n), number(n));
-    }
+    if (mask & ZK_DATA_CHANGED_CACHE_BOARD_PRESENT)
+        enumRow(call, "Cache Board Present", last, now, &D::getCacheBoardPresent,
+                &D::cacheBoardPresentToStr);
+    if (mask & ZK_DATA_CHANGED_CACHE_HAS_BATTERY)
+        enumRow(call, "Cache Has Battery", last, now, &D::getCacheHasBattery,
+                &D::cacheHasBatteryToStr);
     // One bit stands for the cache status and the SCSI bus count: both rows
     // run, and the cache row reports the cache status now, changed or not.
     if (mask & ZK_DATA_CHANGED_SCSI_BUSES_OR_CACHE_STATUS) {
-        auto o = value(last, &D::getCacheStatus);
-        auto n = value(now, &D::getCacheStatus);
-        log.info("ZK %s Data Cache Status Change Old: %s (%d), New: %s (%d)", serial,
-                 D::cacheStatusToStr(o), number(o), D::cacheStatusToStr(n), number(n));
+        auto const n =
+            enumRow(call, "Cache Status", last, now, &D::getCacheStatus, &D::cacheStatusToStr)
+                .second;
         unsigned int const event = n == CACHE_STATUS_OK                     ? 9
                                    : n == CACHE_STATUS_TEMPORARILY_DISABLED ? 10
                                    : n == CACHE_STATUS_PERMANENTLY_DISABLED ? 11
@@ -121,18 +103,12 @@ void changedRows(MonitorCall const &call, unsigned int mask, TesselonControllerD
         log.info("ZK %s Data Parity Cache Write Errors Change Old: %u, New: %u", serial,
                  value(last, &D::getCacheParityWriteErrors),
                  value(now, &D::getCacheParityWriteErrors));
-    if (mask & ZK_DATA_CHANGED_REBUILD_PRIORITY) {
-        auto o = value(last, &D::getRebuildPriority);
-        auto n = value(now, &D::getRebuildPriority);
-        log.info("ZK %s Data Rebuild Priority Change Old: %s (%d), New: %s (%d)", serial,
-                 D::rebuildPriorityToStr(o), number(o), D::rebuildPriorityToStr(n), number(n));
-    }
-    if (mask & ZK_DATA_CHANGED_EXPAND_PRIORITY) {
-        auto o = value(last, &D::getExpandPriority);
-        auto n = value(now, &D::getExpandPriority);
-        log.info("ZK %s Data Expand Priority Change Old: %s (%d), New: %s (%d)", serial,
-                 D::expandPriorityToStr(o), number(o), D::expandPriorityToStr(n), number(n));
-    }
+    if (mask & ZK_DATA_CHANGED_REBUILD_PRIORITY)
+        enumRow(call, "Rebuild Priority", last, now, &D::getRebuildPriority,
+                &D::rebuildPriorityToStr);
+    if (mask & ZK_DATA_CHANGED_EXPAND_PRIORITY)
+        enumRow(call, "Expand Priority", last, now, &D::getExpandPriority,
+                &D::expandPriorityToStr);
     if (mask & ZK_DATA_CHANGED_SAS_PORTS)
         log.info("ZK %s Data Number of SAS Ports Change Old: %d, New: %d", serial,
                  number(value(last, &D::getNumberOfSASPorts)),
@@ -141,12 +117,8 @@ void changedRows(MonitorCall const &call, unsigned int mask, TesselonControllerD
         log.info("ZK %s Data Number of SCSI Buses Change Old: %d, New: %d", serial,
                  number(value(last, &D::getNumberOfSCSIBuses)),
                  number(value(now, &D::getNumberOfSCSIBuses)));
-    if (mask & ZK_DATA_CHANGED_CACHE_STATE) {
-        auto o = value(last, &D::getCacheState);
-        auto n = value(now, &D::getCacheState);
-        log.info("ZK %s Data Cache State Change Old: %s (%d), New: %s (%d)", serial,
-                 D::cacheStateToStr(o), number(o), D::cacheStateToStr(n), number(n));
-    }
+    if (mask & ZK_DATA_CHANGED_CACHE_STATE)
+        enumRow(call, "Cache State", last, now, &D::getCacheState, &D::cacheStateToStr);
     if (mask & ZK_DATA_CHANGED_ENCRYPTION_SELF_TEST) {
         auto o = value(last, &D::getEncryptionSelfTestStatus);
         auto n = value(now, &D::getEncryptionSelfTestStatus);
@@ -172,7 +144,7 @@ void changedRows(MonitorCall const &call, unsigned int mask, TesselonControllerD
 void controllerDataPass(MonitorCall &call)
 {
     call.controller.getLastZKData(call.lastData);
-    call.serial = text(call.lastData, &TesselonControllerData::getControllerSerialNumber);
+    call.serial = value(call.lastData, &TesselonControllerData::getControllerSerialNumber);
     // The count first: a refresh landing after it leaves the count ahead
     // of what is stored as consumed, and the next pass sees it.
     uint32_t const count = call.controller.getControllerDataCount();

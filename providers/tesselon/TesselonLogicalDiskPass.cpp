@@ -8,6 +8,7 @@
 
 #include "NRXTesselonProvider.h"
 #include "TesselonHelpers.h"
+#include "TesselonNames.h"
 
 #include "NRX_ZKSpareExtentStorageExtent.h"
 #include "NRX_ZKSpareExtentStorageRedundancySet.h"
@@ -22,16 +23,6 @@
 namespace NRX {
 
 namespace {
-
-char const nameSpace[] = "root/qvq";
-
-constexpr int dataDisk = 2;
-constexpr int spareDisk = 3;
-
-int configuration(TesselonPhysicalDisk const &disk)
-{
-    return static_cast<int>(disk.getConfiguration());
-}
 
 int findIn(TesselonPhysicalDisk const &disk, std::vector<TesselonPhysicalDisk> const &disks)
 {
@@ -142,17 +133,17 @@ void TesselonWorkerPass::_logicalDisk(int b, TesselonLogicalDisk &logical)
         for (TesselonPhysicalDisk const &disk : joined) {
             if (!diskMatchesExtent(disk, _index, *extent))
                 continue;
-            if (configuration(disk) == dataDisk)
+            if (tesselon::isDataDisk(disk))
                 joinedData.push_back(extentRecord(extent, -1));
-            else if (configuration(disk) == spareDisk)
+            else if (tesselon::isSpareDisk(disk))
                 joinedSpares.push_back(extentRecord(extent, disk.getId()));
         }
         for (TesselonPhysicalDisk const &disk : left) {
             if (!diskMatchesExtent(disk, _index, *extent) || findIn(disk, c.removedPhysicalDisks) != -1)
                 continue;
-            if (configuration(disk) == dataDisk)
+            if (tesselon::isDataDisk(disk))
                 _leftAsData.push_back(extent->getPath());
-            else if (configuration(disk) == spareDisk)
+            else if (tesselon::isSpareDisk(disk))
                 _leftAsSpare.push_back(extent->getPath());
         }
     }
@@ -173,33 +164,33 @@ void TesselonWorkerPass::_logicalDisk(int b, TesselonLogicalDisk &logical)
         if (volumes.empty())
             log.info("no volume for the data disk %s of logical %d", record.serialNumber.c_str(), b);
         else
-            _addLink<NRX_ZKStorageExtentStorageVolume>(log, nameSpace, record.extent,
+            _addLink<NRX_ZKStorageExtentStorageVolume>(log, TesselonNameSpace, record.extent,
                                                       volumes.front().volume);
         for (PoolRecord const &pool : _poolRecords)
             if (pool.arrayID == "1")
-                _addLink<NRX_ZKStoragePoolStorageExtent>(log, nameSpace, pool.pool, record.extent);
+                _addLink<NRX_ZKStoragePoolStorageExtent>(log, TesselonNameSpace, pool.pool, record.extent);
     }
 
     if (!joinedSpares.empty() && sets.empty()) {
-        auto *set = _add<NRX_ZKStorageRedundancySet>(log, nameSpace, _index, &logical, _zk);
+        auto *set = _add<NRX_ZKStorageRedundancySet>(log, TesselonNameSpace, _index, &logical, _zk);
         log.info("create new redundancy set ");
         sets.push_back(RedundancySetRecord{set->getSerialNumber(), set});
     }
     if (!sets.empty())
         for (DiskRecord const &record : joinedData) {
             log.info("create new redundancy set data storage extent");
-            _addLink<NRX_ZKStorageRedundancySetStorageExtent>(log, nameSpace, sets.front().set,
+            _addLink<NRX_ZKStorageRedundancySetStorageExtent>(log, TesselonNameSpace, sets.front().set,
                                                              record.extent);
         }
 
     for (DiskRecord const &spare : joinedSpares) {
-        _addLink<NRX_ZKSpareExtentStorageRedundancySet>(log, nameSpace, spare.extent, sets.front().set);
+        _addLink<NRX_ZKSpareExtentStorageRedundancySet>(log, TesselonNameSpace, spare.extent, sets.front().set);
         int replaced = logical.getReplacedDiskID(static_cast<unsigned int>(spare.diskId));
         if (replaced == -1)
             continue;
         for (DiskRecord const &member : members)
             if (member.diskId == replaced)
-                _addLink<NRX_ZKSpareExtentStorageExtent>(log, nameSpace, spare.extent, member.extent);
+                _addLink<NRX_ZKSpareExtentStorageExtent>(log, TesselonNameSpace, spare.extent, member.extent);
     }
 
     for (TesselonPhysicalDisk const &spare : activeSpares)
@@ -214,7 +205,7 @@ void TesselonWorkerPass::_logicalDisk(int b, TesselonLogicalDisk &logical)
             for (DiskRecord const &member : members)
                 if (member.diskId == replaced) {
                     log.info("found spared disk path, create instance");
-                    _addLink<NRX_ZKSpareExtentStorageExtent>(log, nameSpace, path.extent, member.extent);
+                    _addLink<NRX_ZKSpareExtentStorageExtent>(log, TesselonNameSpace, path.extent, member.extent);
                 }
         }
 

@@ -3,6 +3,7 @@
 #include "NRXTesselonProvider.h"
 #include "NRXUtil.h"
 #include "TesselonHelpers.h"
+#include "TesselonNames.h"
 
 #include "NRX_ZKArrayController.h"
 #include "NRX_ZKArraySystem.h"
@@ -44,16 +45,6 @@
 namespace NRX {
 
 namespace {
-
-char const nameSpace[] = "root/qvq";
-
-constexpr int dataDisk = 2;
-constexpr int spareDisk = 3;
-
-int configuration(TesselonPhysicalDisk const &disk)
-{
-    return static_cast<int>(disk.getConfiguration());
-}
 
 // An object of one controller against an item of the controller in hand.
 template <class Object>
@@ -118,12 +109,19 @@ void TesselonWorkerPass::run()
 
 void TesselonWorkerPass::_locked()
 {
+    // One walk finds the controllers and every controller's pools; the
+    // controllers' passes change nothing in the collection.
     CmpiManagedInstanceCollection &instances = _provider._instances;
+    std::vector<NRX_ZKArrayController *> controllers;
     for (unsigned int i = 0; i < instances.size(); ++i) {
-        auto *controller = dynamic_cast<NRX_ZKArrayController *>(instances.getManagedInstance(i));
-        if (controller)
-            _controller(*controller);
+        CmpiManagedInstance *object = instances.getManagedInstance(i);
+        if (auto *controller = dynamic_cast<NRX_ZKArrayController *>(object))
+            controllers.push_back(controller);
+        else if (auto *pool = dynamic_cast<NRX_ZKStoragePool *>(object))
+            _allPools.push_back(pool);
     }
+    for (NRX_ZKArrayController *controller : controllers)
+        _controller(*controller);
     _collectAssociations();
     _dropLinksToRemoved();
     _removeAndAdd();
@@ -150,7 +148,8 @@ void TesselonWorkerPass::_controller(NRX_ZKArrayController &controller)
     _pools();
     _previousLogicals.clear();
     _previousPhysicals.clear();
-    if (_zk) {
+    // Only a refresh of the disk vectors changes them.
+    if (_zk && _zk->getDiskVectorCount() != _zk->getConsumedDiskVectorCount()) {
         _previousPhysicals = _zk->getLastAllPhysicalDisks();
         _zk->getLastLogicalDisks(_previousLogicals);
     }
@@ -171,10 +170,8 @@ void TesselonWorkerPass::_controller(NRX_ZKArrayController &controller)
 
 void TesselonWorkerPass::_pools()
 {
-    CmpiManagedInstanceCollection &instances = _provider._instances;
-    for (unsigned int i = 0; i < instances.size(); ++i) {
-        auto *pool = dynamic_cast<NRX_ZKStoragePool *>(instances.getManagedInstance(i));
-        if (pool && sameController(*pool, _index)) {
+    for (NRX_ZKStoragePool *pool : _allPools) {
+        if (sameController(*pool, _index)) {
             _provider._logger.info("found storage pool");
             _poolRecords.push_back(PoolRecord{pool->getArrayID(), pool});
         }
@@ -283,9 +280,9 @@ void TesselonWorkerPass::_scan()
                 log.info("found current disk path");
                 DiskRecord record{disk.getSerialNumber(), disk.getLastAllPhysicalPaths(),
                                   disk.getEnclosureBoxNumber(), disk.getBay(), -1, o};
-                if (configuration(disk) == spareDisk)
+                if (tesselon::isSpareDisk(disk))
                     _spares.push_back(record);
-                else if (configuration(disk) == dataDisk)
+                else if (tesselon::isDataDisk(disk))
                     _datas.push_back(record);
             }
         } else if (auto *o = dynamic_cast<NRX_ZKSCSIProtocolController *>(object)) {
@@ -379,15 +376,15 @@ void TesselonWorkerPass::_newDrivePaths()
         // with path index 1, whatever the number of new paths.
         _findControllerEnds();
         TesselonPhysicalPath path = added.front();
-        auto *port = _add<NRX_ZKTSASPort>(log, nameSpace, _index, &disk, &path, 1, _zk);
+        auto *port = _add<NRX_ZKTSASPort>(log, TesselonNameSpace, _index, &disk, &path, 1, _zk);
         if (_arraySystem)
-            _add<NRX_ZKArraySystemTSASPort>(log, nameSpace, _arraySystem, port);
-        auto *endpoint = _add<NRX_ZKTSASSCSIProtocolEndpoint>(log, nameSpace, _index, &disk, &path, 1, _zk);
+            _add<NRX_ZKArraySystemTSASPort>(log, TesselonNameSpace, _arraySystem, port);
+        auto *endpoint = _add<NRX_ZKTSASSCSIProtocolEndpoint>(log, TesselonNameSpace, _index, &disk, &path, 1, _zk);
         if (_arraySystem)
-            _add<NRX_ZKArraySystemTSASSCSIProtocolEndpoint>(log, nameSpace, _arraySystem, endpoint);
+            _add<NRX_ZKArraySystemTSASSCSIProtocolEndpoint>(log, TesselonNameSpace, _arraySystem, endpoint);
         else
             log.info("no array system for the new paths of physical %d", n);
-        _add<NRX_ZKTSASPortTSASSCSIProtocolEndpoint>(log, nameSpace, port, endpoint);
+        _add<NRX_ZKTSASPortTSASSCSIProtocolEndpoint>(log, TesselonNameSpace, port, endpoint);
 
         NRX_ZKISASSCSIProtocolEndpoint *initiator = nullptr;
         NRX_ZKStorageExtent *extent = nullptr;
@@ -412,12 +409,12 @@ void TesselonWorkerPass::_newDrivePaths()
             }
         }
         if (initiator && extent)
-            _add<NRX_ZKSCSIInitiatorTargetLogicalUnitPath>(log, nameSpace, initiator, endpoint,
+            _add<NRX_ZKSCSIInitiatorTargetLogicalUnitPath>(log, TesselonNameSpace, initiator, endpoint,
                                                               extent, _zk);
         else
             log.info("no initiator endpoint or extent for the new path of physical %d", n);
         if (drive)
-            _add<NRX_ZKDiskDriveTSASSCSIProtocolEndpoint>(log, nameSpace, drive, endpoint);
+            _add<NRX_ZKDiskDriveTSASSCSIProtocolEndpoint>(log, TesselonNameSpace, drive, endpoint);
         else
             log.info("no disk drive for the new path of physical %d", n);
     }
@@ -537,25 +534,30 @@ void TesselonWorkerPass::_rollUps()
     CmpiManagedInstanceCollection &instances = _provider._instances;
     bool const indications = _provider._indicationsEnabled;
     log.info("starting array system manage dynamic");
-    for (unsigned int i = 0; i < instances.size(); ++i)
-        if (auto *o = dynamic_cast<NRX_ZKArraySystem *>(instances.getManagedInstance(i))) {
-            o->manageDynamic(indications, _ctx);
+    // One walk finds the three kinds; they roll up in this order: the
+    // array systems, the collections over them, the redundancy sets.
+    std::vector<NRX_ZKStorageRedundancySet *> sets;
+    for (unsigned int i = 0; i < instances.size(); ++i) {
+        CmpiManagedInstance *object = instances.getManagedInstance(i);
+        if (auto *o = dynamic_cast<NRX_ZKArraySystem *>(object))
             _arraySystems.push_back(o);
-        }
-    for (unsigned int i = 0; i < instances.size(); ++i)
-        if (auto *o = dynamic_cast<NRX_ZKStorageSpecificCollection *>(instances.getManagedInstance(i)))
-            o->manageDynamic(indications, _ctx, _arraySystems);
-    for (unsigned int i = 0; i < instances.size(); ++i)
-        if (auto *o = dynamic_cast<NRX_ZKStorageRedundancySet *>(instances.getManagedInstance(i)))
-            o->manageDynamic(indications, _ctx);
+        else if (auto *o = dynamic_cast<NRX_ZKStorageSpecificCollection *>(object))
+            _collections.push_back(o);
+        else if (auto *o = dynamic_cast<NRX_ZKStorageRedundancySet *>(object))
+            sets.push_back(o);
+    }
+    for (NRX_ZKArraySystem *o : _arraySystems)
+        o->manageDynamic(indications, _ctx);
+    for (NRX_ZKStorageSpecificCollection *o : _collections)
+        o->manageDynamic(indications, _ctx, _arraySystems);
+    for (NRX_ZKStorageRedundancySet *o : sets)
+        o->manageDynamic(indications, _ctx);
 }
 
 void TesselonWorkerPass::_collectStatuses()
 {
-    CmpiManagedInstanceCollection &instances = _provider._instances;
-    for (unsigned int i = 0; i < instances.size(); ++i)
-        if (auto *o = dynamic_cast<NRX_ZKStorageSpecificCollection *>(instances.getManagedInstance(i)))
-            _statuses.push_back(o->getInstance());
+    for (NRX_ZKStorageSpecificCollection *o : _collections)
+        _statuses.push_back(o->getInstance());
 }
 
 void TesselonWorkerPass::_postStatuses()

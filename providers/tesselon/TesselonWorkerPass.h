@@ -29,6 +29,8 @@ class NRX_ZKArraySystem;
 class NRX_ZKISASSCSIProtocolEndpoint;
 class NRX_ZKPhysicalPackage;
 class NRX_ZKSCSIProtocolController;
+class NRX_ZKStoragePool;
+class NRX_ZKStorageSpecificCollection;
 
 class TesselonWorkerPass {
 public:
@@ -133,8 +135,24 @@ private:
     std::vector<CmpiCpp::CmpiObjectPath> _leftAsData;
     std::vector<CmpiCpp::CmpiObjectPath> _leftAsSpare;
     std::vector<DiskRecord> _standbySpares;
+    std::vector<NRX_ZKStoragePool *> _allPools;
     std::vector<NRX_ZKArraySystem *> _arraySystems;
+    std::vector<NRX_ZKStorageSpecificCollection *> _collections;
     std::vector<CmpiCpp::CmpiInstance> _statuses;
 };
+
+namespace tesselon {
+
+// A disk's role as the data library gives it.
+inline bool isDataDisk(TesselonPhysicalDisk const &disk)
+{
+    return static_cast<int>(disk.getConfiguration()) == 2;
+}
+inline bool isSpareDisk(TesselonPhysicalDisk const &disk)
+{
+    return static_cast<int>(disk.getConfiguration()) == 3;
+}
+
+}  // namespace tesselon
 
 }  // namespace NRX

@@ -1,5 +1,5 @@
-// The storage provider's worker in-process, over worker.scenario: what a
-// pass logs and keeps when a builder throws (the mutex released, the
+// The storage provider's worker in-process, over worker.scenario: which
+// passes scan and build, and what a pass logs and keeps when a builder throws (the mutex released, the
 // objects not yet added freed, the exception passed on to the chain).
 #include "worker_host.h"
 
@@ -22,6 +22,32 @@ using tptest::scenarioFile;
 using tptest::storageClasses;
 
 std::string const provider = "NRXTesselon";
+
+// A pass without new or removed items runs no scan and no builder, but
+// still the roll-ups; a new disk makes the scan and the three builders run.
+TEST(TesselonWorker, OnlyNewOrRemovedItemsStartTheScanAndTheBuilders)
+{
+    ProviderHost h(scenarioFile("worker.scenario"));
+    ASSERT_TRUE(h.load(provider, storageClasses()));
+    ASSERT_EQ(h.performWork().rc, CMPI_RC_OK);
+    ASSERT_TRUE(zkbroker_standin::wait_for_entries(1, 20));
+    struct {
+        char const *statements;  // none: no change
+        size_t scans;
+    } const cases[] = {{nullptr, 0}, {"pd 5", 1}};
+    for (auto const &c : cases) {
+        if (c.statements)
+            tptest::change(controllerA, c.statements);
+        h.clearLog();
+        ASSERT_EQ(h.performWork().rc, CMPI_RC_OK);
+        SCOPED_TRACE(c.statements ? c.statements : "no change");
+        EXPECT_EQ(h.count(provider, "found zkArraySystem"), c.scans);
+        for (char const *line : {"calling createEnclosure", "calling createPhysical",
+                                 "calling createLogical"})
+            EXPECT_EQ(h.count(provider, line), c.scans) << line;
+        EXPECT_EQ(h.count(provider, "starting array system manage dynamic"), 1u);
+    }
+}
 
 // A builder that throws: the pass logs it, frees what it made but had not
 // added yet, releases the provider mutex (the next request is served) and

@@ -83,9 +83,12 @@ check "no trap passed for a heartbeat" "" "$(cat "$traps" 2>/dev/null || true)"
 
 # Without the switch file enabled indications send no heartbeat.
 rm "$KESTA_ROOT/tmp/NRX.heartbeats"
-out=$(printf '%s\n' 'enable-indications' "invoke $autostart PerformWork" \
-  "invoke $autostart PerformWork" 'deliveries' | run)
-check "no heartbeat without the switch file" "> enable-indications
+# The first pass, with indications still off, uses up the change monitor's
+# report of what starts in bad state (controller A's batteries).
+out=$(printf '%s\n' "invoke $autostart PerformWork" 'enable-indications' \
+  "invoke $autostart PerformWork" "invoke $autostart PerformWork" 'deliveries' | run)
+check "no heartbeat without the switch file" "$perform
+> enable-indications
 status 0
 $perform
 $perform

@@ -11,7 +11,21 @@ export LC_ALL=C
 cimhost=$1 plugin=$2 zksim=$3
 here=$(cd "$(dirname "$0")" && pwd)
 dir=$(mktemp -d /tmp/kesta-tesselon-worker-XXXXXX)
-. "$here/storage_steps.sh" worker
+. "$here/cli_server.sh"
+. "$KESTA_SRC/tools/cimhost/tests/cli_lib.sh"
+
+export KESTA_ROOT=$dir/root KESTA_TIME_SCALE=10
+mkdir -p "$KESTA_ROOT"
+cp -a "$KESTA_FIXTURE_HOSTS/default/." "$KESTA_ROOT/"
+"$zksim" scenario "$here/worker.scenario"
+
+# Every class of root/qvq the plug-in serves (one file pair each).
+qvq=$(cd "$KESTA_SRC/providers/tesselon" && ls NRX_ZK*.h | sed 's/\.h$//' | sort)
+classes=NRX_AutoStartTesselon,$(echo $qvq | tr ' ' ,)
+serve --load "$plugin:NRXTesselon:$classes"
+
+autostart="root/qvq:NRX_AutoStartTesselon.ProviderName=\"NRXTesselon\""
+perform() { ask "invoke $autostart PerformWork" >/dev/null; }
 
 # The count of instance names of every class, "<class> <count>" a line.
 counts() {
@@ -33,6 +47,31 @@ expect() {  # name, wanted changes
   changed >"$dir/changed"  # not in a subshell: it moves `last` on
   check "$1" "$(echo "$2" | sed '/^$/d' | sort)" "$(cat "$dir/changed")"
 }
+# The associator names of an object, sorted, without the host part.
+assoc() {  # path [association class]
+  ask "associator-names $1" | sed -n 's#^path //[^/]*/##p' | sort
+}
+
+entries() { cat "$KESTA_ROOT/fixture/zksim/entries" 2>/dev/null || echo 0; }
+# step CONTROLLER STATEMENT...: the change, a significant event of the
+# controller, the reader's idle passes (two markers: one is enough, unless
+# the reader's own timeout came first), one PerformWork.
+step() {
+  local c=$1 n
+  shift
+  n=$(entries)
+  "$zksim" edit "controller $c" "$@"
+  "$zksim" event "$c" class 1 subclass 0 detail 0 message "configuration changed"
+  "$zksim" marker timeout
+  "$zksim" marker timeout
+  "$zksim" wait-entries $((n + 3)) 20
+  perform
+}
+# The posts made so far (a request with a status line follows the list).
+posts() {
+  ask upcalls "enum-names root/qvq:NRX_ZKStorageSpecificCollection" |
+    awk '/^invokeMethod root\/qvq:NRX_ComputerSystem PostStatus$/{n++} END{print n + 0}'
+}
 
 sysA=ZKS1A0B00117 sysB=ZKS2B0B00233
 disk() {  # controller system name, disk serial: the disk's objects by class
@@ -45,12 +84,17 @@ disk() {  # controller system name, disk serial: the disk's objects by class
     endpoint) echo "root/qvq:NRX_ZKTSASSCSIProtocolEndpoint.CreationClassName=\"NRX_ZKTSASSCSIProtocolEndpoint\",Name=\"$id:$4\",$on" ;;
   esac
 }
+system() { echo "root/qvq:NRX_ZKArraySystem.CreationClassName=\"NRX_ZKArraySystem\",Name=\"$1\""; }
 
 # The start: the factory's objects, then the first pass.
 perform
 "$zksim" wait-entries 1 20
 last=$(counts)
 check "one post per pass" 1 "$(posts)"
+check "what a post carries" "invokeMethod root/qvq:NRX_ComputerSystem PostStatus
+  ClassName [string] = \"NRX_ZKStorageSpecificCollection\"
+  Status [uint16] = 2" "$(ask upcalls "enum-names root/qvq:NRX_ZKStorageSpecificCollection" |
+  sed -n '/^invokeMethod/,/^>/p' | grep -v '^>')"
 
 # A pass with no change changes nothing and posts once more.
 perform
