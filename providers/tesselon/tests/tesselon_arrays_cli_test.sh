@@ -11,7 +11,11 @@ export LC_ALL=C
 cimhost=$1 plugin=$2 zksim=$3
 here=$(cd "$(dirname "$0")" && pwd)
 dir=$(mktemp -d /tmp/kesta-tesselon-arrays-XXXXXX)
-. "$here/storage_steps.sh" arrays
+. "$here/cli_server.sh"
+. "$KESTA_SRC/tools/cimhost/tests/cli_lib.sh"
+. "$here/storage_steps.sh"
+storage_serve arrays --log "$dir/log"
+host=$(hostname)
 
 ns="//$host/root/qvq"
 cs="$ns:NRX_ComputerSystem.CreationClassName=\"NRX_ComputerSystem\",Name=\"$host\""
