@@ -44,8 +44,7 @@ CmpiCpp::CmpiInstance NRX_ZKDiskDriveFirmware::getInstance()
     instance.addProperty("Classifications", uint16Array({10}));  // Firmware
     instance.addProperty("ClassificationDescriptions", stringArray({name}));
     // The firmware is always OK, whatever the disk's status.
-    instance.addProperty("OperationalStatus", uint16Array({2}));
-    instance.addProperty("StatusDescriptions", stringArray({"Disk Drive Firmware Status: OK"}));
+    addOneStatus(instance, 2, "Disk Drive Firmware Status: OK");
     instance.addProperty("HealthState", static_cast<unsigned short>(5));
     std::string const revision = disk.getFirmWareRevision();
     if (!revision.empty()) {

@@ -1,42 +1,32 @@
 #!/usr/bin/env bash
 # The CIM objects of physical disks through the test CIM server's command
 # line, over one simulated controller (disks.scenario) that authenticates
-# carriers and reads the wear gauge: the keys of each disk's objects, the
-# firmware, package and location values, the drive's SSD and power-on
-# properties, the status of drive and extent after each status change of
-# the simulator (a new server for each), and "Identify" with the blinks
-# the simulator saw.
+# carriers and reads the wear gauge, changed step by step as the worker
+# runs on: the keys of each disk's objects, the firmware, package and
+# location values, the drive's SSD and power-on properties, "Identify" with
+# the blinks the simulator saw, and the status of drive and extent after
+# each status change.
 set -euo pipefail
 export LC_ALL=C
 cimhost=$1 plugin=$2 zksim=$3
 here=$(cd "$(dirname "$0")" && pwd)
 dir=$(mktemp -d /tmp/kesta-tesselon-disks-XXXXXX)
-trap 'rm -rf "$dir"' EXIT
+. "$here/cli_server.sh"
 . "$KESTA_SRC/tools/cimhost/tests/cli_lib.sh"
-
-export KESTA_ROOT=$dir/root KESTA_TIME_SCALE=10
-mkdir -p "$KESTA_ROOT"
-cp -a "$KESTA_FIXTURE_HOSTS/default/." "$KESTA_ROOT/"
+. "$here/storage_steps.sh"
+storage_serve disks
 host=$(hostname)
 
-run() {  # requests on standard input
-  "$cimhost" --load "$plugin:NRXTesselon:@$here/tesselon_classes.txt"
-}
-# The scenario with these statements added (a fresh start for each step).
-scenario() {
-  "$zksim" scenario "$here/disks.scenario"
-  [ $# = 0 ] || "$zksim" edit "controller A" "$@"
-}
 # Chosen properties of an instance, as the server prints them (by name).
 props() {  # path, property names...
   local path=$1 pattern
   shift
   pattern=$(printf '%s|' "$@")
-  echo "get //$host/root/qvq:$path" | run | grep -E "^  (${pattern%|}) \[" || true
+  ask "get //$host/root/qvq:$path" | grep -E "^  (${pattern%|}) \[" || true
 }
 # The values of one key of every instance name of a class, sorted.
 keys() {  # class, key
-  echo "enum-names root/qvq:$1" | run | sed -n "s/^path .*[.,]$2=\"\([^\"]*\)\".*/\1/p" | sort
+  ask "enum-names root/qvq:$1" | sed -n "s/^path .*[.,]$2=\"\([^\"]*\)\".*/\1/p" | sort
 }
 
 sys=ZKS1A0B00117
@@ -49,7 +39,6 @@ location() { echo "NRX_ZKDiskDriveLocation.Name=\"NRX_ZKDiskDriveLocation\",Phys
 d1=VendorX1-ABC123 d3=ZKSIMZS300SAS-ZKSAP2
 
 # ------------------------------------------------------------------ keys
-scenario
 check "extent ids" "2:5
 $d1
 $d3" "$(keys NRX_ZKStorageExtent DeviceID)"
@@ -65,7 +54,7 @@ ZKSAP2" "$(keys NRX_ZKDiskDriveLocation PhysicalPosition)"
 # D2 has no serial number: no firmware object, no firmware link.
 check "firmware ids" "QVQ:NRX_ZKDiskDriveFirmware-ABC123
 QVQ:NRX_ZKDiskDriveFirmware-ZKSAP2" "$(keys NRX_ZKDiskDriveFirmware InstanceID)"
-links() { echo "associator-names //$host/root/qvq:$1" | run | grep -c NRX_ZKDiskDriveFirmware || true; }
+links() { ask "associator-names //$host/root/qvq:$1" | grep -c NRX_ZKDiskDriveFirmware || true; }
 check "firmware links of D1 and D2" "1
 0" "$(links "$(drive $d1)"; links "$(drive 1-2:5)")"
 
@@ -82,7 +71,7 @@ check "D1's firmware identity" '  IdentityInfoType [string[]] = {"CIM:SoftwareFa
   "$(props "$(firmware ABC123)" IdentityInfoType IdentityInfoValue)"
 check "the firmware link" '  ElementSoftwareStatus [uint16[]] = {2,6}
   UpgradeCondition [uint16] = 3' \
-  "$(echo "references //$host/root/qvq:$(firmware ABC123)" | run | grep -E '^  (ElementSoftwareStatus|UpgradeCondition) ')"
+  "$(ask "references //$host/root/qvq:$(firmware ABC123)" | grep -E '^  (ElementSoftwareStatus|UpgradeCondition) ')"
 check "D2's package" '  HotSwappable [boolean] = true
   RemovalConditions [uint16] = 4
   Tag [string] = "NRX_ZKDiskPhysicalPackage-1-2:5"' \
@@ -105,6 +94,18 @@ check "D3's drive: no gauge, 0 hours, no sanitize erase" '  IsSanitizeEraseSuppo
   TotalPowerOnHours [uint64] = 0' "$(props "$(drive $d3)" "$drive_props")"
 check "D3's extent: no hours" "" "$(props "$(extent $d3)" TotalPowerOnHours)"
 
+# -------------------------------------------------------------- Identify
+"$zksim" log clear
+d1path=//$host/root/qvq:$(drive $d1)
+check "Identify" "value 0
+value 17
+value 17" "$(ask "invoke $d1path Identify Duration=uint32:5" "invoke $d1path Identify Duration=uint16:5" \
+  "invoke $d1path Blink Duration=uint32:5" | grep -E '^value ')"
+check "blinks" "blink node A set 0 duration 50" "$("$zksim" log | grep '^blink ' || true)"
+"$zksim" fault blink A result=-1 always >/dev/null
+check "a refused blink" "value 2" "$(ask "invoke $d1path Identify Duration=uint32:5" | grep '^value ')"
+"$zksim" faults clear >/dev/null
+
 # ---------------------------------------------------------------- status
 status="HealthState|OperationalStatus|StatusDescriptions|ExtentStatus"
 # The same rows on the extent and the drive; the extent adds its
@@ -114,14 +115,23 @@ both() {  # step name, disk id, ExtentStatus, rows
 $4" "$(props "$(extent $2)" "$status")"
   check "$1: drive" "$4" "$(props "$(drive $2)" "$status")"
 }
-scenario "ld 0" "rebuilding 0"
+step A "ld 0" "rebuilding 0"
 both rebuilding $d1 11 '  HealthState [uint16] = 5
   OperationalStatus [uint16[]] = {2,32773}
   StatusDescriptions [string[]] = {"Physical Disk is operating properly","Physical Disk data is being rebuilt."}'
+step A "pd 2" "set ipd.carrier_auth_result 2"
+check "not authenticated: drive" '  HealthState [uint16] = 10
+  OperationalStatus [uint16[]] = {3,32775}
+  StatusDescriptions [string[]] = {"Physical Disk has Degraded.","The physical drive was not able to be authenticated and could not be validated."}' \
+  "$(props "$(drive $d3)" "$status")"
+step A "pd 2" "set ipd.carrier_auth_result 0" "set ipd.status_flags 0"
+both "failed on all paths" $d3 2 '  HealthState [uint16] = 25
+  OperationalStatus [uint16[]] = {6,32771}
+  StatusDescriptions [string[]] = {"Physical Disk has failed.","Physical Disk has had a failure on all of its paths."}'
 # Wear-out is reported for a disk whose controller reads no gauge, so the
 # drive knows no wear-out row for it.
-scenario "set ic.extended_flags 0x00004000" "pd 2" "set ipd.drive_flags 0x0400" \
-  "set ipd.percent_endurance_used 10001"
+step A "set ic.extended_flags 0x00004000" "pd 2" "set ipd.status_flags 1" \
+  "set ipd.drive_flags 0x0400" "set ipd.percent_endurance_used 10001"
 check "wear-out without the gauge: extent" '  ExtentStatus [uint16[]] = {2}
   HealthState [uint16] = 10
   OperationalStatus [uint16[]] = {3,32774}
@@ -130,27 +140,4 @@ check "wear-out without the gauge: extent" '  ExtentStatus [uint16[]] = {2}
 check "wear-out without the gauge: drive" '  HealthState [uint16] = 0
   OperationalStatus [uint16[]] = {0}
   StatusDescriptions [string[]] = {"Physical Disk Unknown"}' "$(props "$(drive $d3)" "$status")"
-scenario "pd 2" "set ipd.carrier_auth_result 2"
-check "not authenticated: drive" '  HealthState [uint16] = 10
-  OperationalStatus [uint16[]] = {3,32775}
-  StatusDescriptions [string[]] = {"Physical Disk has Degraded.","The physical drive was not able to be authenticated and could not be validated."}' \
-  "$(props "$(drive $d3)" "$status")"
-scenario "pd 2" "set ipd.status_flags 0"
-both "failed on all paths" $d3 2 '  HealthState [uint16] = 25
-  OperationalStatus [uint16[]] = {6,32771}
-  StatusDescriptions [string[]] = {"Physical Disk has failed.","Physical Disk has had a failure on all of its paths."}'
-
-# -------------------------------------------------------------- Identify
-scenario
-"$zksim" log clear
-d1path=//$host/root/qvq:$(drive $d1)
-out=$(printf '%s\n' "invoke $d1path Identify Duration=uint32:5" \
-  "invoke $d1path Identify Duration=uint16:5" "invoke $d1path Blink Duration=uint32:5" | run |
-  grep -E '^value ')
-check "Identify" "value 0
-value 17
-value 17" "$out"
-check "blinks" "blink node A set 0 duration 50" "$("$zksim" log | grep '^blink ' || true)"
-"$zksim" fault blink A result=-1 always >/dev/null
-check "a refused blink" "value 2" "$(echo "invoke $d1path Identify Duration=uint32:5" | run | grep '^value ')"
 finish
