@@ -58,7 +58,7 @@ TEST(TesselonProviderThreads, ViewsStayWholeWhileRescansRebuildThem)
     ASSERT_TRUE(zkbroker_standin::wait_for_entries(1, 20));
 
     std::atomic<bool> done{false};
-    std::atomic<int> failures{0}, enumerations{0};
+    std::atomic<int> failures{0}, enumerations{0}, passes{0};
     auto readers = [&](char const *cls, std::vector<size_t> allowed) {
         return [&, cls, allowed] {
             while (!done) {
@@ -89,6 +89,7 @@ TEST(TesselonProviderThreads, ViewsStayWholeWhileRescansRebuildThem)
                 ADD_FAILURE() << "PerformWork: " << r.rc << " " << r.message;
                 ++failures;
             }
+            ++passes;
         }
     });
 
@@ -115,7 +116,11 @@ TEST(TesselonProviderThreads, ViewsStayWholeWhileRescansRebuildThem)
             ADD_FAILURE() << "the reader took no idle pass";
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // A pass that began after the reader's idle passes has ended, so
+        // the change was seen even when the machine is slow (bounded).
+        int const seen = passes;
+        for (int i = 0; i < 2000 && passes < seen + 2 && failures == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     done = true;
     for (auto &t : threads)
