@@ -2,6 +2,9 @@
 
 #include "TesselonHelpers.h"
 #include "TesselonNames.h"
+#include "ZKDiskStatus.h"
+
+#include <cstdint>
 
 namespace NRX {
 
@@ -23,19 +26,76 @@ CmpiCpp::CmpiObjectPath NRX_ZKDiskDrive::getPath()
                             _enclosureBoxNumber, _bay);
 }
 
+CmpiCpp::CmpiInstance NRX_ZKDiskDrive::getInstance()
+{
+    CmpiCpp::CmpiInstance instance = keyedInstance(getPath());
+    TesselonPhysicalDisk const disk = lastSeenDisk(
+        "getInstance,findPhysicalDiskInVector could not find drive based on serial # or location");
+    bool const authenticates = _controller->getSupportsCadrelAuthentication();
+    auto u16 = [](long long value) { return static_cast<unsigned short>(value); };
+    // A signed figure of the data library as a CIM uint64: -1 (no value)
+    // becomes all ones.
+    auto signedU64 = [](int value) {
+        return static_cast<unsigned long long>(static_cast<int64_t>(value));
+    };
+
+    instance.addProperty("Name", _serialNumber);
+    instance.addProperty("ElementName", pathsToUserStr(disk.getPaths(), disk.getBay()));
+    EncryptionPDStatusEnum encryption = PD_ENCRYPTION_UNKNOWN;
+    disk.getEncryptionStatus(encryption);
+    instance.addProperty("EncryptionStatus", u16(encryption));
+    bool const sanitize = disk.checkSanitizeEraseSupported();
+    instance.addProperty("IsSanitizeEraseSupported", sanitize);
+    if (sanitize) {
+        instance.addProperty("IsCryptoScrambleEraseSupported",
+                             disk.checkCryptoScrambleEraseSupported());
+        instance.addProperty("IsBlockEraseSupported", disk.checkBlockEraseSupported());
+        instance.addProperty("IsOverWriteEraseSupported", disk.checkOverWriteEraseSupported());
+    }
+    bool const gauge = disk.getSupportsGasGauge();
+    addDiskStatus(instance, driveStatusRow(disk.getStatus(), gauge, authenticates));
+    instance.addProperty("EnabledDefault", u16(2));
+    instance.addProperty("EnabledState", u16(5));
+    instance.addProperty("RequestedState", u16(12));
+    auto const hours = static_cast<unsigned long long>(disk.getTotalPowerOnHours());
+    if (gauge) {
+        instance.addProperty("SSDTotalPowerOnHours", hours);
+        instance.addProperty("SSDPercentageEnduranceUsed",
+                             signedU64(disk.getPercentEnduranceUsed()));
+        instance.addProperty("SSDLifeRemaining", signedU64(disk.getLifeRemaining()));
+        instance.addProperty("SSDWearStatus", u16(disk.getSSDWearStatus()));
+    } else {
+        instance.addProperty("TotalPowerOnHours", hours);
+    }
+    instance.addProperty("DriveConfiguration", u16(disk.getConfiguration()));
+    instance.addProperty("DriveHasMNPData", disk.hasMNPData());
+    instance.addProperty("DriveInterface", u16(disk.getInterface()));
+    instance.addProperty("DrivePlacement", u16(disk.getPlacement()));
+    instance.addProperty("DriveRotationalSpeed",
+                         static_cast<unsigned int>(disk.getDriveRotationalSpeed()));
+    instance.addProperty("NegotiatedDataWidth",
+                         static_cast<unsigned int>(disk.getNegotiatedWidth()));
+    instance.addProperty("NegotiatedSpeed",
+                         static_cast<unsigned long long>(disk.getNegotiatedSpeed()));
+    if (authenticates) {
+        TesselonPhysicalDiskAuthStatusEnum const auth = disk.getCadrelAuthStatus();
+        instance.addProperty("PellanCarrierAuthStatus", u16(auth));
+        if (auth == 3)
+            instance.addProperty("OtherPellanCarrierAuthStatus", disk.getCadrelOtherAuthStatus());
+    }
+    return instance;
+}
+
 unsigned int NRX_ZKDiskDrive::Identify(CmpiCpp::CmpiName const &methodName,
                                        CmpiCpp::CmpiArgs const &in)
 {
     return identify(_logger, methodName, in, [this](unsigned int tenths) {
-        std::vector<TesselonPhysicalDisk> const disks = _controller->getLastAllPhysicalDisks();
-        int const at = findPhysicalDiskInVector(_serialNumber, _enclosureBoxNumber, _bay, disks);
-        if (at < 0) {
-            // Answered as a failed call (17), after this line.
-            std::string const text = "Identify: the disk is no longer on its controller";
-            _logger.error("%s", text.c_str());
-            throw CmpiCpp::CmpiStatus(100, text);
-        }
-        return _controller->identifyPhysicalDisks({disks[static_cast<size_t>(at)]}, tenths);
+        // A disk that has left the list is answered as a failed call (17),
+        // after this line.
+        TesselonPhysicalDisk const disk = lastSeenDisk(
+            "invokeMethod,findPhysicalDiskInVector could not find drive based on serial # or "
+            "location");
+        return _controller->identifyPhysicalDisks({disk}, tenths);
     });
 }
 

@@ -13,6 +13,7 @@ public:
                     TesselonPhysicalDisk *disk, TesselonController *controller);
 
     CmpiCpp::CmpiObjectPath getPath() override;
+    CmpiCpp::CmpiInstance getInstance() override;
 
     // "Identify" with its "Duration": the disk blinks.
     unsigned int Identify(CmpiCpp::CmpiName const &methodName, CmpiCpp::CmpiArgs const &in);

@@ -27,4 +27,22 @@ CmpiCpp::CmpiObjectPath NRX_ZKDiskDriveLocation::getPath()
     return path;
 }
 
+CmpiCpp::CmpiInstance NRX_ZKDiskDriveLocation::getInstance()
+{
+    CmpiCpp::CmpiInstance instance = keyedInstance(getPath());
+    TesselonPhysicalDisk const disk = lastSeenDisk(
+        "getInstance, findPhysicalDiskInVector could not find drive based on serial # or location");
+    std::string model;
+    if (lastData().getModel(model) != 0)
+        model.clear();
+    std::string const caption =
+        model + " Physical Drive - " + pathsToUserStr(disk.getPaths(), disk.getBay());
+    instance.addProperty("Caption", caption);
+    instance.addProperty("Description", caption);
+    instance.addProperty("ElementName", caption);
+    instance.addProperty("ElementLocationTag", std::to_string(disk.getBay()));
+    instance.addProperty("ElementLocationTagDesc", static_cast<unsigned short>(20));
+    return instance;
+}
+
 }  // namespace NRX

@@ -27,4 +27,29 @@ CmpiCpp::CmpiObjectPath NRX_ZKDiskPhysicalPackage::getPath()
     return path;
 }
 
+CmpiCpp::CmpiInstance NRX_ZKDiskPhysicalPackage::getInstance()
+{
+    CmpiCpp::CmpiInstance instance = keyedInstance(getPath());
+    TesselonPhysicalDisk const disk = lastSeenDisk(
+        "getInstance, findPhysicalDiskInVector could not find drive based on serial # or location");
+    auto addIfSet = [&instance](char const *property, std::string const &value) {
+        if (!value.empty())
+            instance.addProperty(property, value);
+    };
+    addIfSet("SerialNumber", disk.getSerialNumber());
+    std::string const where = pathsToUserStr(disk.getPaths(), disk.getBay());
+    instance.addProperty("ElementName", where);
+    instance.addProperty("Name", where);
+    addIfSet("Manufacturer", disk.getManufacturer());
+    addIfSet("Model", disk.getModel());
+    bool const hotSwappable = disk.getIsHotSwappable();
+    instance.addProperty("HotSwappable", hotSwappable);
+    // 4: removable while powered; 3: removable when powered off.
+    instance.addProperty("RemovalConditions", static_cast<unsigned short>(hotSwappable ? 4 : 3));
+    instance.addProperty("PartNumber", std::string("N/A"));
+    instance.addProperty("Version", std::string("N/A"));
+    instance.addProperty("Description", std::string("Tesselon Disk Drive Physical Package"));
+    return instance;
+}
+
 }  // namespace NRX

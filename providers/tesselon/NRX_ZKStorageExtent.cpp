@@ -2,6 +2,7 @@
 
 #include "TesselonHelpers.h"
 #include "TesselonNames.h"
+#include "ZKDiskStatus.h"
 
 namespace NRX {
 
@@ -26,6 +27,31 @@ CmpiCpp::CmpiObjectPath NRX_ZKStorageExtent::getPath()
     path.addKey("SystemName", systemName());
     path.addKey("DeviceID", identity(boxBay()));
     return path;
+}
+
+CmpiCpp::CmpiInstance NRX_ZKStorageExtent::getInstance()
+{
+    CmpiCpp::CmpiInstance instance = keyedInstance(getPath());
+    TesselonPhysicalDisk const disk = lastSeenDisk(
+        "getInstance, findPhysicalDiskInVector could not find drive based on serial # or location");
+    instance.addProperty("Name", _serialNumber);
+    instance.addProperty("ElementName", pathsToUserStr(disk.getPaths(), disk.getBay()));
+    addDiskStatus(instance, extentStatusRow(disk.getStatus()));
+    bool const rebuilding = disk.getStatus() == DISK_STATUS_REBUILDING;
+    instance.addProperty("ExtentStatus", uint16Array({static_cast<unsigned short>(
+                                             rebuilding ? 11 : 2)}));  // Rebuild, or OK
+    instance.addProperty("EnabledDefault", static_cast<unsigned short>(2));
+    instance.addProperty("EnabledState", static_cast<unsigned short>(5));
+    instance.addProperty("RequestedState", static_cast<unsigned short>(12));
+    instance.addProperty("BlockSize", static_cast<unsigned long long>(disk.getBlockSize()));
+    instance.addProperty("ConsumableBlocks",
+                         static_cast<unsigned long long>(disk.getTotalBlocks()));
+    instance.addProperty("NumberOfBlocks", static_cast<unsigned long long>(disk.getTotalBlocks()));
+    instance.addProperty("Primordial", true);
+    if (disk.getTotalPowerOnHours() != 0)
+        instance.addProperty("TotalPowerOnHours",
+                             static_cast<unsigned long long>(disk.getTotalPowerOnHours()));
+    return instance;
 }
 
 }  // namespace NRX

@@ -1,4 +1,5 @@
-// One physical disk as an extent of the array system.
+// One physical disk as an extent of the array system: its whole raw
+// capacity, with the disk's status read from the controller's last-seen list.
 #pragma once
 
 #include "ZKObject.h"
@@ -13,6 +14,7 @@ public:
                         TesselonPhysicalDisk *disk, TesselonController *controller);
 
     CmpiCpp::CmpiObjectPath getPath() override;
+    CmpiCpp::CmpiInstance getInstance() override;
 };
 
 }  // namespace NRX

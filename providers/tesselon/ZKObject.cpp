@@ -91,6 +91,20 @@ std::string ZKDiskObject::indexBoxBay() const
     return std::to_string(_controllerIndex) + "-" + boxBay();
 }
 
+TesselonPhysicalDisk ZKDiskObject::lastSeenDisk(std::string const &notFound,
+                                                bool bySerialOnly) const
+{
+    std::vector<TesselonPhysicalDisk> disks = _controller->getLastAllPhysicalDisks();
+    int const at = bySerialOnly ? findPhysicalDiskInVector(_serialNumber, 0, 0, disks)
+                                : findPhysicalDiskInVector(_serialNumber, _enclosureBoxNumber,
+                                                           _bay, disks);
+    if (at < 0) {
+        _logger.error("%s", notFound.c_str());
+        throw CmpiCpp::CmpiStatus(100, notFound);
+    }
+    return disks[static_cast<size_t>(at)];
+}
+
 ZKEnclosureObject::ZKEnclosureObject(Logger const &logger, std::string const &nameSpace,
                                      std::string const &className, int controllerIndex,
                                      TesselonEnclosure const &enclosure,
@@ -114,6 +128,13 @@ ZKLogicalObject::ZKLogicalObject(Logger const &logger, std::string const &nameSp
     : ZKControllerObject(logger, nameSpace, className, controllerIndex, controller),
       _serialNumber(disk.getSerialNumber())
 {
+}
+
+void addOneStatus(CmpiCpp::CmpiInstance &instance, unsigned short status,
+                  std::string const &text)
+{
+    instance.addProperty("OperationalStatus", CmpiCpp::CmpiData(uint16Array({status})));
+    instance.addProperty("StatusDescriptions", CmpiCpp::CmpiData(stringArray({text})));
 }
 
 void addElementSoftwareStatus(CmpiCpp::CmpiInstance &instance)

@@ -91,6 +91,12 @@ protected:
     // "<box>:<bay>" and "<controller>-<box>:<bay>".
     std::string boxBay() const;
     std::string indexBoxBay() const;
+    // The disk in the controller's last-seen list, found by the identity
+    // copies (serial number, else box and bay; by serial number alone when
+    // `bySerialOnly`); when it is gone, `notFound` is logged as an error and
+    // thrown with code 100.
+    TesselonPhysicalDisk lastSeenDisk(std::string const &notFound,
+                                      bool bySerialOnly = false) const;
 
     std::string _serialNumber;
     std::string _model;
@@ -135,6 +141,11 @@ protected:
 
     std::string _serialNumber;
 };
+
+// "OperationalStatus" {status} and "StatusDescriptions" {text}: the status
+// of a class that reports one status and its text.
+void addOneStatus(CmpiCpp::CmpiInstance &instance, unsigned short status,
+                  std::string const &text);
 
 // What an element-to-software-identity association adds after its two
 // references: the identity is current and installed, and the owner may

@@ -5,7 +5,10 @@
 //   cimhost [--class Child[:Parent[:Key,Key]]]... [--load LIB:PROVIDER:Class,Class]...
 //   (--load LIB:PROVIDER:@FILE takes the classes from FILE, one a line;
 //   blank lines and "#" lines skipped)
-//           [--canned PATH [--property Name=type:value]...]...
+//           [--canned PATH [--property Name=type:value]...]... [--log FILE]
+//   (--log appends the lines of the plug-ins' logger to FILE, one each,
+//   "LEVEL source: message", in place of syslog, from its place among the
+//   options on: put it before the --load whose lines it is to take)
 //   (--canned adds an instance that upcalls on its class are answered with;
 //   each --property that follows sets one of its properties)
 //   requests:  enum-names PATH | enum PATH | get PATH | query PATH LANGUAGE QUERY...
@@ -21,11 +24,14 @@
 //   fail-upcalls makes upcalls on CLASS, and deliveries of its indications,
 //   fail with the CMPI return code RC and the message, until RC 0)
 //   The answer of each request is written out before the next is read.
+#include "LoggerCapture.h"
 #include "cimhost.h"
 
 #include <charconv>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -241,6 +247,18 @@ int main(int argc, char **argv)
                 std::cerr << "cimhost: --property " << error << "\n";
                 return 2;
             }
+        } else if (a == "--log" && i + 1 < argc) {
+            auto file = std::make_shared<std::ofstream>(argv[++i], std::ios::app);
+            if (!*file) {
+                std::cerr << "cimhost: --log cannot open " << argv[i] << "\n";
+                return 2;
+            }
+            auto lock = std::make_shared<std::mutex>();
+            nrxlog::setSink([file, lock](nrxlog::Record const &r) {
+                std::lock_guard<std::mutex> hold(*lock);
+                *file << nrxlog::levelName(r.level) << " " << r.source << ": " << r.message
+                      << std::endl;
+            });
         } else {
             std::cerr << "cimhost: unknown option " << a << "\n";
             return 2;

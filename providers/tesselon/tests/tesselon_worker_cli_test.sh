@@ -14,18 +14,8 @@ dir=$(mktemp -d /tmp/kesta-tesselon-worker-XXXXXX)
 . "$here/cli_server.sh"
 . "$KESTA_SRC/tools/cimhost/tests/cli_lib.sh"
 
-export KESTA_ROOT=$dir/root KESTA_TIME_SCALE=10
-mkdir -p "$KESTA_ROOT"
-cp -a "$KESTA_FIXTURE_HOSTS/default/." "$KESTA_ROOT/"
-"$zksim" scenario "$here/worker.scenario"
-
-# Every class of root/qvq the plug-in serves (one file pair each).
-qvq=$(cd "$KESTA_SRC/providers/tesselon" && ls NRX_ZK*.h | sed 's/\.h$//' | sort)
-classes=NRX_AutoStartTesselon,$(echo $qvq | tr ' ' ,)
-serve --load "$plugin:NRXTesselon:$classes"
-
-autostart="root/qvq:NRX_AutoStartTesselon.ProviderName=\"NRXTesselon\""
-perform() { ask "invoke $autostart PerformWork" >/dev/null; }
+. "$here/storage_steps.sh"
+storage_serve worker
 
 # The count of instance names of every class, "<class> <count>" a line.
 counts() {
@@ -52,21 +42,6 @@ assoc() {  # path [association class]
   ask "associator-names $1" | sed -n 's#^path //[^/]*/##p' | sort
 }
 
-entries() { cat "$KESTA_ROOT/fixture/zksim/entries" 2>/dev/null || echo 0; }
-# step CONTROLLER STATEMENT...: the change, a significant event of the
-# controller, the reader's idle passes (two markers: one is enough, unless
-# the reader's own timeout came first), one PerformWork.
-step() {
-  local c=$1 n
-  shift
-  n=$(entries)
-  "$zksim" edit "controller $c" "$@"
-  "$zksim" event "$c" class 1 subclass 0 detail 0 message "configuration changed"
-  "$zksim" marker timeout
-  "$zksim" marker timeout
-  "$zksim" wait-entries $((n + 3)) 20
-  perform
-}
 # The posts made so far (a request with a status line follows the list).
 posts() {
   ask upcalls "enum-names root/qvq:NRX_ZKStorageSpecificCollection" |

@@ -14,6 +14,7 @@
 #include "QVVC_ZKStorageVolume.h"
 #include "cimhost.h"
 #include "controller_test_support.h"
+#include "instance_text.h"
 
 #include <gtest/gtest.h>
 
@@ -31,16 +32,7 @@ using controller_test::startB;
 
 std::string const ns = "root/cimv2";
 
-// A property as "type = value", or "absent".
-std::string prop(CmpiCpp::CmpiInstance const &instance, char const *name)
-{
-    for (unsigned int i = 0; i < instance.getPropertyCount(); ++i) {
-        auto p = instance.getPropertyAt(i);
-        if (p.first == CmpiCpp::CmpiName(name))
-            return CmpiCpp::CmpiData::typeToString(p.second.getType()) + " = " + p.second.str();
-    }
-    return "absent";
-}
+using instance_text::prop;
 
 class Views : public controller_test::ControllerTest {
 protected:
