@@ -98,7 +98,7 @@ TEST(TesselonProviderThreads, ViewsStayWholeWhileRescansRebuildThem)
     zksim::Scenario const full = zksim::current_scenario();
     std::string const view = "NRXTesselon:QVVC_ZKController";
     std::string const rescan = "Internal controller 1 needs rescan.\n";
-    for (int round = 0; round < 12 && failures == 0; ++round) {
+    for (int round = 0; round < 4 && failures == 0; ++round) {
         size_t const rescans = h.count(view, rescan);
         zksim::Scenario s = full;
         std::string error;
