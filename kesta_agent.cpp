@@ -14,6 +14,7 @@
 #include "kesta_snmp.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -120,15 +121,16 @@ void log_library_to_syslog()
 struct Module {
     const char *message;
     void (*init)();
+    const char *step;  // its start-up step
 };
 const Module kModules[] = {
-    {"****CALLING INIT_VQXNIC()...****\n", init_vqxNic},
-    {"*****CALLING INIT_VQXSCSI()...****\n", init_vqxScsi},
-    {"****CALLING INIT_VQXIDE()...*****\n", init_vqxIde},
-    {"****CALLING INIT_VQXFIBREARRAY()...*****\n", init_vqxFibreArray},
-    {"****CALLING INIT_VQXSTDPCITABLE()...*****\n", init_vqxStdPciTable},
-    {"****CALLING INIT_VQXHOST()...*****\n", init_vqxHost},
-    {"****CALLING INIT_VQXSEUSBPORTTABLE()...****\n", init_vqxSeUSBPortTable},
+    {"****CALLING INIT_VQXNIC()...****\n", init_vqxNic, "module vqxNic"},
+    {"*****CALLING INIT_VQXSCSI()...****\n", init_vqxScsi, "module vqxScsi"},
+    {"****CALLING INIT_VQXIDE()...*****\n", init_vqxIde, "module vqxIde"},
+    {"****CALLING INIT_VQXFIBREARRAY()...*****\n", init_vqxFibreArray, "module vqxFca"},
+    {"****CALLING INIT_VQXSTDPCITABLE()...*****\n", init_vqxStdPciTable, "module vqxSe"},
+    {"****CALLING INIT_VQXHOST()...*****\n", init_vqxHost, "module vqxHost"},
+    {"****CALLING INIT_VQXSEUSBPORTTABLE()...****\n", init_vqxSeUSBPortTable, "module vqxSe USB ports"},
 };
 const char kEntityMessage[] = "****Detected ESXi 5.1 or later.  INITIALIZING ENTITY MIB...*****\n";
 void (*const kEntityModules[])() = {init_entityPhysical, init_entityLogical};
@@ -162,7 +164,44 @@ const Step kSteps[7] = {
 };
 constexpr int kEntityStep = 6;
 
+// The start-up steps not logged yet, and when the last one ended.
+struct StartupClock {
+    using clock = std::chrono::steady_clock;
+    struct Step {
+        const char *name;
+        clock::time_point end;
+    };
+    clock::time_point first{}, last{};
+    Step pending[48];
+    std::size_t npending = 0;
+};
+StartupClock g_startup;
+
+void log_startup_step(const StartupClock::Step &s)
+{
+    using ms = std::chrono::duration<double, std::milli>;
+    DEBUGMSGTL(("kesta:startup", "%-40s %9.3f ms %10.3f ms\n", s.name, ms(s.end - g_startup.last).count(),
+                ms(s.end - g_startup.first).count()));
+    g_startup.last = s.end;
+}
+
 }  // namespace
+
+void kesta_startup_step(const char *step)
+{
+    StartupClock::Step s{step, StartupClock::clock::now()};
+    if (g_startup.first == StartupClock::clock::time_point{})
+        g_startup.first = g_startup.last = s.end;
+    if (!snmp_get_do_logging()) {
+        if (g_startup.npending < std::size(g_startup.pending))
+            g_startup.pending[g_startup.npending++] = s;
+        return;
+    }
+    for (std::size_t i = 0; i < g_startup.npending; ++i)
+        log_startup_step(g_startup.pending[i]);
+    g_startup.npending = 0;
+    log_startup_step(s);
+}
 
 void kesta_agent_begin(const kesta_agent_profile &profile)
 {
@@ -209,7 +248,10 @@ bool kesta_server_supported()
 
 void kesta_prepare_host()
 {
+    // Its version probe's listing serves the OS identity read later on.
+    kesta_keep_version_listing();
     kesta_clear_data("all");
+    kesta_startup_step("old work files cleared");
 
     kesta_running = 1;
     // No SA_RESTART: a stop ends the SNMP wait at once.
@@ -220,12 +262,16 @@ void kesta_prepare_host()
     ::sigaction(SIGINT, &sa, nullptr);
 
     init_osType();
+    kesta_startup_step("stop handler, host classified");
     if (PCIinit() < 0)
         kesta_syslog("%s PCI initialization failed. Some functionality may not exist.", kesta_agent().init_prefix);
+    kesta_startup_step("PCI device list");
     init_sw_installed_table();
+    kesta_startup_step("installed-software table");
     // "mkdir -p", without a shell.
     std::error_code ec;
     std::filesystem::create_directories(kesta::path("/etc/config/ent_mib"), ec);
+    kesta_startup_step("entity-MIB folder");
 }
 
 int family_is_supported()
@@ -290,8 +336,11 @@ int system_is_supported()
 
 void usb_init()
 {
-    if (::access(kesta::path(USBDdone).c_str(), F_OK) != 0)
+    if (::access(kesta::path(USBDdone).c_str(), F_OK) != 0) {
+        kesta_startup_step("USB marker looked for");
         ::sleep(1);
+        kesta_startup_step("wait: USB marker (1 s)");
+    }
     netsnmp_arch_usb_init();
     read_usb_log();
     ::unlink(kesta::path(USBDdone).c_str());
@@ -303,11 +352,13 @@ void init_kesta_modules()
     for (const Module &m : kModules) {
         DEBUGMSGTL((token, "%s", m.message));
         m.init();
+        kesta_startup_step(m.step);
     }
     if (isVMwareESXi_5 >= 2) {
         DEBUGMSGTL((token, "%s", kEntityMessage));
         for (auto init : kEntityModules)
             init();
+        kesta_startup_step("module entityMIB");
     }
 }
 

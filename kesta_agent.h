@@ -82,6 +82,14 @@ void kesta_stop_helpers();
 // exits with 255.
 void kesta_daemonize();
 
+// Start-up steps timed on the monotonic clock, so that the ones that cost
+// can be seen: each call ends a step and logs, at debug level under the
+// token "kesta:startup", the step's name, its own time and the time since
+// the first call. Steps that end while the library's logging is still off
+// are kept and logged by the first call made once it is on. A name that
+// starts with "wait:" is one of the fixed waits of the start-up.
+void kesta_startup_step(const char *step);
+
 // Seconds between AgentX pings, and between reopen tries while the master
 // is away.
 inline constexpr int interval2ping = 15;

@@ -59,9 +59,11 @@ void run_kesta_loop()
 int main(int argc, char *argv[])
 {
     kesta_agent_begin(kProfile);
+    kesta_startup_step("main entered");
     snmp_disable_log();
     if (!kesta_load_smbios())
         return 1;
+    kesta_startup_step("SMBIOS read");
 
     bool dont_fork = false;
     opterr = 0;
@@ -99,6 +101,7 @@ int main(int argc, char *argv[])
 
     if (!kesta_server_supported())
         return 1;
+    kesta_startup_step("options, supported-server gate");
     kesta_prepare_host();
 
     kesta_snmp_settings("qvlumo:");
@@ -112,12 +115,16 @@ int main(int argc, char *argv[])
     // Forked by the daemon itself, which the collector then watches.
     kesta_start_collector();
     snmp_log(LOG_INFO, "kesta ver %s is running...\n", KESTAVERSION);
+    kesta_startup_step("log set up, collector started");
 
     clear_mib_status_arrays();
     usb_init();
+    kesta_startup_step("USB devices");
     init_distro();
+    kesta_startup_step("OS identity");
 
     kesta_start_feeder();
+    kesta_startup_step("health-log feeder started");
 
     init_agent("kestahelper");
     // Our reconnect logic instead of the library's start-up, and the
@@ -127,10 +134,13 @@ int main(int argc, char *argv[])
     // The HELLO flags are the transport's own constant (LUMO_HELLO_FLAGS):
     // the library's integer slot 16 is its maximum send size.
     kesta_session_settings();
+    kesta_startup_step("init_agent");
     init_snmp("kestahelper");
+    kesta_startup_step("init_snmp, AgentX session open");
     init_kesta_modules();
     send_easy_trap(0, 0);
     snmp_log(LOG_INFO, "---- kesta done with initialize...\n");
+    kesta_startup_step("cold-start trap sent");
 
     run_kesta_loop();
 

@@ -1,14 +1,19 @@
 // brovad: the daemon between the local SNMP agent and the management
 // processor. Without options it runs the forward proxy, which serves the
-// agent's AgentX master socket /var/agentx/bmc; -C, -D and -E read and
-// change the reverse-mode switch kept in the processor's NVRAM.
+// agent's AgentX master socket /var/agentx/bmc; with -R (or an -E that
+// enabled it) the reverse mode, which relays notifications to the host's
+// own trap targets; -C, -D and -E read and change the reverse-mode switch
+// kept in the processor's NVRAM.
 #include "brovad_channel.h"
 #include "brovad_forward.h"
+#include "brovad_reverse.h"
 #include "brovad_start.h"
+#include "brovad_trap.h"
 
 #include "kesta_fd.h"
 
 #include <cstdlib>
+#include <syslog.h>
 #include <unistd.h>
 
 int main(int argc, char *argv[])
@@ -30,10 +35,10 @@ int main(int argc, char *argv[])
         case 'E':
             brovad_enable_command();
             announce = true;
-            reverse_mode = 1;
+            brovad_reverse_option();
             break;
         case 'R':
-            reverse_mode = 1;
+            brovad_reverse_option();
             break;
         default:
             // getopt has reported the letter; it is otherwise ignored.
@@ -43,9 +48,14 @@ int main(int argc, char *argv[])
 
     ensure_agentx_dir();
     brovad_daemonize(announce);
-    // The reverse mode (the trap relay) is not part of this daemon yet: a
-    // reverse start ends once daemonised.
-    if (reverse_mode)
-        std::exit(0);
+    if (reverse_mode) {
+        brova_rev_proxy_kesta();
+        // This process's own trap targets and host address.
+        if (host_snmp_enabled() != 1) {
+            brovalog(LOG_INFO, "ESXi Host SNMP disabled. Cannot run BROVA Reverse Proxy.\n");
+            std::exit(0);
+        }
+        brovad_reverse();
+    }
     brovad_forward();
 }

@@ -1,6 +1,7 @@
 #include "brovad_forward.h"
 
 #include "brovad_channel.h"
+#include "brovad_socket.h"
 
 #include "kesta_clock.h"
 #include "kesta_paths.h"
@@ -20,12 +21,10 @@
 
 namespace {
 
-constexpr int kBacklog = 5;
 constexpr int kHelloPolls = 3;
 constexpr double kHelloPollSeconds = 10;
 constexpr double kRelayPollSeconds = 10;
 constexpr int kForwardService = 13;
-constexpr std::size_t kClientRead = BROVA_AGENTX_MAX;
 
 enum class Greeting { hello, goodbye };
 
@@ -92,21 +91,6 @@ int wait_greeting_reply(int fd, Greeting kind)
     return 0;
 }
 
-// True when the client may use the processor: a local peer of the expected
-// owner (root, or the test's own user under a test root).
-bool peer_allowed(int fd)
-{
-    struct ucred cred {};
-    socklen_t len = sizeof cred;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
-        return false;
-    if (cred.uid == kesta::work_file_owner())
-        return true;
-    brovalog(LOG_ERR, "Refused a client of user %u on %s.\n", static_cast<unsigned>(cred.uid),
-             BROVA_FORWARD_SOCKET);
-    return false;
-}
-
 [[noreturn]] void server_failed(const char *step)
 {
     int e = errno;
@@ -117,42 +101,11 @@ bool peer_allowed(int fd)
 
 int listen_forward_socket()
 {
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const char *step = "socket";
+    int fd = listen_agentx_socket(BROVA_FORWARD_SOCKET, &step);
     if (fd < 0)
-        server_failed("socket");
-    std::string p = kesta::path(BROVA_FORWARD_SOCKET);
-    struct sockaddr_un sa {};
-    sa.sun_family = AF_UNIX;
-    if (p.size() >= sizeof sa.sun_path) {
-        errno = ENAMETOOLONG;
-        server_failed("bind");
-    }
-    std::memcpy(sa.sun_path, p.c_str(), p.size() + 1);
-    ::unlink(p.c_str());
-    socklen_t len = static_cast<socklen_t>(p.size() + 2);
-    if (::bind(fd, reinterpret_cast<struct sockaddr *>(&sa), len) != 0)
-        server_failed("bind");
-    if (::listen(fd, kBacklog) != 0)
-        server_failed("listen");
+        server_failed(step);
     return fd;
-}
-
-// The peer is gone once nothing is left to read: a hang-up, or the end of
-// a client's stream (one that only shut its side down says so with input,
-// not with a hang-up). What a client wrote just before it closed, its
-// Close, still goes through first.
-bool peer_gone(const struct pollfd &p)
-{
-    if (p.revents & POLLNVAL)
-        return true;
-    bool hangup = p.revents & (POLLHUP | POLLERR);
-    if (!hangup && !(p.revents & POLLIN))
-        return false;
-    char c;
-    ssize_t n = ::recv(p.fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
-    if (n >= 0)
-        return n == 0;
-    return hangup;  // the device itself is no socket: its hang-up counts
 }
 
 [[noreturn]] void end_connection(int client, bool goodbye)
@@ -280,18 +233,12 @@ int proxy_bmc(int bmc, int sock)
 int proxy_socket(int sock, int bmc)
 {
     uint8_t buf[BROVA_PACKET_MAX] = {};
-    ssize_t n = ::recv(sock, buf, kClientRead, 0);
+    ssize_t n = read_client(sock, buf, " proxy_socket socket recv() error.  Return -1.\n", "received %d bytes . . .\n",
+                            "proxy_socket: after recv \n");
     if (n == 0)
         return 1;
-    if (n < 0) {
-        debuglog(" proxy_socket socket recv() error.  Return -1.\n");
+    if (n < 0)
         return -1;
-    }
-    debuglog("received %d bytes . . .\n", static_cast<int>(n));
-    if (debug_agentx) {
-        debuglog("proxy_socket: after recv \n");
-        dump_agentx(buf, static_cast<std::size_t>(n));
-    }
     if (bmc_send(bmc, buf, static_cast<int>(n)) < 0) {
         debuglog(" proxy_socket bmc_send() error.  Return -1.\n");
         return -1;
@@ -316,7 +263,7 @@ void brovad_forward()
                 continue;
             server_failed("accept");
         }
-        if (!peer_allowed(client)) {
+        if (!peer_allowed(client, BROVA_FORWARD_SOCKET)) {
             ::close(client);
             continue;
         }

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <syslog.h>
 #include <unistd.h>
@@ -47,16 +48,6 @@ void require_supported()
         not_supported();
 }
 
-// Creates a flag file (opened for append and closed), never through a link
-// or into another user's file.
-void create_flag_file(const char *fixed)
-{
-    if (kesta::append_work_file(fixed, ""))
-        debuglog("Successful creating [%s].\n", fixed);
-    else
-        debuglog("Failed to create [%s].\n", fixed);
-}
-
 bool exists(const std::string &p)
 {
     struct stat st {};
@@ -64,6 +55,29 @@ bool exists(const std::string &p)
 }
 
 }  // namespace
+
+void brovad_create_file(const char *fixed)
+{
+    if (kesta::append_work_file(fixed, ""))
+        debuglog("Successful creating [%s].\n", fixed);
+    else
+        debuglog("Failed to create [%s].\n", fixed);
+}
+
+void brovad_reverse_option()
+{
+    kesta::remove_file(stop_brova_rev);
+    // The host's IPv4 interfaces, for the traps' agent address; a failing
+    // command shows later as a missing address.
+    kesta::CommandOptions o;
+    o.discard_stderr = true;
+    kesta::CommandResult r = kesta::run_command({"/sbin/localcli", "network", "ip", "interface", "ipv4", "get"}, o);
+    char fixed[256];
+    std::snprintf(fixed, sizeof fixed, "%s/%s", kKestaDir, "ipv4.txt");
+    (void)kesta::write_work_file(fixed, r.out);
+    reverse_mode = 1;
+    ::prctl(PR_SET_NAME, "brovad_rev", 0, 0, 0);
+}
 
 void brovad_paths_init()
 {
@@ -112,7 +126,7 @@ void brovad_disable_command()
     int flag = getRevModeConfig();
     if (brova_rev_running()) {
         std::puts("Stopping BROVA Reverse Proxy Service...");
-        create_flag_file(stop_brova_rev);
+        brovad_create_file(stop_brova_rev);
     } else {
         std::puts("BROVA Reverse Proxy Service is Not Running.");
     }

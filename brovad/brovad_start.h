@@ -26,6 +26,15 @@ int brova_rev_running();
 [[noreturn]] void brovad_disable_command();
 void brovad_enable_command();
 
+// Creates the flag file `fixed` (opened for append and closed), never
+// through a link or into another user's file.
+void brovad_create_file(const char *fixed);
+
+// -R: removes the stop file, writes the host's IPv4 listing to
+// /opt/kesta/ipv4.txt, sets reverse_mode and names the process
+// "brovad_rev" (inherited by every later process of the run).
+void brovad_reverse_option();
+
 // Makes /var/agentx (mode 0700), or the missing target of a link there.
 void ensure_agentx_dir();
 

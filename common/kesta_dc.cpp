@@ -103,6 +103,30 @@ std::string ESXi60U02;
 
 kesta_dc_producers g_producers;
 
+// The host's version listing does not change while it runs, and a process
+// that starts asks for it twice within moments: the version probe, then the
+// OS identity's listing. Asked to (kesta_keep_version_listing), the next
+// probe keeps what it read for the next listing of the process, which takes
+// it instead of running the command again; a failed (empty) listing is not
+// kept.
+bool g_keep_version_listing = false;
+std::string g_version_listing;
+
+std::string version_listing_for_probe()
+{
+    std::string out = command_output({"localcli", "system", "version", "get"});
+    if (g_keep_version_listing)
+        g_version_listing = out;
+    g_keep_version_listing = false;
+    return out;
+}
+
+std::string version_listing()
+{
+    std::string out = std::move(g_version_listing);
+    g_version_listing.clear();
+    return !out.empty() ? out : command_output({"localcli", "system", "version", "get"});
+}
 
 void build_probe_paths()
 {
@@ -355,12 +379,17 @@ void kesta_dc_set_producers(const kesta_dc_producers &p)
     g_producers = p;
 }
 
+void kesta_keep_version_listing()
+{
+    g_keep_version_listing = true;
+}
+
 void get_esxi60_update_version()
 {
     ESXi60U0WA = 0;
     if (ESXi60U0.empty())
         build_probe_paths();
-    std::string out = command_output({"localcli", "system", "version", "get"});
+    std::string out = version_listing_for_probe();
     if (!kesta::write_work_file(ESXi60U0, lines_containing(out, "Version:"))) {
         kesta_syslog("kesta: Failed to open file %s.\n", ESXi60U0.c_str());
         return;
@@ -392,7 +421,7 @@ void get_esxi60_update_version()
 
 void get_hdist_data()
 {
-    std::string out = command_output({"localcli", "system", "version", "get"});
+    std::string out = version_listing();
     out += command_output({"uname", "-a"});
     write_or_log(hostDistroFile, out);
     finish(HDISTdone);
@@ -630,6 +659,7 @@ int kesta_dc_tick(std::time_t now)
 
 void kesta_get_data()
 {
+    kesta_keep_version_listing();
     get_esxi60_update_version();
     get_hdist_data();
     get_usb_dev();

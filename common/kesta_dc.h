@@ -107,6 +107,11 @@ void kesta_clear_data(const char *module_str);
 void kesta_dc_remove_files();
 
 void get_esxi60_update_version();
+// The next version probe of this process keeps the version listing it
+// reads for the next OS-version listing (get_hdist_data), which takes it
+// instead of running the command a second time: for a start-up, which asks
+// for both within moments.
+void kesta_keep_version_listing();
 
 // One producer per source.
 void get_hdist_data();

@@ -12,7 +12,9 @@
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -130,11 +132,32 @@ int slot_type_for(int slot, bool map_gave_slot, const std::vector<kesta::pci::Sl
     return 0;
 }
 
-std::string lspci_product(int bus, int dev, int fn)
+std::string read_file(const std::string &p, bool *ok);
+
+// What the names of one list build are read from, each read once for the
+// whole build however many functions ask: the name databases' folders and
+// files, and the output of lspci.
+class NameSources {
+public:
+    NameSources() = default;
+    NameSources(const NameSources &) = delete;
+    NameSources &operator=(const NameSources &) = delete;
+
+    // The text of a file; null when it cannot be opened.
+    const std::string *file(const std::string &path);
+    // The files of a fragment folder in reverse alphabetical order.
+    const std::vector<std::string> &fragments(const char *dir);
+    const kesta::CommandResult &lspci();
+
+private:
+    std::map<std::string, std::optional<std::string>> files_;
+    std::map<std::string, std::vector<std::string>> folders_;
+    std::optional<kesta::CommandResult> lspci_;
+};
+
+std::string lspci_product(NameSources &sources, int bus, int dev, int fn)
 {
-    kesta::CommandOptions opts;
-    opts.timeout_ms = 20000;
-    kesta::CommandResult r = kesta::run_command({"lspci"}, opts);
+    const kesta::CommandResult &r = sources.lspci();
     if (r.status < 0)
         return "Unknown";
     char key[32];
@@ -150,9 +173,27 @@ std::string lspci_product(int bus, int dev, int fn)
     return {};  // no line: unchanged (empty here)
 }
 
-// Fragment files of one directory in reverse alphabetical order.
-std::vector<std::string> fragment_files(const char *dir)
+// Looks up vendor and product in the text of one pci.ids-format file, the
+// way kesta::pci::pci_ids_lookup does in the file.
+bool ids_lookup(std::string_view text, int ven, int dev, int sv, int sd, std::string *vendor,
+                std::string *product, bool *sub_matched);
+
+const std::string *NameSources::file(const std::string &path)
 {
+    auto it = files_.find(path);
+    if (it == files_.end()) {
+        bool ok = false;
+        std::string text = read_file(path, &ok);
+        it = files_.emplace(path, ok ? std::optional<std::string>(std::move(text)) : std::nullopt).first;
+    }
+    return it->second ? &*it->second : nullptr;
+}
+
+const std::vector<std::string> &NameSources::fragments(const char *dir)
+{
+    auto it = folders_.find(dir);
+    if (it != folders_.end())
+        return it->second;
     std::vector<std::string> names;
     std::string real = kesta::path(dir);
     if (DIR *d = ::opendir(real.c_str())) {
@@ -164,21 +205,40 @@ std::vector<std::string> fragment_files(const char *dir)
         ::closedir(d);
     }
     std::sort(names.rbegin(), names.rend());
-    return names;
+    return folders_.emplace(dir, std::move(names)).first->second;
+}
+
+const kesta::CommandResult &NameSources::lspci()
+{
+    if (!lspci_) {
+        kesta::CommandOptions opts;
+        opts.timeout_ms = 20000;
+        lspci_ = kesta::run_command({"lspci"}, opts);
+    }
+    return *lspci_;
+}
+
+bool lookup(NameSources &sources, const std::string &file, int ven, int dev, int sv, int sd,
+            std::string *vendor, std::string *product, bool *sub_matched)
+{
+    if (sub_matched)
+        *sub_matched = false;
+    const std::string *text = sources.file(file);
+    return text != nullptr && ids_lookup(*text, ven, dev, sv, sd, vendor, product, sub_matched);
 }
 
 // Database lookup; true when the databases answered.
-bool database_lookup(int ven, int dev, int sv, int sd, std::string *vendor, std::string *product)
+bool database_lookup(NameSources &sources, int ven, int dev, int sv, int sd, std::string *vendor,
+                     std::string *product)
 {
-    using kesta::pci::pci_ids_lookup;
     vendor->clear();
     product->clear();
     if ((sv == 0x1590 || sv == 0x103C) && sd == 0x3381) {
         std::string file = kesta::path(join_dir(kKestaDir, kMpPciIdsName));
         std::string n1, n2, v1, v2;
         bool sub = false;
-        pci_ids_lookup(file, ven, dev, -1, -1, &v1, &n1, nullptr);
-        pci_ids_lookup(file, ven, dev, sv, sd, &v2, &n2, &sub);
+        lookup(sources, file, ven, dev, -1, -1, &v1, &n1, nullptr);
+        lookup(sources, file, ven, dev, sv, sd, &v2, &n2, &sub);
         *vendor = !v2.empty() ? v2 : v1;
         if (!sub)
             return false;
@@ -186,9 +246,9 @@ bool database_lookup(int ven, int dev, int sv, int sd, std::string *vendor, std:
         return true;
     }
     for (const char *dir : kFragmentDirs) {
-        for (const std::string &file : fragment_files(dir)) {
+        for (const std::string &file : sources.fragments(dir)) {
             std::string v, p;
-            if (!pci_ids_lookup(file, ven, dev, sv, sd, &v, &p, nullptr) || v.empty())
+            if (!lookup(sources, file, ven, dev, sv, sd, &v, &p, nullptr) || v.empty())
                 continue;
             const char *prefix = ven == 0x103C ? "QV" : ven == 0x1590 ? "QVE" : nullptr;
             if (prefix != nullptr && p.find("QV") == std::string::npos)
@@ -198,9 +258,10 @@ bool database_lookup(int ven, int dev, int sv, int sd, std::string *vendor, std:
             return true;
         }
     }
-    return kesta::pci::pci_ids_lookup(kesta::path(kVmwarePciIds), ven, dev, sv, sd, vendor,
-                                      product, nullptr);
+    return lookup(sources, kesta::path(kVmwarePciIds), ven, dev, sv, sd, vendor, product, nullptr);
 }
+
+void fill_names_from(NameSources &sources, PCIDevice &d, const std::string &record_device_name);
 
 struct Lock {
     Lock() { pthread_mutex_lock(&pciLibMutex); }
@@ -262,14 +323,38 @@ std::vector<PCI_SLOT_MAP> build_slot_map(const std::vector<SlotRecord> &records)
 bool pci_ids_lookup(const std::string &file, int ven, int dev, int sv, int sd,
                     std::string *vendor, std::string *product, bool *sub_matched)
 {
-    if (sub_matched)
-        *sub_matched = false;
-    std::ifstream in(file);
-    if (!in)
-        return false;
+    NameSources sources;
+    return lookup(sources, file, ven, dev, sv, sd, vendor, product, sub_matched);
+}
+
+void fill_names(PCIDevice &d, const std::string &record_device_name)
+{
+    NameSources sources;
+    fill_names_from(sources, d, record_device_name);
+}
+
+}  // namespace kesta::pci
+
+namespace {
+
+bool ids_lookup(std::string_view text, int ven, int dev, int sv, int sd, std::string *vendor,
+                std::string *product, bool *sub_matched)
+{
+    // Lines as getline gives them: without their '\n', none after a last
+    // line end.
+    std::size_t pos = 0;
+    auto next_line = [&](std::string &line) {
+        if (pos >= text.size())
+            return false;
+        std::size_t nl = text.find('\n', pos);
+        std::size_t end = nl == std::string_view::npos ? text.size() : nl;
+        line.assign(text.substr(pos, end - pos));
+        pos = nl == std::string_view::npos ? text.size() : nl + 1;
+        return true;
+    };
     std::string line;
     bool vendor_found = false;
-    while (std::getline(in, line)) {
+    while (next_line(line)) {
         if (line.empty() || line[0] == ' ' || line[0] == '\t')
             continue;
         unsigned id = 0;
@@ -291,7 +376,7 @@ bool pci_ids_lookup(const std::string &file, int ven, int dev, int sv, int sd,
                   static_cast<unsigned>(sd & 0xFFFF));
     bool device_matched = false;
     bool in_device_block = false;  // subsystem lines count only under device `dev`
-    while (std::getline(in, line)) {
+    while (next_line(line)) {
         if (!line.empty() && line[0] == '#')
             continue;
         if (line.empty() || (line[0] != ' ' && line[0] != '\t'))
@@ -319,7 +404,7 @@ bool pci_ids_lookup(const std::string &file, int ven, int dev, int sv, int sd,
     return device_matched;
 }
 
-void fill_names(PCIDevice &d, const std::string &record_device_name)
+void fill_names_from(NameSources &sources, PCIDevice &d, const std::string &record_device_name)
 {
     if (d.vendorID == 0x103C && d.deviceID == 0x193F) {
         copy_text(d.productName, record_device_name);
@@ -334,9 +419,9 @@ void fill_names(PCIDevice &d, const std::string &record_device_name)
         sv = sd = -1;
 
     std::string vendor, product;
-    if (!database_lookup(d.vendorID, d.deviceID, sv, sd, &vendor, &product)) {
+    if (!database_lookup(sources, d.vendorID, d.deviceID, sv, sd, &vendor, &product)) {
         if (d.vendorID == 0x1590 || d.vendorID == 0x8086)
-            product = lspci_product(d.busNum, d.deviceNum, d.functionNum);
+            product = lspci_product(sources, d.busNum, d.deviceNum, d.functionNum);
         else
             product = "Unknown";
     }
@@ -353,7 +438,7 @@ void fill_names(PCIDevice &d, const std::string &record_device_name)
     if (d.subClassCode == 0x04 && maker_sub) {
         uint32_t board = static_cast<uint32_t>(d.subsystemVendorID & 0xFFFF) |
                          (static_cast<uint32_t>(d.subsystemID & 0xFFFF) << 16);
-        for (const FCA_HBA_LIST &f : fca_product_table())
+        for (const FCA_HBA_LIST &f : kesta::pci::fca_product_table())
             if (f.ulBoardId == board) {
                 copy_text(d.productName, f.szHbaQVModel);
                 break;
@@ -363,10 +448,15 @@ void fill_names(PCIDevice &d, const std::string &record_device_name)
         copy_text(d.productName, record_device_name);
 }
 
+}  // namespace
+
+namespace kesta::pci {
+
 std::vector<PCIDevice> parse_pci_list(std::string_view text, const std::vector<PCI_SLOT_MAP> &map,
                                       const std::vector<SlotRecord> &records)
 {
     const std::vector<std::string> lines = split_lines(text);
+    NameSources sources;
     std::size_t capacity = 0;
     for (const std::string &l : lines) {
         if (!has_text(l, "Device Class:"))
@@ -433,7 +523,7 @@ std::vector<PCIDevice> parse_pci_list(std::string_view text, const std::vector<P
 
         d.status = 16;
         std::snprintf(d.revisionStr, sizeof d.revisionStr, "%02x", d.revisionID & 0xFF);
-        fill_names(d, devname);
+        fill_names_from(sources, d, devname);
 
         int slot = 0;
         for (const PCI_SLOT_MAP &m : map)

@@ -74,9 +74,11 @@ int main(int argc, char *argv[])
     // Descriptors left open by whoever started us, down to standard error.
     kesta::close_inherited_descriptors();
     kesta_agent_begin(kProfile);
+    kesta_startup_step("main entered");
     snmp_disable_log();
     if (!kesta_load_smbios())
         return 1;
+    kesta_startup_step("SMBIOS read");
 
     bool foreground = false;
     int c;
@@ -105,6 +107,7 @@ int main(int argc, char *argv[])
 
     if (!kesta_server_supported())
         return 1;
+    kesta_startup_step("options, supported-server gate");
     kesta_prepare_host();
 
     brovaipv4File = "ipv4.txt";
@@ -115,11 +118,15 @@ int main(int argc, char *argv[])
     // Forked by the daemon itself, which the collector then watches.
     kesta_start_collector();
     snmp_log(LOG_INFO, "kestad ver %s is running...\n", KESTAVERSION);
+    kesta_startup_step("log set up, collector started");
 
     clear_mib_status_arrays();
     usb_init();
+    kesta_startup_step("USB devices");
     init_distro();
+    kesta_startup_step("OS identity");
     kesta_start_feeder();
+    kesta_startup_step("health-log feeder started");
 
     kesta_version_sysoid[12] = 25;
     init_agent("kestad");
@@ -133,12 +140,15 @@ int main(int argc, char *argv[])
     agentx.notify_copy = brova_rev_copy;
     kesta_agentx_configure(agentx);
     kesta_session_settings();
+    kesta_startup_step("init_agent");
     init_snmp("kestad");
+    kesta_startup_step("init_snmp, AgentX session open");
     init_kesta_modules();
     // The reverse link comes up in the loop's first pass: the cold start is
     // never copied.
     send_easy_trap(0, 0);
     snmp_log(LOG_INFO, "---- kestad done with initialize...\n");
+    kesta_startup_step("cold-start trap sent");
 
     run_kesta_loop();
 

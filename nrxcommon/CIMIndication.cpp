@@ -1,5 +1,6 @@
 #include "CIMIndication.h"
 
+#include "AlertSender.h"
 #include "BladeMRA.h"
 #include "ComputerSystemMRA.h"
 #include "NRXUtil.h"
@@ -137,14 +138,9 @@ void QVAlertIndication::addProperties(CmpiCpp::CmpiInstance &instance)
     if (!networkAddresses.empty())
         instance.addProperty("NetworkAddresses", strings(networkAddresses));
     if (temperatureVariablesSet) {
-        instance.addProperty("VariableNames",
-                             strings({"UpperThresholdCritical", "UpperThresholdFatal"}));
-        CmpiCpp::CmpiArray types = CmpiCpp::makeCmpiArray(broker(), 2, CMPI_uint16);
-        types.setElementAt(0, static_cast<unsigned short>(9));
-        types.setElementAt(1, static_cast<unsigned short>(9));
-        instance.addProperty("VariableTypes", types);
-        instance.addProperty("VariableValues", strings({shortest(upperThresholdCritical),
-                                                        shortest(upperThresholdFatal)}));
+        addIndicationVariables(instance,
+                               {{"UpperThresholdCritical", 9, shortest(upperThresholdCritical)},
+                                {"UpperThresholdFatal", 9, shortest(upperThresholdFatal)}});
     }
     if (!hwLogicalLocation.empty())
         instance.addProperty("HWLogicalLocation", strings({hwLogicalLocation}));

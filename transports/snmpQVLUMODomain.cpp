@@ -31,14 +31,17 @@ netsnmp_tdomain lumoDomain;
 // 100 microseconds, for a few seconds at most, then fails as any error.
 ssize_t write_packet(int fd, const void *pkt, std::size_t len)
 {
+    ssize_t n = kesta::channel_write(fd, pkt, len);
+    if (n >= 0 || errno != EBUSY)
+        return n;
     auto deadline = std::chrono::steady_clock::now() + kBusyRetryFor;
     while (true) {
-        ssize_t n = kesta::channel_write(fd, pkt, len);
+        ::usleep(100);
+        n = kesta::channel_write(fd, pkt, len);
         if (n >= 0 || errno != EBUSY)
             return n;
         if (std::chrono::steady_clock::now() >= deadline)
             return -1;  // errno stays EBUSY
-        ::usleep(100);
     }
 }
 
@@ -213,7 +216,10 @@ int netsnmp_lumo_send(netsnmp_transport *t, const void *buf, int size, void **, 
     netsnmp_lumo_data_s *d = lumo_data(t);
     if (t == nullptr || t->sock < 0 || d == nullptr || size < 0)
         return -1;
-    pkt_0094 p{};
+    // Only the header and the payload go out: the rest of the packet's
+    // buffer is never written, so it is not cleared either.
+    pkt_0094 p;
+    p.rsvd_or_errcode = 0;
     std::memcpy(p.agentx, buf, static_cast<std::size_t>(size));
     p.agentx_len = static_cast<uint32_t>(size);
     d->to_lumo_seq = 0;
@@ -241,7 +247,9 @@ int netsnmp_lumo_recv(netsnmp_transport *t, void *buf, int size, void **, int *)
     netsnmp_lumo_data_s *d = lumo_data(t);
     if (t == nullptr || t->sock < 0 || d == nullptr)
         return -1;
-    unsigned char pkt[kesta::kChannelReadSize] = {};
+    // Nothing past the bytes read is looked at, so the buffer is not
+    // cleared first.
+    unsigned char pkt[kesta::kChannelReadSize];
     ssize_t n = kesta::channel_read(t->sock, pkt);
     if (n <= 0) {
         if (errno == EAGAIN) {

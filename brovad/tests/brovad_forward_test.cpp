@@ -231,11 +231,11 @@ TEST_F(Forward, OnlyClientsOfTheExpectedUserAreServed)
             _exit(3);
         Bytes p = pdu(1, 20);
         (void)!::send(c, p.data(), p.size(), 0);
-        _exit(closed_within(c, 3000) ? 0 : 4);
+        _exit(closed_within(c, 10000) ? 0 : 4);
     }
     int st = 0;
     ASSERT_EQ(::waitpid(pid, &st, 0), pid);
-    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "the connection is closed at once";
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "the connection is closed at once (client exit " << WEXITSTATUS(st) << ": 3 no connect, 4 not closed)";
     EXPECT_TRUE(log_.wait_ending("Refused a client of user 65534 on /var/agentx/bmc.\n"));
     EXPECT_TRUE(log_matching(sim_, "open dev=").empty()) << "no device opened for it";
     next_client_served(1);

@@ -245,17 +245,20 @@ private:
     std::vector<std::string> lines_;
 };
 
-// The brovad daemon started without options under the subreaper tool, so
-// that stopping it stops every process it forked. Its clock runs `scale`
-// times faster.
+// The brovad daemon started (without options unless given) under the
+// subreaper tool, so that stopping it stops every process it forked. Its
+// clock runs `scale` times faster. It is up once `socket` (a host path) is
+// there.
 class BrovadDaemon {
 public:
-    explicit BrovadDaemon(const kesta::testing::FixtureHost &host, const char *scale = "25")
-        : socket_(host.at("/var/agentx/bmc"))
+    explicit BrovadDaemon(const kesta::testing::FixtureHost &host, const char *scale = "25",
+                          const std::vector<std::string> &options = {}, const char *socket = "/var/agentx/bmc")
+        : socket_(host.at(socket))
     {
         std::filesystem::create_directories(host.at("/var"));
         std::string bin = std::string(KESTA_BINARY_DIR) + "/bin/";
         std::vector<std::string> args = {bin + "subreaper", bin + "brovad"};
+        args.insert(args.end(), options.begin(), options.end());
         std::vector<char *> argv;
         for (auto &a : args)
             argv.push_back(a.data());
@@ -287,6 +290,18 @@ public:
     BrovadDaemon &operator=(const BrovadDaemon &) = delete;
 
     bool listening() const { return std::filesystem::exists(socket_); }
+    // True when every process of the daemon has ended within `ms`.
+    bool ended_within(int ms)
+    {
+        for (int waited = 0; waited < ms && pid_ > 0; waited += 10) {
+            int st;
+            if (::waitpid(pid_, &st, WNOHANG) == pid_)
+                pid_ = -1;
+            else
+                pause_ms(10);
+        }
+        return pid_ <= 0;
+    }
     int connect() const { return connect_stream(socket_); }
     const std::string &socket_path() const { return socket_; }
 

@@ -4,7 +4,9 @@
 #include "kesta_seqpacket.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -15,11 +17,37 @@
 namespace kesta {
 namespace {
 
-bool is_socket(int fd)
+// What each descriptor opened here is, the simulator's socket or the
+// driver's device, so that a packet's read or write does not ask the
+// kernel again every time: marked at open, cleared at close. A descriptor
+// opened elsewhere (a test's socket pair) is looked at on each call. A mark
+// left stale by a descriptor closed without channel_close and reused shows
+// as a read or write that fails with ENOTSOCK or ENOTTY, which looks again.
+enum Kind : std::uint8_t { kind_unknown, kind_device, kind_socket };
+constexpr int kMarkedFds = 1024;
+std::atomic<std::uint8_t> g_kind[kMarkedFds];
+
+Kind look_at(int fd)
 {
     struct stat st {};
-    return ::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
+    if (::fstat(fd, &st) != 0)
+        return kind_unknown;
+    return S_ISSOCK(st.st_mode) ? kind_socket : kind_device;
 }
+
+void mark(int fd, Kind k)
+{
+    if (fd >= 0 && fd < kMarkedFds)
+        g_kind[fd].store(k, std::memory_order_relaxed);
+}
+
+Kind kind_of(int fd)
+{
+    Kind k = fd < kMarkedFds ? static_cast<Kind>(g_kind[fd].load(std::memory_order_relaxed)) : kind_unknown;
+    return k != kind_unknown ? k : look_at(fd);
+}
+
+bool is_socket(int fd) { return kind_of(fd) == kind_socket; }
 
 // A stand-in device whose peer has gone reads and writes as a driver does
 // when the processor resets.
@@ -59,9 +87,14 @@ int channel_open(int n)
     }
     std::string p = path(channel_device_path(n));
     struct stat st {};
-    if (::stat(p.c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
-        return open_socket_device(p);
-    return ::open(p.c_str(), O_RDWR | O_EXCL | O_CLOEXEC);
+    if (::stat(p.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
+        int fd = open_socket_device(p);
+        mark(fd, kind_socket);
+        return fd;
+    }
+    int fd = ::open(p.c_str(), O_RDWR | O_EXCL | O_CLOEXEC);
+    mark(fd, kind_device);
+    return fd;
 }
 
 ssize_t channel_write(int fd, const void *packet, std::size_t len)
@@ -72,6 +105,10 @@ ssize_t channel_write(int fd, const void *packet, std::size_t len)
     }
     if (is_socket(fd)) {
         ssize_t n = ::send(fd, packet, len, MSG_NOSIGNAL);
+        if (n < 0 && errno == ENOTSOCK && look_at(fd) != kind_socket) {
+            mark(fd, kind_unknown);
+            return ::write(fd, packet, len);
+        }
         if (n < 0)
             errno = socket_errno(errno);
         return n;
@@ -85,8 +122,13 @@ ssize_t channel_read(int fd, void *buf)
         errno = EBADF;
         return -1;
     }
-    if (is_socket(fd)) {
+    Kind k = kind_of(fd);
+    if (k == kind_socket) {
         ssize_t n = ::recv(fd, buf, kChannelReadSize, MSG_DONTWAIT);
+        if (n < 0 && errno == ENOTSOCK && look_at(fd) != kind_socket) {
+            mark(fd, kind_unknown);
+            return ::ioctl(fd, kChannelReadRequest, buf);
+        }
         if (n == 0) {  // the peer closed: the device is gone
             errno = ENODEV;
             return -1;
@@ -98,7 +140,12 @@ ssize_t channel_read(int fd, void *buf)
         }
         return n;
     }
-    return ::ioctl(fd, kChannelReadRequest, buf);
+    int rc = ::ioctl(fd, kChannelReadRequest, buf);
+    if (rc < 0 && errno == ENOTTY && k == kind_device && look_at(fd) == kind_socket) {
+        mark(fd, kind_unknown);
+        return channel_read(fd, buf);
+    }
+    return rc;
 }
 
 int channel_close(int fd)
@@ -107,6 +154,7 @@ int channel_close(int fd)
         errno = EBADF;
         return -1;
     }
+    mark(fd, kind_unknown);
     return ::close(fd);
 }
 

@@ -2,6 +2,7 @@
 
 #include "kesta_paths.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -245,7 +246,12 @@ CommandResult run_command(const std::vector<std::string> &argv, const CommandOpt
         }
     }
 
+    // The end of a bounded command is looked for often at first and then
+    // every 2 ms: most commands (and a child that has just closed its
+    // output) are done within a fraction of that, and are then seen at
+    // once rather than after a whole pause.
     int wstatus = 0;
+    useconds_t pause_us = 50;
     while (true) {
         if (res.timed_out) {
             ::kill(-pid, SIGKILL);
@@ -267,8 +273,10 @@ CommandResult run_command(const std::vector<std::string> &argv, const CommandOpt
             res.timed_out = true;
             continue;
         }
-        if (bounded)
-            ::usleep(2000);
+        if (bounded) {
+            ::usleep(pause_us);
+            pause_us = std::min<useconds_t>(pause_us * 2, 2000);
+        }
     }
     return res;
 }

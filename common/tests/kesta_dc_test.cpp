@@ -358,6 +358,42 @@ TEST_F(CollectorTest, UsbLogCopiesOnlyATrustedPlainDeviceName)
     EXPECT_FALSE(host.exists(USBdone)) << "no device file: no marker";
 }
 
+// A start-up asks for the version listing twice within moments: when asked
+// to, the probe's listing serves the next OS-version listing once, and only
+// a listing that came back is kept.
+TEST_F(CollectorTest, VersionProbeListingServesTheNextDistroListingWhenAsked)
+{
+    const std::string first = "VersionGet:\n   Product: VMware ESXi\n   Version: 6.5.0\n";
+    const std::string second = "VersionGet:\n   Product: VMware ESXi\n   Version: 6.7.0\n";
+    auto listed = [&](const std::string &listing) {
+        return host.read(hostDistroFile).rfind(listing, 0) == 0;
+    };
+
+    host.answer("localcli", "system_version_get", first);
+    kesta_keep_version_listing();
+    get_esxi60_update_version();
+    host.answer("localcli", "system_version_get", second);
+    get_hdist_data();
+    EXPECT_TRUE(listed(first)) << host.read(hostDistroFile);
+    get_hdist_data();  // kept for one listing only
+    EXPECT_TRUE(listed(second)) << host.read(hostDistroFile);
+
+    // Not asked: the probe keeps nothing.
+    host.answer("localcli", "system_version_get", first);
+    get_esxi60_update_version();
+    host.answer("localcli", "system_version_get", second);
+    get_hdist_data();
+    EXPECT_TRUE(listed(second)) << host.read(hostDistroFile);
+
+    // A failed listing is not kept: the next one runs the command.
+    host.answer("localcli", "system_version_get", "", 1);
+    kesta_keep_version_listing();
+    get_esxi60_update_version();
+    host.answer("localcli", "system_version_get", first);
+    get_hdist_data();
+    EXPECT_TRUE(listed(first)) << host.read(hostDistroFile);
+}
+
 TEST_F(CollectorTest, Esxi60Update0ProbeAndItsEffects)
 {
     struct Case {

@@ -124,6 +124,27 @@ TEST_F(PciList, KeptListIsNotRebuilt)
     EXPECT_STREQ(net[0].productName, "NetXtreme BCM5720 Gigabit Ethernet PCIe");
 }
 
+// The name sources are read once for a whole list, however many functions
+// need them: two Intel functions no database knows take their names from
+// one run of lspci.
+TEST_F(PciList, OneListRunsLspciOnceForAllFunctionsItNames)
+{
+    std::filesystem::remove(host.at("/bin/lspci"));  // the fixture's link to its answers
+    host.write("/bin/lspci", "#!/bin/sh\necho run >> \"$KESTA_ROOT/lspci.calls\"\n"
+                             "echo '0000:000:29.0 Serial bus controller: First Unknown'\n"
+                             "echo '0000:000:31.2 Mass storage controller: Second Unknown'\n");
+    std::filesystem::permissions(host.at("/bin/lspci"), std::filesystem::perms::owner_all);
+    host.write("/opt/kesta/pcilist.txt", record({0, 29, 0, 0x8086, 0x7777, 0, 0, 0x0c03}) +
+                                             record({0, 31, 2, 0x8086, 0x7778, 0, 0, 0x0106}));
+    PCIinit();
+    PCIDevice a{}, b{};
+    ASSERT_EQ(getPCIDevice(0, 29, 0, &a), 0);
+    ASSERT_EQ(getPCIDevice(0, 31, 2, &b), 0);
+    EXPECT_STREQ(a.productName, "Serial bus controller: First Unknown");
+    EXPECT_STREQ(b.productName, "Mass storage controller: Second Unknown");
+    EXPECT_EQ(host.read("/lspci.calls"), "run\n");
+}
+
 TEST_F(PciList, MissingOrGarbledListingGivesAnEmptyList)
 {
     const char *listings[] = {"", "garbage\n\n\x01\x02", "   Device Class: 0x0200\n",

@@ -5,6 +5,7 @@
 #include "PerfmonDecorator.h"
 #include "cimhost.h"
 #include "fixture_host.h"
+#include "ip_endpoints.h"
 
 #include <gtest/gtest.h>
 
@@ -102,22 +103,8 @@ TEST_F(Indications, ConditionalPropertiesAndOutsideData)
 
 TEST_F(Indications, NetworkAddressesComeFromTheEndpoints)
 {
-    CmpiCpp::CmpiBroker b(server.broker());
-    struct Endpoint {
-        unsigned short kind;
-        char const *v4, *v6;
-    } endpoints[] = {{4096, "10.0.0.5", ""}, {4097, "", "fe80::1"}, {1, "1.1.1.1", ""}};
-    int n = 0;
-    for (auto const &e : endpoints) {
-        CmpiCpp::CmpiObjectPath path =
-            CmpiCpp::makeCmpiObjectPath(b, "root/qvq", "QV_IPProtocolEndpoint");
-        path.addKey("Name", std::to_string(n++));
-        CmpiCpp::CmpiInstance inst = CmpiCpp::makeCmpiInstance(b, path);
-        inst.addProperty("ProtocolIFType", e.kind);
-        inst.addProperty("IPv4Address", e.v4);
-        inst.addProperty("IPv6Address", e.v6);
-        server.addCannedInstance(inst.toCMPI());
-    }
+    kesta::testing::addIpEndpoints(
+        server, {{4096, "10.0.0.5", ""}, {4097, "", "fe80::1"}, {1, "1.1.1.1", ""}});
     CMPIContext *ctx = server.newContext();
     NRX::QVAlertIndication alert(logger, "NRX_TestAlert", "root/qvq", 3);
     alert.setNetworkIPAddress(CmpiCpp::CmpiContext(ctx));
@@ -212,17 +199,8 @@ TEST_F(Indications, EnclosureManagerCommandLine)
 // the BMC that cannot be opened.
 TEST_F(Indications, EnclosureManagerLineInOptionOrder)
 {
-    CmpiCpp::CmpiBroker b(server.broker());
-    int n = 0;
-    for (char const *address : {"a", "b", "c"}) {
-        CmpiCpp::CmpiObjectPath path =
-            CmpiCpp::makeCmpiObjectPath(b, "root/qvq", "QV_IPProtocolEndpoint");
-        path.addKey("Name", std::to_string(n++));
-        CmpiCpp::CmpiInstance inst = CmpiCpp::makeCmpiInstance(b, path);
-        inst.addProperty("ProtocolIFType", static_cast<unsigned short>(4096));
-        inst.addProperty("IPv4Address", address);
-        server.addCannedInstance(inst.toCMPI());
-    }
+    kesta::testing::addIpEndpoints(
+        server, {{4096, "a", nullptr}, {4096, "b", nullptr}, {4096, "c", nullptr}});
     CMPIContext *ctx = server.newContext();
     NRX::QVAlertIndication alert(logger, "NRX_A", "root/qvq", 6);
     alert.setProviderName("QV Cooling");
@@ -258,14 +236,7 @@ TEST_F(Indications, EnclosureManagerLineInOptionOrder)
 // becomes "_", so a "--" inside cannot start an option of its own.
 TEST_F(Indications, EnclosureManagerValuesCannotAddOptions)
 {
-    CmpiCpp::CmpiBroker b(server.broker());
-    CmpiCpp::CmpiObjectPath path =
-        CmpiCpp::makeCmpiObjectPath(b, "root/qvq", "QV_IPProtocolEndpoint");
-    path.addKey("Name", "0");
-    CmpiCpp::CmpiInstance inst = CmpiCpp::makeCmpiInstance(b, path);
-    inst.addProperty("ProtocolIFType", static_cast<unsigned short>(4096));
-    inst.addProperty("IPv4Address", "10.0.0.5 --SNAM n");
-    server.addCannedInstance(inst.toCMPI());
+    kesta::testing::addIpEndpoints(server, {{4096, "10.0.0.5 --SNAM n", nullptr}});
     CMPIContext *ctx = server.newContext();
 
     kracli_standin::Settings s;

@@ -1,7 +1,6 @@
 #include "BaseServerIndicationSender.h"
 
 #include "CIMIndication.h"
-#include "MPMRA.h"
 #include "NRXUtil.h"
 #include "varbind.h"
 
@@ -14,8 +13,8 @@ time_t hypervisorBootTime = 0;
 namespace {
 
 std::string const indicationClassName = "NRX_BaseServerIndication";
-std::string const systemClassName = "NRX_ComputerSystem";
 std::string const testTrapText = "QV Test Trap";
+unsigned int const oidElements = 4;
 
 // The events mirrored as traps, with the trap's number and flags.
 struct TrapOfEvent {
@@ -29,8 +28,6 @@ constexpr TrapOfEvent trapTable[] = {
 };
 constexpr std::int32_t testTrap = 11003;
 
-constexpr std::uint32_t sysNameOid[] = {1, 3, 6, 1, 2, 1, 1, 5};
-constexpr std::uint32_t trapFlagsOid[] = {1, 3, 6, 1, 4, 1, 232, 11, 2, 11, 1};
 constexpr std::uint32_t genericDataOid[] = {1, 3, 6, 1, 4, 1, 232, 11, 2, 8, 1, 0};
 
 TrapOfEvent const *trapOf(int eventId)
@@ -43,32 +40,13 @@ TrapOfEvent const *trapOf(int eventId)
 
 CmpiCpp::CmpiBroker broker() { return CmpiCpp::CmpiBroker(NRXUtil::getBroker()); }
 
-// Element 2i and 2i+1 of a POST variable array, for each code i.
-template <class Element>
-CmpiCpp::CmpiArray postArray(size_t codes, CMPIType type, Element element)
-{
-    CmpiCpp::CmpiArray array =
-        CmpiCpp::makeCmpiArray(broker(), static_cast<unsigned int>(2 * codes), type);
-    for (size_t i = 0; i < codes; ++i) {
-        array.setElementAt(static_cast<unsigned int>(2 * i), element(i, 0));
-        array.setElementAt(static_cast<unsigned int>(2 * i + 1), element(i, 1));
-    }
-    return array;
-}
-
 }  // namespace
 
 BaseServerIndicationSender::BaseServerIndicationSender(Logger &logger,
                                                        std::string const &nameSpace)
-    : _nameSpace(nameSpace), _logger(logger)
+    : _core(logger, nameSpace, indicationClassName, "Creating BaseServer Indication DB")
 {
-    _logger.appendLogSource(":" + indicationClassName);
-    _logger.info("cxtor");
-    _logger.info("Creating BaseServer Indication DB");
-    _alertTable = std::make_unique<IndicationDB>(_logger, indicationClassName);
 }
-
-BaseServerIndicationSender::~BaseServerIndicationSender() { _logger.info("dxtor"); }
 
 void BaseServerIndicationSender::sendBaseServerIndication(
     int eventId, std::string const &alertingElement,
@@ -76,55 +54,31 @@ void BaseServerIndicationSender::sendBaseServerIndication(
     std::vector<std::string> const &postErrorMessages, CmpiCpp::CmpiContext const &ctx)
 {
     IndDBRec row;
-    if (_alertTable->getRecord(eventId, row) != 0) {
-        _logger.info("No DB record for EventID: %d", eventId);
+    auto indication = _core.start(static_cast<unsigned int>(eventId), row, indicationClassName,
+                                  "Send base server indication: ");
+    if (!indication)
         return;
-    }
-    _logger.info("Send base server indication: %d", eventId);
 
-    QVAlertIndication indication(_logger, indicationClassName, _nameSpace,
-                                 row.getPerceivedSeverity());
-    std::string description = row.getDescription();
     std::string summary = row.getSummary();
     if (eventId >= 100 && eventId <= 103)
-        summary += std::to_string(indication.getId());
+        summary += std::to_string(indication->getId());
+    indication->setAlertingManagedElement(alertingElement);
+    indication->setAlertingElementFormat(2);
+    _core.describe(*indication, row, summary);
+    indication->setNetworkIPAddress(ctx);
 
-    indication.setDescription(description);
-    indication.setAlertingManagedElement(alertingElement);
-    indication.setAlertingElementFormat(2);
-    indication.setEventID(row.getEventIdText());
-    indication.setAlertType(row.getAlertType());
-    indication.setProviderName(row.getProviderName());
-    indication.setRecommendedActions(row.getRecommendedActions());
-    indication.setSystemCreationClassName(systemClassName);
-    indication.setSummary(summary);
-    indication.setEventCategory(static_cast<int>(row.getEventCategory()));
-    indication.setProbableCause(row.getProbableCause());
-    indication.setProbableCauseDescription(row.getProbableCauseDescription());
-    indication.setNetworkIPAddress(ctx);
-
-    CmpiCpp::CmpiInstance instance = indication.getInstance();
+    CmpiCpp::CmpiInstance instance = indication->getInstance();
 
     if (eventId == 202 && !postErrorCodes.empty()) {
-        size_t n = postErrorCodes.size();
-        instance.addProperty("VariableNames",
-                             postArray(n, CMPI_string, [](size_t, int half) {
-                                 return CmpiCpp::CmpiData(half ? "POST Error String"
-                                                               : "POST Error Code");
-                             }));
-        instance.addProperty("VariableTypes",
-                             postArray(n, CMPI_uint16, [](size_t, int half) {
-                                 return CmpiCpp::CmpiData(
-                                     static_cast<unsigned short>(half ? 1 : 3));
-                             }));
         // A code the data library gave no text for gets an empty one.
-        instance.addProperty(
-            "VariableValues", postArray(n, CMPI_string, [&](size_t i, int half) {
-                if (!half)
-                    return CmpiCpp::CmpiData(std::to_string(postErrorCodes[i]));
-                return CmpiCpp::CmpiData(i < postErrorMessages.size() ? postErrorMessages[i]
-                                                                      : std::string());
-            }));
+        std::vector<IndicationVariable> variables;
+        for (size_t i = 0; i < postErrorCodes.size(); ++i) {
+            variables.push_back({"POST Error Code", 3, std::to_string(postErrorCodes[i])});
+            variables.push_back({"POST Error String", 1,
+                                 i < postErrorMessages.size() ? postErrorMessages[i]
+                                                              : std::string()});
+        }
+        addIndicationVariables(instance, variables);
     }
 
     if (eventId == 4)
@@ -134,47 +88,35 @@ void BaseServerIndicationSender::sendBaseServerIndication(
 
     TrapOfEvent const *trap = trapOf(eventId);
     std::vector<varbind> records;
-    CmpiCpp::CmpiArray oids = CmpiCpp::makeCmpiArray(broker(), 4, CMPI_string);
     if (trap) {
         std::string const host = NRXUtil::getHostName();
         instance.addProperty("TrapID", CmpiCpp::CmpiData(trap->trapId));
         instance.addProperty("sysName", CmpiCpp::CmpiData(host));
-        records.push_back(textVarbind(sysNameOid, host));
+        records.push_back(sysNameRecord(host));
         instance.addProperty("vqxHoTrapFlags", CmpiCpp::CmpiData(trap->flags));
-        records.push_back(integerVarbind(trapFlagsOid, trap->flags));
+        records.push_back(trapFlagsRecord(trap->flags));
         if (trap->trapId == testTrap) {
             instance.addProperty("vqxHoGenericData", CmpiCpp::CmpiData(testTrapText));
             records.push_back(textVarbind(genericDataOid, testTrapText));
         }
-        oids.setElementAt(0, CmpiCpp::CmpiData("1.3.6.1.4.1.232.0." +
-                                               std::to_string(trap->trapId)));
-        for (unsigned int i = 1; i < 4; ++i)
+        CmpiCpp::CmpiArray oids = CmpiCpp::makeCmpiArray(broker(), oidElements, CMPI_string);
+        oids.setElementAt(0, CmpiCpp::CmpiData(
+                                 trapOidText(static_cast<unsigned int>(trap->trapId))));
+        for (unsigned int i = 1; i < oidElements; ++i)
             oids.setElementAt(i, CmpiCpp::CmpiData(""));
+        instance.addProperty("IndicationOIDs", oids);
     } else {
-        oids.setElementAt(0, CmpiCpp::CmpiData("-1"));
+        addNoTrapOids(instance, oidElements);
     }
-    instance.addProperty("IndicationOIDs", oids);
 
-    _logger.info("Sending indication %d", eventId);
-    _logger.info("mp_event_gen return value = %d", indication.mp_event_gen());
+    _core.logger.info("Sending indication %d", eventId);
+    _core.logger.info("mp_event_gen return value = %d", indication->mp_event_gen());
 
     // The management processor hears of the event before the CIM server.
-    if (trap) {
-        MPMRASMIF mp(_logger);
-        unsigned int const number = static_cast<unsigned int>(trap->trapId);
-        _logger.info("calling sentSnmpTrapPassThrough pass the trap %d to Lumo", trap->trapId);
-        if (mp.sentSnmpTrapPassThrough(number, records) == 0)
-            _logger.info("Sent snmp trap to Lumo %d", trap->trapId);
-        else
-            _logger.info("Failed sending snmp trap to Lumo %d", trap->trapId);
-    }
+    if (trap)
+        passTrapThrough(_core.logger, static_cast<unsigned int>(trap->trapId), records);
 
-    try {
-        CmpiCpp::CmpiMBService(NRXUtil::getBroker(), _logger)
-            .deliverIndication(ctx, _nameSpace, instance);
-    } catch (CmpiCpp::CmpiStatus const &s) {
-        _logger.error("indication send failure: %s", s.str().c_str());
-    }
+    _core.deliver(ctx, instance);
 }
 
 }  // namespace NRX

@@ -5,12 +5,11 @@
 // A sender lives for one worker run or one cleanup, on one thread.
 #pragma once
 
+#include "AlertSender.h"
 #include "CmpiCpp.h"
-#include "IndicationDB.h"
 #include "Logger.h"
 
 #include <ctime>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,7 +22,7 @@ extern time_t hypervisorBootTime;
 class BaseServerIndicationSender {
 public:
     BaseServerIndicationSender(Logger &logger, std::string const &nameSpace);
-    ~BaseServerIndicationSender();
+    ~BaseServerIndicationSender() = default;
     BaseServerIndicationSender(BaseServerIndicationSender const &) = delete;
     BaseServerIndicationSender &operator=(BaseServerIndicationSender const &) = delete;
 
@@ -35,9 +34,7 @@ public:
                                   CmpiCpp::CmpiContext const &ctx);
 
 private:
-    std::string _nameSpace;
-    Logger _logger;
-    std::unique_ptr<IndicationDB> _alertTable;
+    AlertSenderCore _core;
 };
 
 }  // namespace NRX

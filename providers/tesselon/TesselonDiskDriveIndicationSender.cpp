@@ -74,7 +74,7 @@ void TesselonDiskDriveIndicationSender::sendIndication(
     auto indication = core_.start(eventId, row, indicationClassName, "Send Tesselon indication: ");
     if (!indication)
         return;
-    core_.describe(*indication, row, row.getSummary(), alertingElementPath);
+    tesselon::describe(core_, *indication, row, row.getSummary(), alertingElementPath);
     indication->setHWFirmwareVersion(
         tesselon::prefixed("Tesselon Physical Drive:", firmwareVersion));
     indication->setHWLogicalLocation(location);
@@ -90,7 +90,7 @@ void TesselonDiskDriveIndicationSender::sendIndication(
     core_.logger.info("set variable properties: Description: %s Drive Interface: %d",
                       failureDescription.c_str(), static_cast<int>(interfaceType));
     if (!failureDescription.empty())
-        tesselon::addIndicationVariables(
+        addIndicationVariables(
             instance, {{"FailureDescription", 1, failureDescription},
                        {"DriveInterface", 4, std::to_string(interfaceType)},
                        {"LastFailureDescription", 1, lastFailureReasonText}});
@@ -102,7 +102,7 @@ void TesselonDiskDriveIndicationSender::sendIndication(
     core_.logger.info("Tesselon Disk Drive populating SNMP trap info");
     std::optional<DiskTrap> chosen = diskTrapOf(eventId, reportedStatus);
     if (!chosen) {
-        tesselon::addNoTrapOids(instance, oidElements);
+        addNoTrapOids(instance, oidElements);
         core_.deliver(ctx, instance);
         return;
     }

@@ -28,7 +28,7 @@ public:
                         std::string const &alertingElementPath, CmpiCpp::CmpiContext const &ctx);
 
 private:
-    tesselon::SenderCore core_;
+    AlertSenderCore core_;
 };
 
 }  // namespace NRX

@@ -96,14 +96,14 @@ void TesselonStorageVolumeIndicationSender::sendIndication(
         core_.start(eventId, row, indicationClassName, "Send Tesselon Storage Volume indication: ");
     if (!indication)
         return;
-    core_.describe(*indication, row, row.getSummary(), alertingElementPath);
+    tesselon::describe(core_, *indication, row, row.getSummary(), alertingElementPath);
     indication->setNetworkIPAddress(ctx);
     indication->setHWLogicalLocation(location);
     CmpiCpp::CmpiInstance instance = indication->getInstance();
 
     core_.logger.info("set variable names: %s", failureDescription.c_str());
     if (!failureDescription.empty())
-        tesselon::addIndicationVariables(instance, {{"FailureDescription", 1, failureDescription}});
+        addIndicationVariables(instance, {{"FailureDescription", 1, failureDescription}});
     if (!currentStatus.empty())
         instance.addProperty("DeviceOperationalStatus", statusArray(currentStatus));
     if (!previousStatus.empty())

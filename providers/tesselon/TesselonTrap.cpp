@@ -1,6 +1,6 @@
 #include "TesselonTrap.h"
 
-#include "MPMRA.h"
+#include "AlertSender.h"
 #include "NRXUtil.h"
 
 #include <span>
@@ -8,9 +8,6 @@
 namespace NRX::tesselon {
 
 namespace {
-
-constexpr std::uint32_t trapFlagsOid[] = {1, 3, 6, 1, 4, 1, 232, 11, 2, 11, 1};
-constexpr std::uint32_t sysNameOid[] = {1, 3, 6, 1, 2, 1, 1, 5};
 
 std::span<std::uint32_t const> components(std::initializer_list<std::uint32_t> oid)
 {
@@ -25,20 +22,14 @@ std::string oidText(varbind const &record)
     return text;
 }
 
-CmpiCpp::CmpiArray stringArray(unsigned int elements)
-{
-    return CmpiCpp::makeCmpiArray(CmpiCpp::CmpiBroker(NRXUtil::getBroker()), elements,
-                                  CMPI_string);
-}
-
 }  // namespace
 
 TesselonTrap::TesselonTrap(unsigned int number, std::int32_t flags)
     : number_(number), flags_(flags)
 {
     std::string const host = NRXUtil::getHostName();
-    variables_.push_back({nullptr, CmpiCpp::CmpiData(flags), integerVarbind(trapFlagsOid, flags)});
-    variables_.push_back({"sysName", CmpiCpp::CmpiData(host), textVarbind(sysNameOid, host)});
+    variables_.push_back({nullptr, CmpiCpp::CmpiData(flags), trapFlagsRecord(flags)});
+    variables_.push_back({"sysName", CmpiCpp::CmpiData(host), sysNameRecord(host)});
 }
 
 TesselonTrap &TesselonTrap::integer(char const *property, std::initializer_list<std::uint32_t> oid,
@@ -73,10 +64,11 @@ void TesselonTrap::addTo(CmpiCpp::CmpiInstance &instance, unsigned int elements)
         if (v.property)
             instance.addProperty(v.property, v.value);
 
-    CmpiCpp::CmpiArray oids = stringArray(elements);
+    CmpiCpp::CmpiArray oids =
+        CmpiCpp::makeCmpiArray(CmpiCpp::CmpiBroker(NRXUtil::getBroker()), elements, CMPI_string);
     for (unsigned int k = 0; k < elements; ++k) {
         if (k == 0)
-            oids.setElementAt(k, CmpiCpp::CmpiData("1.3.6.1.4.1.232.0." + std::to_string(number_)));
+            oids.setElementAt(k, CmpiCpp::CmpiData(trapOidText(number_)));
         else if (k <= 2)
             oids.setElementAt(k, CmpiCpp::CmpiData(""));
         else if (k <= variables_.size())
@@ -93,20 +85,7 @@ void TesselonTrap::passThrough(Logger &logger) const
     records.reserve(variables_.size());
     for (Variable const &v : variables_)
         records.push_back(v.record);
-    int const number = static_cast<int>(number_);
-    MPMRASMIF mp(logger);
-    logger.info("calling sentSnmpTrapPassThrough pass the trap %d to Lumo", number);
-    if (mp.sentSnmpTrapPassThrough(number_, records) == 0)
-        logger.info("Sent snmp trap to Lumo %d", number);
-    else
-        logger.info("Failed sending snmp trap to Lumo %d", number);
-}
-
-void addNoTrapOids(CmpiCpp::CmpiInstance &instance, unsigned int elements)
-{
-    CmpiCpp::CmpiArray oids = stringArray(elements);
-    oids.setElementAt(0, CmpiCpp::CmpiData("-1"));
-    instance.addProperty("IndicationOIDs", oids);
+    passTrapThrough(logger, number_, records);
 }
 
 void trapStep(CmpiCpp::CmpiInstance &instance, std::optional<TesselonTrap> const &trap,

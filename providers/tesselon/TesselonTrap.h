@@ -55,10 +55,6 @@ private:
     std::vector<Variable> variables_;
 };
 
-// "IndicationOIDs" of an alert without a trap: "-1" first, the other
-// `elements` - 1 elements unset.
-void addNoTrapOids(CmpiCpp::CmpiInstance &instance, unsigned int elements);
-
 // The trap step of an alert: the trap added to the instance and passed
 // through, or without one the "IndicationOIDs" of no trap.
 void trapStep(CmpiCpp::CmpiInstance &instance, std::optional<TesselonTrap> const &trap,

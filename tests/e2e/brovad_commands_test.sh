@@ -104,14 +104,31 @@ T
 ctl busy off
 expect_eq "$(flag)" "ok 01" "the flag while the devices were busy"
 
-# The flag set: -E goes on to start the reverse proxy; its first process
-# says so.
+# The flag set: -E goes on to start the reverse mode; its first process
+# says so, and -C then reports it running. (A host has /var.)
 set_flag 00
+mkdir -p "$KESTA_ROOT/var"
 run 0 -E <<'T'
 BROVA Reverse Mode is Enabled.
 Starting BROVA Reverse Proxy Service...
 T
 expect_eq "$(flag)" "ok 01" "the flag after -E"
+for _ in $(seq 100); do [ -e "$MARKER" ] && break; sleep 0.1; done
+mapfile -t rev < <(e2e_procs_named brovad_rev)
+E2E_PIDS+=("${rev[@]}")
+expect_eq "${#rev[@]}" 2 "reverse-mode processes after -E"
+run 1 -C <<'T'
+BROVA Reverse Mode is Enabled.
+BROVA Reverse Proxy Service is running.
+T
+
+# -D ends both, the listener waiting for the agent included.
+run 0 -D <<'T'
+Stopping BROVA Reverse Proxy Service...
+Disabling BROVA Reverse Mode...
+T
+for _ in $(seq 30); do [ -z "$(e2e_procs_named brovad_rev)" ] && break; sleep 0.1; done
+expect_eq "$(e2e_procs_named brovad_rev)" "" "reverse-mode processes after -D"
 
 # Another server (an existing listing is trusted as it is, an empty one
 # too): the three commands refuse.

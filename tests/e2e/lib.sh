@@ -145,8 +145,11 @@ rocommunity public 127.0.0.1
 trap2sink 127.0.0.1:$E2E_TRAP_PORT public
 ${E2E_SNMPD_CONF:-}
 CONF
+  # SNMPv1 traps (only brovad's reverse mode sends them) on one line each:
+  # their header fields, then the bindings, tab-separated.
   cat > "$E2E_DIR/snmptrapd.conf" <<CONF
 disableAuthorization yes
+format1 V1TRAP agent=%a enterprise=%N generic=%w specific=%q uptime=%T %P\t%v\n
 CONF
   e2e_spawn snmptrapd -f -Lf "$E2E_TRAPS" -C -c "$E2E_DIR/snmptrapd.conf" -On \
     -p "$E2E_DIR/snmptrapd.pid" "udp:127.0.0.1:$E2E_TRAP_PORT"
@@ -314,7 +317,7 @@ e2e_procs_named() {  # name
     comm=
     read -r comm 2>/dev/null <"$p/comm" || continue
     [ "$comm" = "$1" ] || continue
-    grep -qxF "KESTA_ROOT=$KESTA_ROOT" <(tr '\0' '\n' <"$p/environ" 2>/dev/null) && echo "${p#/proc/}"
+    grep -qxF "KESTA_ROOT=$KESTA_ROOT" <(tr '\0' '\n' 2>/dev/null <"$p/environ") && echo "${p#/proc/}"
   done
   return 0
 }
@@ -456,6 +459,82 @@ e2e_brovad_procs() {  # the subreaper's descendants that run brovad
         if (q == top && prog[p] == b) print line[p]
       }
     }'
+}
+
+# ---------------------------------------------------------------------------
+# The reverse chain: the brovad chain (brovad's forward proxy as kestad's
+# master, through the simulated processor to snmpd) beside brovad -R, under a
+# subreaper of its own. The reverse mode's trap targets in
+# /etc/vmware/snmp.xml are $E2E_REV_TARGETS (default one target on
+# snmptrapd's port, "127.0.0.1@PORT/public"); the host's IPv4 listing is the
+# fixture's (vmk0 192.0.2.21 on its third line).
+#
+#   e2e_reverse_begin [kestad args...]  start it all; waits until the
+#                                       reverse mode is registered, its
+#                                       listener's marker is there and
+#                                       kestad's session is open
+#   e2e_snmp_xml ENABLE TARGETS         writes /etc/vmware/snmp.xml
+#   e2e_reverse_start [nowait]          brovad -R alone (its first
+#                                       process's exit status in
+#                                       $E2E_DIR/brovad_rev.status);
+#                                       waits for the registration and the
+#                                       marker unless told not to
+#   e2e_reverse_stop
+#   e2e_reverse_procs                   the reverse mode's processes
+#   e2e_v1_traps [PATTERN]              the SNMPv1 traps at snmptrapd, one a
+#                                       line (fields, then the bindings
+#                                       tab-separated)
+e2e_reverse_begin() {
+  E2E_AGENTX=$E2E_DIR/agentx.sock
+  e2e_snmp_peers
+  e2e_mpsim_start
+  e2e_snmp_xml true "${E2E_REV_TARGETS:-127.0.0.1@$E2E_TRAP_PORT/public}"
+  e2e_reverse_start
+  e2e_brovad_start
+  e2e_kestad_start "$@"
+}
+
+e2e_snmp_xml() {  # enable targets
+  mkdir -p "$KESTA_ROOT/etc/vmware"
+  cat > "$KESTA_ROOT/etc/vmware/snmp.xml" <<XML
+<?xml version="1.0" encoding="ISO-8859-1"?>
+<config>
+  <snmpSettings>
+    <enable>$1</enable>
+    <communities>public</communities>
+    <port>161</port>
+    <targets>$2</targets>
+  </snmpSettings>
+</config>
+XML
+}
+
+e2e_reverse_start() {  # [nowait]
+  mkdir -p "$KESTA_ROOT/var"
+  rm -f "$E2E_DIR/brovad_rev.status"
+  local before
+  before=$(e2e_count "$E2E_PACKETS" '^rev dev=[0-9]+ connect ')
+  KESTA_TIME_SCALE=${E2E_BROVAD_SCALE:-10} e2e_spawn "$KESTA_BIN/subreaper" \
+    --status="$E2E_DIR/brovad_rev.status" "$KESTA_BIN/brovad" -R
+  E2E_REVERSE_PID=$!
+  [ "${1:-}" = nowait ] && return 0
+  for _ in $(seq 100); do
+    [ "$(e2e_count "$E2E_PACKETS" '^rev dev=[0-9]+ connect ')" -gt "${before:-0}" ] &&
+      [ -e "$KESTA_ROOT/opt/kesta/brova_rev.text" ] && return 0
+    sleep 0.1
+  done
+  fail "brovad -R did not register or keeps no marker: $(tail -5 "$E2E_SYSLOG" 2>/dev/null)"
+}
+
+e2e_reverse_stop() {
+  kill -TERM "$E2E_REVERSE_PID" 2>/dev/null || true
+  wait "$E2E_REVERSE_PID" 2>/dev/null || true
+}
+
+e2e_reverse_procs() { E2E_BROVAD_PID=$E2E_REVERSE_PID e2e_brovad_procs; }
+
+e2e_v1_traps() {  # [pattern]
+  grep -E '^V1TRAP ' "$E2E_TRAPS" | grep -E -- "${1:-.}" || true
 }
 
 e2e_brovad_cmd() {

@@ -86,5 +86,6 @@ int main(int argc, char **argv)
     sim.add_service(mpsim::make_agentx_service(cfg));
     sim.add_service(mpsim::make_healthlog_service(cfg));
     sim.add_service(mpsim::make_ipmi_service(cfg));
+    sim.add_service(mpsim::make_reverse_service(cfg));
     return sim.run();
 }

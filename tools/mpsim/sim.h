@@ -110,5 +110,6 @@ std::unique_ptr<Service> make_netsettings_service(const Config &cfg);
 std::unique_ptr<Service> make_agentx_service(const Config &cfg);
 std::unique_ptr<Service> make_healthlog_service(const Config &cfg);
 std::unique_ptr<Service> make_ipmi_service(const Config &cfg);
+std::unique_ptr<Service> make_reverse_service(const Config &cfg);
 
 }  // namespace mpsim

@@ -20,10 +20,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "kesta_fd.h"
 #include "kesta_globals.h"
 #include "kesta_paths.h"
 #include "mibtable.h"
 #include "nic_devctl.h"
+#include "nic_driver_stats.h"
 #include "port_map_vmw.h"
 
 vsw_tbl vswTbl[VQXNIC_MAX_VSWITCHES];
@@ -34,24 +36,6 @@ namespace {
 constexpr std::size_t kMaxLine = 1023;
 constexpr std::size_t kMaxIfName = 15;  // an interface request name holds 16 bytes
 
-
-// A handle that closes itself.
-class Handle {
-public:
-    explicit Handle(int fd) : fd_(fd) {}
-    ~Handle()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Handle(const Handle &) = delete;
-    Handle &operator=(const Handle &) = delete;
-    int get() const { return fd_; }
-    bool ok() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
 
 bool valid_ifname(const char *name)
 {
@@ -303,8 +287,8 @@ int get_ethtool_info(const char *nicName, ethtool_info *info)
     if (info == nullptr)
         return 1;
     std::memset(info, 0, sizeof *info);
-    Handle h(openSocket(nicName, SOCK_DGRAM, 0));
-    if (!h.ok()) {
+    kesta::UniqueFd h(openSocket(nicName, SOCK_DGRAM, 0));
+    if (!h.valid()) {
         snmp_log(LOG_ERR, "ERROR: get_ethtool_info(): could not open socket for %s, (errno=%d)\n",
                  nicName ? nicName : "", errno);
         return 1;
@@ -405,16 +389,16 @@ int get_ethtool_info_native_common(const vqxNicIfPhysical_t *nic, ethtool_info *
 
 link_status_t get_phys_link_status(int handle, const char *nicName)
 {
-    std::unique_ptr<Handle> own;
+    kesta::UniqueFd own;
     int fd = handle;
     if (fd < 0) {
-        own = std::make_unique<Handle>(openSocket(nicName, SOCK_DGRAM, 0));
-        if (!own->ok()) {
+        own.reset(openSocket(nicName, SOCK_DGRAM, 0));
+        if (!own.valid()) {
             snmp_log(LOG_ERR, "ERROR: get_phys_link_status(): could not open socket for %s, (errno=%d)\n",
                      nicName ? nicName : "", errno);
             return link_unknown;
         }
-        fd = own->get();
+        fd = own.get();
     }
     ethtool_value v{};
     v.cmd = ETHTOOL_GLINK;
@@ -447,8 +431,8 @@ link_status_t get_phys_link_status_native_common(const vqxNicIfPhysical_t *nic)
 
 link_status_t get_logical_interface_status(const char *ifName)
 {
-    Handle h(openSocket(ifName, SOCK_RAW, 255));
-    if (!h.ok())
+    kesta::UniqueFd h(openSocket(ifName, SOCK_RAW, 255));
+    if (!h.valid())
         return link_unknown;
     ifreq ifr;
     prepare_ifreq(&ifr, ifName);
@@ -524,10 +508,6 @@ const StatName kStatNames[] = {
     {"tx_dropped", &nic_stats_t::AdapterOutDiscards, How::Sum},
 };
 
-struct FreeDeleter {
-    void operator()(void *p) const { std::free(p); }
-};
-
 }  // namespace
 
 int vmw_get_stat_values(nic_stats_t *stats)
@@ -538,8 +518,8 @@ int vmw_get_stat_values(nic_stats_t *stats)
     }
     char name[kMaxIfName + 1];
     kesta::set_text(name, std::string_view(stats->ifname, strnlen(stats->ifname, sizeof stats->ifname)));
-    Handle h(openSocket(name, SOCK_DGRAM, 0));
-    if (!h.ok()) {
+    kesta::UniqueFd h(openSocket(name, SOCK_DGRAM, 0));
+    if (!h.valid()) {
         DEBUGMSGTL(("vqxNic", "ERROR: vmw_get_stat_values(): could not open socket for %s, (errno=%d)\n", name, errno));
         return -1;
     }
@@ -548,37 +528,30 @@ int vmw_get_stat_values(nic_stats_t *stats)
         return -1;
     }
     const uint32_t n = static_cast<uint32_t>(stats->n_stats);
-    std::unique_ptr<ethtool_gstrings, FreeDeleter> strings(
-        static_cast<ethtool_gstrings *>(std::calloc(1, sizeof(ethtool_gstrings) + n * ETH_GSTRING_LEN + 1)));
-    if (!strings) {
+    DriverStatistics driver;
+    switch (driver.read([&](void *command) { return ethtool_call(h.get(), name, command); }, n,
+                        VQXNIC_MAX_DRIVER_STATS)) {
+    case DriverStatistics::Outcome::read:
+        break;
+    case DriverStatistics::Outcome::too_many:
+        DEBUGMSGTL(("vqxNic", "vmw_get_stat_values(): %s reports %u statistics, not read\n", name, driver.room()));
+        return -1;
+    case DriverStatistics::Outcome::no_memory_for_strings:
         DEBUGMSGTL(("vqxNic", "vmw_get_stat_values(): No memory available for ethtool strings!\n"));
         return -1;
-    }
-    std::unique_ptr<ethtool_stats, FreeDeleter> values(
-        static_cast<ethtool_stats *>(std::calloc(1, sizeof(ethtool_stats) + n * sizeof(uint64_t) + 1)));
-    if (!values) {
+    case DriverStatistics::Outcome::no_memory_for_stats:
         DEBUGMSGTL(("vqxNic", "vmw_get_stat_values(): No memory available for ethtool stats!\n"));
         return -1;
-    }
-    strings->cmd = ETHTOOL_GSTRINGS;
-    strings->string_set = ETH_SS_STATS;
-    strings->len = n;
-    if (ethtool_call(h.get(), name, strings.get()) != 0) {
-        int e = errno;
+    case DriverStatistics::Outcome::strings_failed:
         DEBUGMSGTL(("vqxNic", "ERROR: vmw_get_stat_values(): ETHTOOL_GSTRINGS ioctl to %s failed with errno %d %s\n",
-                    name, e, std::strerror(e)));
+                    name, driver.error(), std::strerror(driver.error())));
         return 0;
-    }
-    values->cmd = ETHTOOL_GSTATS;
-    values->n_stats = n;
-    if (ethtool_call(h.get(), name, values.get()) != 0) {
-        int e = errno;
+    case DriverStatistics::Outcome::stats_failed:
         DEBUGMSGTL(("vqxNic", "ERROR: vmw_get_stat_values(): ETHTOOL_GSTATS ioctl to %s failed with errno %d %s\n",
-                    name, e, std::strerror(e)));
+                    name, driver.error(), std::strerror(driver.error())));
         return 0;
     }
-    // Only the entries both replies vouch for are read.
-    uint32_t count = std::min({n, strings->len, values->n_stats});
+    const uint32_t count = driver.size();
     if (count != n)
         DEBUGMSGTL(("vqxNic", "vmw_get_stat_values(): %s answered %u of %u statistics\n", name, count, n));
 
@@ -586,9 +559,8 @@ int vmw_get_stat_values(nic_stats_t *stats)
     std::memcpy(out.ifname, stats->ifname, sizeof out.ifname);
     out.n_stats = stats->n_stats;
     for (uint32_t i = 0; i < count; ++i) {
-        const char *sname = reinterpret_cast<const char *>(strings->data) + i * ETH_GSTRING_LEN;
-        std::string_view sv(sname, strnlen(sname, ETH_GSTRING_LEN));
-        uint32_t v = static_cast<uint32_t>(values->data[i] & 0xFFFFFFFFu);
+        std::string_view sv = driver.name(i);
+        uint32_t v = static_cast<uint32_t>(driver.value(i) & 0xFFFFFFFFu);
         for (const StatName &s : kStatNames) {
             if (sv != s.name)
                 continue;
@@ -670,8 +642,8 @@ int get_dynamic_interface_info(const char *nicName, dynamic_interface_info_t *in
     if (info == nullptr)
         return -1;
     std::memset(info, 0, sizeof *info);
-    Handle h(openSocket(nicName, SOCK_RAW, 255));
-    if (!h.ok()) {
+    kesta::UniqueFd h(openSocket(nicName, SOCK_RAW, 255));
+    if (!h.valid()) {
         DEBUGMSGTL(("vqxNic", "get_dynamic_interface:  openSocket Failed!\n"));
         return -1;
     }

@@ -229,6 +229,44 @@ TEST_F(NicAccess, LegacyCounters)
     EXPECT_EQ(vmw_get_stat_values(nullptr), -1);
 }
 
+// The driver may have more statistics now than when its count was read,
+// and writes every one it has whatever room the request gives: the
+// buffers hold them all and only the counted ones are read.
+TEST_F(NicAccess, LegacyCountersStayInsideTheBuffers)
+{
+    const std::string grown = "sized_by_driver = 1\nstat rx_bytes = 1\nstat tx_bytes = 2\nstat rx_packets = 3\n"
+                              "stat tx_packets = 4\nstat rx_errors = 5\nstat tx_errors = 6\nstat tx_dropped = 7\n"
+                              "stat rx_discards = 8\nstat rx_fcs_errors = 9\n";
+    struct Case {
+        const char *what;
+        std::string conf;
+        int n_stats;
+        int rc;
+        uint32_t rx_bytes, tx_bytes, good_receives;
+    } cases[] = {
+        {"grown from 2 to 9", grown, 2, 0, 1, 2, 0},
+        {"the fresh count failing: the known one is used",
+         "gdrvinfo = EIO\nstat rx_bytes = 1\nstat tx_bytes = 2\nstat rx_packets = 3\n", 2, 0, 1, 2, 0},
+        {"shrunk from 9 to 1", "stat rx_bytes = 10\n", 9, 0, 10, 0, 0},
+        {"a strings reply claiming more than asked", "strings_len = 1000\nstat rx_bytes = 7\nstat tx_bytes = 8\n", 2, 0,
+         7, 8, 0},
+        {"a count beyond belief now", "sized_by_driver = 1\nn_stats = 0x40000000\nstat rx_bytes = 1\n", 1, -1, 0, 0,
+         0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        legacy("vmnic2", c.conf);
+        nic_stats_t s{};
+        std::strcpy(s.ifname, "vmnic2");
+        s.n_stats = c.n_stats;
+        ASSERT_EQ(vmw_get_stat_values(&s), c.rc);
+        EXPECT_EQ(s.AdapterInOctets, c.rx_bytes);
+        EXPECT_EQ(s.AdapterOutOctets, c.tx_bytes);
+        EXPECT_EQ(s.AdapterGoodReceives, c.good_receives);
+        EXPECT_EQ(s.n_stats, c.n_stats);
+    }
+}
+
 TEST_F(NicAccess, DynamicInfoTakesTheFirstInterfaceThatUsesTheNic)
 {
     ipTable_t ips[2]{};

@@ -24,6 +24,7 @@
 #include "ethmri_text.h"
 #include "kesta_paths.h"
 #include "nic_devctl.h"
+#include "nic_driver_stats.h"
 
 namespace {
 
@@ -468,57 +469,35 @@ int EthernetMRI::_get_eth_stats(net_if *pinfo)
     if (pinfo == nullptr)
         return 1;
     char const *name = pinfo->if_name.c_str();
-    // The driver writes as many names and values as it has now, which may
-    // be more than when n_stats was read: the buffers are sized by a fresh
-    // count, and only what both they and the replies hold is read.
-    uint32_t fresh = pinfo->n_stats;
-    ethtool_drvinfo info{};
-    info.cmd = ETHTOOL_GDRVINFO;
-    if (ethtool_request(pinfo, &info, logger) == 0) {
-        fresh = info.n_stats;
-    } else {
-        int e = errno;
-        logger.info("ERROR: ETHTOOL_GDRVINFO ioctl to %s failed with errno %d %s\n", name, e, std::strerror(e));
-    }
-    const uint32_t room = std::max(pinfo->n_stats, fresh);
-    std::unique_ptr<ethtool_gstrings, FreeDeleter> strings;
-    std::unique_ptr<ethtool_stats, FreeDeleter> values;
-    if (room <= kMaxStats) {
-        strings.reset(static_cast<ethtool_gstrings *>(
-            std::calloc(1, sizeof(ethtool_gstrings) + std::size_t{room} * ETH_GSTRING_LEN)));
-        values.reset(
-            static_cast<ethtool_stats *>(std::calloc(1, sizeof(ethtool_stats) + std::size_t{room} * sizeof(uint64_t))));
-    }
-    if (!strings || !values) {
+    DriverStatistics driver;
+    DriverStatistics::Outcome outcome = driver.read(
+        [&](void *command) { return ethtool_request(pinfo, command, logger); }, pinfo->n_stats, kMaxStats);
+    if (driver.countError() != 0)
+        logger.info("ERROR: ETHTOOL_GDRVINFO ioctl to %s failed with errno %d %s\n", name, driver.countError(),
+                    std::strerror(driver.countError()));
+    switch (outcome) {
+    case DriverStatistics::Outcome::read:
+        break;
+    case DriverStatistics::Outcome::too_many:
+    case DriverStatistics::Outcome::no_memory_for_strings:
+    case DriverStatistics::Outcome::no_memory_for_stats:
         logger.info("No memory available for ethtool strings and stats!\n");
         return 1;
+    case DriverStatistics::Outcome::strings_failed:
+        logger.info("ERROR: ETHTOOL_GSTRINGS ioctl to %s failed with errno %d %s\n", name, driver.error(),
+                    std::strerror(driver.error()));
+        return driver.result();
+    case DriverStatistics::Outcome::stats_failed:
+        logger.info("ERROR: ETHTOOL_GSTATS ioctl to %s failed with errno %d %s\n", name, driver.error(),
+                    std::strerror(driver.error()));
+        return driver.result();
     }
 
-    strings->cmd = ETHTOOL_GSTRINGS;
-    strings->string_set = ETH_SS_STATS;
-    strings->len = room;
-    int rc = ethtool_request(pinfo, strings.get(), logger);
-    if (rc != 0) {
-        int e = errno;
-        logger.info("ERROR: ETHTOOL_GSTRINGS ioctl to %s failed with errno %d %s\n", name, e, std::strerror(e));
-        return rc;
-    }
-    values->cmd = ETHTOOL_GSTATS;
-    values->n_stats = room;
-    rc = ethtool_request(pinfo, values.get(), logger);
-    if (rc != 0) {
-        int e = errno;
-        logger.info("ERROR: ETHTOOL_GSTATS ioctl to %s failed with errno %d %s\n", name, e, std::strerror(e));
-        return rc;
-    }
-
-    const uint32_t n = std::min({pinfo->n_stats, strings->len, values->n_stats, room});
-    for (uint32_t i = 0; i < n; ++i) {
-        char const *sname = reinterpret_cast<char const *>(strings->data) + std::size_t{i} * ETH_GSTRING_LEN;
-        std::string_view text(sname, strnlen(sname, ETH_GSTRING_LEN));
+    for (uint32_t i = 0; i < driver.size(); ++i) {
+        std::string_view text = driver.name(i);
         for (StatName const &s : kStatNames)
             if (text == s.name)
-                pinfo->*(s.counter) = values->data[i];
+                pinfo->*(s.counter) = driver.value(i);
     }
     return 0;
 }

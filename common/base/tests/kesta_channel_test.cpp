@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -128,6 +129,45 @@ TEST(Channel, OpenFailures)
     EXPECT_EQ(kesta::channel_read(-1, buf), -1);
     EXPECT_EQ(kesta::channel_write(-1, buf, 1), -1);
     EXPECT_EQ(kesta::channel_close(-1), -1);
+}
+
+// A descriptor closed behind the layer's back and reused for the other
+// kind is still read and written the way it is now.
+TEST(Channel, StaleDescriptorKindIsLookedAtAgain)
+{
+    kesta::testing::FixtureHost host("");
+    unsigned char buf[kesta::kChannelReadSize];
+
+    // A socket device's descriptor, closed without channel_close, comes back
+    // as /dev/null: read as a device, which refuses the read request.
+    FakeDevice dev(host, 2);
+    int fd = kesta::channel_open(2);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    int null_fd = ::open("/dev/null", O_RDWR);
+    ASSERT_EQ(null_fd, fd);
+    errno = 0;
+    EXPECT_EQ(kesta::channel_read(null_fd, buf), -1);
+    EXPECT_EQ(errno, ENOTTY);
+    EXPECT_EQ(kesta::channel_write(null_fd, "x", 1), 1);
+    ::close(null_fd);
+
+    // A device's descriptor (a plain file here), closed the same way, comes
+    // back as one end of a socket pair: read as a socket.
+    host.write(kesta::channel_device_path(4), "");
+    fd = kesta::channel_open(4);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    int sv[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, sv), 0);
+    int sock = sv[0] == fd ? sv[0] : sv[1];
+    int other = sock == sv[0] ? sv[1] : sv[0];
+    ASSERT_EQ(sock, fd);
+    ASSERT_EQ(::send(other, "ping", 4, 0), 4);
+    EXPECT_EQ(kesta::channel_read(sock, buf), 4);
+    EXPECT_EQ(std::memcmp(buf, "ping", 4), 0);
+    ::close(sv[0]);
+    ::close(sv[1]);
 }
 
 TEST(Channel, DevicePathFormat)

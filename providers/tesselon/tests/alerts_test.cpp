@@ -13,6 +13,7 @@
 #include "TesselonStorageEnclosureIndicationSender.h"
 #include "TesselonStorageEnclosureTempIndicationSender.h"
 #include "TesselonStorageVolumeIndicationSender.h"
+#include "ip_endpoints.h"
 
 #include <gtest/gtest.h>
 
@@ -769,23 +770,8 @@ TEST(TesselonAlerts, FailedTrapOrDeliveryStopsNeitherTheOtherNorTheCaller)
 TEST(TesselonAlerts, NetworkAddressesFromTheEndpointsWhenTheyAnswer)
 {
     AlertHost h;
-    CmpiCpp::CmpiBroker b(h.server.broker());
-    struct Endpoint {
-        unsigned short kind;
-        char const *v4, *v6;
-    } const endpoints[] = {
-        {4096, "192.0.2.10", ""}, {4097, "", "2001:db8::10"}, {1, "1.1.1.1", ""}};
-    int n = 0;
-    for (auto const &e : endpoints) {
-        CmpiCpp::CmpiObjectPath p =
-            CmpiCpp::makeCmpiObjectPath(b, "root/qvq", "QV_IPProtocolEndpoint");
-        p.addKey("Name", std::to_string(n++));
-        CmpiCpp::CmpiInstance inst = CmpiCpp::makeCmpiInstance(b, p);
-        inst.addProperty("ProtocolIFType", e.kind);
-        inst.addProperty("IPv4Address", e.v4);
-        inst.addProperty("IPv6Address", e.v6);
-        h.server.addCannedInstance(inst.toCMPI());
-    }
+    kesta::testing::addIpEndpoints(
+        h.server, {{4096, "192.0.2.10", ""}, {4097, "", "2001:db8::10"}, {1, "1.1.1.1", ""}});
     send(h, Case{"", Kind::Enclosure, 2});
     h.server.failUpcalls("QV_IPProtocolEndpoint", CMPI_RC_ERR_NOT_FOUND);
     send(h, Case{"", Kind::Enclosure, 2});

@@ -96,7 +96,10 @@ TEST(TesselonProviderThreads, ViewsStayWholeWhileRescansRebuildThem)
     zkbroker_standin::Item marker;
     marker.kind = zkbroker_standin::Item::Kind::Timeout;
     zksim::Scenario const full = zksim::current_scenario();
+    std::string const view = "NRXTesselon:QVVC_ZKController";
+    std::string const rescan = "Internal controller 1 needs rescan.\n";
     for (int round = 0; round < 12 && failures == 0; ++round) {
+        size_t const rescans = h.count(view, rescan);
         zksim::Scenario s = full;
         std::string error;
         if (round % 2 == 0 && !s.apply("controller A\nremove pd 1", error)) {
@@ -115,15 +118,18 @@ TEST(TesselonProviderThreads, ViewsStayWholeWhileRescansRebuildThem)
             ADD_FAILURE() << "the reader took no idle pass";
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // A worker pass takes the rescan in before the next round, however
+        // slow the passes run (bounded): rounds faster than the passes would
+        // fold several rescans into one.
+        for (int i = 0; i < 2000 && h.count(view, rescan) == rescans; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     done = true;
     for (auto &t : threads)
         t.join();
     EXPECT_EQ(failures, 0);
     EXPECT_GT(enumerations, 0);
-    EXPECT_GE(h.count("NRXTesselon:QVVC_ZKController", "Internal controller 1 needs rescan.\n"),
-              2u);
+    EXPECT_GE(h.count(view, rescan), 2u);
 
     // Settled: the last scenario has all four disks of A.
     zksim::install(full);
