@@ -165,8 +165,10 @@ ok() {
     "$(ask "enum root/qvq:NRX_ZKArraySystem")"
 }
 ok "pd 4" "set ipd.config_flags 0"
+rows=0
 while IFS='|' read -r name health status text edits; do
-  eval "step A $edits"
+  rows=$((rows + 1))
+  eval "step A $edits" </dev/null
   check "$name" "$(arrays "$health" "$status" "$text")" "$(ask "enum root/qvq:NRX_ZKArraySystem")"
   case $status in 2) want="2|$textOK" ;; 3) want="3|$textDegraded" ;; *) want="6|$textFailed" ;; esac
   check "$name: collection" "$(collection "${want%%|*}" "${want#*|}")" \
@@ -178,6 +180,7 @@ controller failed|20|6|Controller Failure|"set pws.backup_power_kind 2" "set pws
 logical drive unknown|0|0|Array status is Unknown|"ld 0" "set status.status 200"
 and a fan degraded|10|3|Storage Enclosure Non-Failure Problem|"ld 0" "set status.status 200" "box 1" "set sbp.degraded_flags 1"
 STEPS
+check "every row stepped" 4 "$rows"
 
 # "Identify" on A's array system: a uint32 Duration of 30 blinks all of A's
 # disks for 300; as uint16 it answers 17 without a blink; a refused blink 2.
