@@ -93,9 +93,7 @@ CmpiCpp::CmpiInstance NRX_ZKArrayController::getInstance()
     instance.addProperty("OtherIdentifyingInfo", stringArray({caption}));
     instance.addProperty("IdentifyingDescriptions", stringArray({"Other Vendor Specific Name"}));
     addOperationalStatus(instance, data, "Array controller");
-    instance.addProperty("EnabledDefault", static_cast<unsigned short>(2));   // Enabled
-    instance.addProperty("EnabledState", static_cast<unsigned short>(5));     // Not Applicable
-    instance.addProperty("RequestedState", static_cast<unsigned short>(12));  // Not Applicable
+    addEnabledStates(instance);
     instance.addProperty("Dedicated", uint16Array({0}));                      // Not Dedicated
 
     addEnum(instance, "RDXSupported", data, &D::getRDXSupportedType);

@@ -51,9 +51,7 @@ CmpiCpp::CmpiInstance NRX_ZKDAPort::getInstance()
     }
     instance.addProperty("HealthState", health);
     addOneStatus(instance, operational, text);
-    instance.addProperty("EnabledDefault", static_cast<unsigned short>(2));   // Enabled
-    instance.addProperty("EnabledState", static_cast<unsigned short>(5));     // Not Applicable
-    instance.addProperty("RequestedState", static_cast<unsigned short>(12));  // Not Applicable
+    addEnabledStates(instance);
     instance.addProperty("UsageRestriction", static_cast<unsigned short>(2));
     return instance;
 }

@@ -33,9 +33,7 @@ CmpiCpp::CmpiInstance NRX_ZKPortController::getInstance()
     instance.addProperty("ElementName", makeDeviceLocationCaption(data));
     instance.addProperty("DeviceID", deviceId(className));
     addOperationalStatus(instance, data, "Port controller");
-    instance.addProperty("EnabledDefault", static_cast<unsigned short>(2));   // Enabled
-    instance.addProperty("EnabledState", static_cast<unsigned short>(5));     // Not Applicable
-    instance.addProperty("RequestedState", static_cast<unsigned short>(12));  // Not Applicable
+    addEnabledStates(instance);
     instance.addProperty("ControllerType", static_cast<unsigned short>(1));   // Other
     controllerTypeEnum type{};
     if (data.getControllerType(type) == 0) {

@@ -31,9 +31,7 @@ CmpiCpp::CmpiInstance NRX_ZKSCSIProtocolController::getInstance()
     instance.addProperty("MaxUnitsControlled", 32u);
     instance.addProperty("HealthState", static_cast<unsigned short>(5));
     addOneStatus(instance, 2, "Array protocol controller is operating properly");
-    instance.addProperty("EnabledDefault", static_cast<unsigned short>(2));   // Enabled
-    instance.addProperty("EnabledState", static_cast<unsigned short>(5));     // Not Applicable
-    instance.addProperty("RequestedState", static_cast<unsigned short>(12));  // Not Applicable
+    addEnabledStates(instance);
     return instance;
 }
 

@@ -34,9 +34,7 @@ CmpiCpp::CmpiInstance NRX_ZKSCSIProtocolEndpoint::getInstance()
     instance.addProperty("Role", static_cast<unsigned short>(3));
     instance.addProperty("HealthState", static_cast<unsigned short>(5));
     addOneStatus(instance, 2, "Endpoint is operating properly");
-    instance.addProperty("EnabledDefault", static_cast<unsigned short>(2));   // Enabled
-    instance.addProperty("EnabledState", static_cast<unsigned short>(5));     // Not Applicable
-    instance.addProperty("RequestedState", static_cast<unsigned short>(12));  // Not Applicable
+    addEnabledStates(instance);
     return instance;
 }
 

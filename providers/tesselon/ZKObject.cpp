@@ -140,6 +140,13 @@ void addOneStatus(CmpiCpp::CmpiInstance &instance, unsigned short status,
     instance.addProperty("StatusDescriptions", CmpiCpp::CmpiData(stringArray({text})));
 }
 
+void addEnabledStates(CmpiCpp::CmpiInstance &instance)
+{
+    instance.addProperty("EnabledDefault", static_cast<unsigned short>(2));   // Enabled
+    instance.addProperty("EnabledState", static_cast<unsigned short>(5));     // Not Applicable
+    instance.addProperty("RequestedState", static_cast<unsigned short>(12));  // Not Applicable
+}
+
 void addOperationalStatus(CmpiCpp::CmpiInstance &instance, TesselonControllerData const &data,
                           std::string const &device)
 {

@@ -149,6 +149,10 @@ protected:
 void addOneStatus(CmpiCpp::CmpiInstance &instance, unsigned short status,
                   std::string const &text);
 
+// "EnabledDefault" 2 (Enabled), "EnabledState" 5 and "RequestedState" 12
+// (both Not Applicable): a device that cannot be switched.
+void addEnabledStates(CmpiCpp::CmpiInstance &instance);
+
 // "HealthState", then "OperationalStatus" and "StatusDescriptions" of a
 // device of the controller, from the controller's operational status: OK,
 // Degraded, Error give {2}/5, {3}/10, {6}/20 with `device` followed by
