@@ -14,6 +14,7 @@ public:
                           TesselonController *controller);
 
     CmpiCpp::CmpiObjectPath getPath() override;
+    CmpiCpp::CmpiInstance getInstance() override;
 
     // Set until the controller's first status check has run.
     bool firstStatusPending() const { return _firstStatusPending; }

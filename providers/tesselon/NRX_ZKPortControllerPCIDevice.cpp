@@ -16,6 +16,7 @@ NRX_ZKPortControllerPCIDevice::NRX_ZKPortControllerPCIDevice(
     : ManagedAssociation(logger, nameSpace, className, AssociationEnd("SystemElement", pciDevice),
                          AssociationEnd("SameElement", portController))
 {
+    _logger.info("creating association to PCI Device path %s", pciDevice.str().c_str());
 }
 
 }  // namespace NRX

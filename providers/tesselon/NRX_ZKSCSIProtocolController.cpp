@@ -21,8 +21,18 @@ NRX_ZKSCSIProtocolController::NRX_ZKSCSIProtocolController(Logger &logger,
 
 CmpiCpp::CmpiObjectPath NRX_ZKSCSIProtocolController::getPath()
 {
-    return systemDevicePath(className, "DeviceID",
-                            serialOr(className + "-" + std::to_string(_controllerIndex)));
+    return systemDevicePath(className, "DeviceID", deviceId(className));
+}
+
+CmpiCpp::CmpiInstance NRX_ZKSCSIProtocolController::getInstance()
+{
+    CmpiCpp::CmpiInstance instance = systemDeviceInstance(getPath(), className, "DeviceID");
+    instance.addProperty("ElementName", makeControllerLocationCaption(lastData()));
+    instance.addProperty("MaxUnitsControlled", 32u);
+    instance.addProperty("HealthState", static_cast<unsigned short>(5));
+    addOneStatus(instance, 2, "Array protocol controller is operating properly");
+    addEnabledStates(instance);
+    return instance;
 }
 
 }  // namespace NRX

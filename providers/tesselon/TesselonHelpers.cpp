@@ -108,6 +108,13 @@ std::string makeControllerLocationCaption(TesselonControllerData const &data)
     return makeLocationCaption(data, prefixes);
 }
 
+std::string makeDeviceLocationCaption(TesselonControllerData const &data)
+{
+    static LocationPrefixes const prefixes = {"Tesselon Unknown ", "Tesselon in ", "Tesselon ",
+                                              "Tesselon "};
+    return makeLocationCaption(data, prefixes);
+}
+
 std::string makeDiskDriveId(int controllerIndex, std::string const &serialNumber,
                             std::string const &model, int enclosureBoxNumber, int bay)
 {

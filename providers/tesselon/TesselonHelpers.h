@@ -60,6 +60,9 @@ std::string makeLocationCaption(TesselonControllerData const &data,
 // "Tesselon in Slot 3", "Tesselon External ...", ...: the readable location
 // ("Tesselon Unknown ", "Tesselon in ", "Tesselon External ", "Tesselon ").
 std::string makeControllerLocationCaption(TesselonControllerData const &data);
+// The same without an external form: type 0 reads "Tesselon " like any
+// other type but a PCI slot.
+std::string makeDeviceLocationCaption(TesselonControllerData const &data);
 
 // A disk's DeviceID: its squeezed model and serial number joined by "-", or,
 // for a disk without a serial number, "<controller>-<enclosure box>:<bay>".

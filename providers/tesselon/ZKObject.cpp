@@ -47,6 +47,23 @@ CmpiCpp::CmpiObjectPath ZKControllerObject::systemDevicePath(std::string const &
     return path;
 }
 
+std::string ZKControllerObject::deviceId(std::string const &className) const
+{
+    return serialOr(className + "-" + std::to_string(_controllerIndex));
+}
+
+CmpiCpp::CmpiInstance ZKControllerObject::systemDeviceInstance(CmpiCpp::CmpiObjectPath const &path,
+                                                               std::string const &className,
+                                                               std::string const &idName) const
+{
+    CmpiCpp::CmpiInstance instance = CmpiCpp::makeCmpiInstance(managedObjectBroker(), path);
+    instance.addProperty("CreationClassName", className);
+    instance.addProperty("SystemCreationClassName", ZKArraySystemClassName);
+    instance.addProperty("SystemName", systemName());
+    instance.addProperty(idName, deviceId(className));
+    return instance;
+}
+
 ZKArrayObject::ZKArrayObject(Logger const &logger, std::string const &nameSpace,
                              std::string const &className, int controllerIndex,
                              TesselonZCUArray const &array, TesselonController *controller)
@@ -135,6 +152,39 @@ void addOneStatus(CmpiCpp::CmpiInstance &instance, unsigned short status,
 {
     instance.addProperty("OperationalStatus", CmpiCpp::CmpiData(uint16Array({status})));
     instance.addProperty("StatusDescriptions", CmpiCpp::CmpiData(stringArray({text})));
+}
+
+void addEnabledStates(CmpiCpp::CmpiInstance &instance)
+{
+    instance.addProperty("EnabledDefault", static_cast<unsigned short>(2));   // Enabled
+    instance.addProperty("EnabledState", static_cast<unsigned short>(5));     // Not Applicable
+    instance.addProperty("RequestedState", static_cast<unsigned short>(12));  // Not Applicable
+}
+
+void addOperationalStatus(CmpiCpp::CmpiInstance &instance, TesselonControllerData const &data,
+                          std::string const &device)
+{
+    controllerOperationalStatusEnum status{};
+    unsigned short operational = 0;
+    unsigned short health = 0;
+    char const *state = " Unknown";
+    if (data.getControllerOperationalStatus(status) == 0) {
+        if (status == CONTROLLER_OPSTATUS_OK) {
+            operational = 2;
+            health = 5;
+            state = " is operating properly";
+        } else if (status == CONTROLLER_OPSTATUS_DEGRADED) {
+            operational = 3;
+            health = 10;
+            state = " Degraded";
+        } else if (status == CONTROLLER_OPSTATUS_ERROR) {
+            operational = 6;
+            health = 20;
+            state = " Failed";
+        }
+    }
+    instance.addProperty("HealthState", health);
+    addOneStatus(instance, operational, device + state);
 }
 
 void addElementSoftwareStatus(CmpiCpp::CmpiInstance &instance)

@@ -40,6 +40,14 @@ protected:
     CmpiCpp::CmpiObjectPath systemDevicePath(std::string const &className,
                                              std::string const &idName,
                                              std::string const &id) const;
+    // The serial number, or "<className>-<controller index>" when the getter
+    // fails: the last key of the controller's devices.
+    std::string deviceId(std::string const &className) const;
+    // A new instance at `path` with the four values of systemDevicePath of
+    // `className`, `idName` and deviceId, read afresh.
+    CmpiCpp::CmpiInstance systemDeviceInstance(CmpiCpp::CmpiObjectPath const &path,
+                                               std::string const &className,
+                                               std::string const &idName) const;
 
     int _controllerIndex;
     TesselonController *_controller;  // the data library's; not owned
@@ -146,6 +154,18 @@ protected:
 // of a class that reports one status and its text.
 void addOneStatus(CmpiCpp::CmpiInstance &instance, unsigned short status,
                   std::string const &text);
+
+// "EnabledDefault" 2 (Enabled), "EnabledState" 5 and "RequestedState" 12
+// (both Not Applicable): a device that cannot be switched.
+void addEnabledStates(CmpiCpp::CmpiInstance &instance);
+
+// "HealthState", then "OperationalStatus" and "StatusDescriptions" of a
+// device of the controller, from the controller's operational status: OK,
+// Degraded, Error give {2}/5, {3}/10, {6}/20 with `device` followed by
+// " is operating properly", " Degraded", " Failed"; any other status or an
+// unreadable one {0}/0 and " Unknown".
+void addOperationalStatus(CmpiCpp::CmpiInstance &instance, TesselonControllerData const &data,
+                          std::string const &device);
 
 // What an element-to-software-identity association adds after its two
 // references: the identity is current and installed, and the owner may
