@@ -5,10 +5,13 @@
 #include "NRXNames.h"
 #include "NRXPhysloc.h"
 #include "NRXUtil.h"
+#include "NRX_ZKArrayController.h"
 #include "NRX_ZKArraySystem.h"
 #include "NRX_ZKDiskDrive.h"
+#include "NRX_ZKStoragePool.h"
 #include "NRX_ZKStorageVolume.h"
 #include "TesselonHeartbeat.h"
+#include "TesselonWorkerPass.h"
 #include "TesselonNames.h"
 #include "ZKObject.h"
 
@@ -207,17 +210,7 @@ int NRXTesselonProvider::_backgroundWorker(CmpiContext const &ctx)
 {
     _logger.info("::_backgroundWorker");
     tesselon::sendHeartbeat(_logger, _indicationsEnabled, _heartbeatEnabled, ctx);
-    try {
-        {
-            AutoMutex lock(&_mutex);
-            // The change pass over the controllers runs here, under the
-            // provider mutex, once the storage classes it keeps exist.
-        }
-        _updateViewClassInstances();
-    } catch (...) {
-        _logger.info("caught exception in manageDynamic");
-        throw;
-    }
+    TesselonWorkerPass(*this, ctx).run();
     return 0;
 }
 

@@ -100,6 +100,9 @@ public:
     int unloadOK(CmpiCpp::CmpiContext const &ctx) override;
 
 private:
+    // The worker's pass reaches the collection, the mutex and the builders.
+    friend class TesselonWorkerPass;
+
     // One worker pass; always 0.
     int _backgroundWorker(CmpiCpp::CmpiContext const &ctx);
     // The result code of an extrinsic method other than "PerformWork": the

@@ -26,4 +26,17 @@ CmpiCpp::CmpiObjectPath NRX_ZKStorageRedundancySet::getPath()
     return path;
 }
 
+void NRX_ZKStorageRedundancySet::manageDynamic(bool, CmpiCpp::CmpiContext)
+{
+    std::vector<TesselonLogicalDisk> disks;
+    _controller->getLastLogicalDisks(disks);
+    int status = 4;
+    for (TesselonLogicalDisk const &disk : disks)
+        if (disk.getSerialNumber() == _serialNumber && disk.getAtLeastOneSpareAvailable())
+            status = 2;
+    if (status != _redundancyStatus)
+        _logger.info("Redundancy State change, Old: %d New: %d", _redundancyStatus, status);
+    _redundancyStatus = status;
+}
+
 }  // namespace NRX

@@ -13,6 +13,14 @@ public:
                                TesselonLogicalDisk *disk, TesselonController *controller);
 
     CmpiCpp::CmpiObjectPath getPath() override;
+
+    // The redundancy status: 2 while the logical disk has a spare
+    // available, else 4 (also when the controller no longer lists it).
+    void manageDynamic(bool sendIndications, CmpiCpp::CmpiContext ctx);
+    int getRedundancyStatus() const { return _redundancyStatus; }
+
+private:
+    int _redundancyStatus = 2;
 };
 
 }  // namespace NRX

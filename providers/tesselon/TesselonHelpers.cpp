@@ -83,21 +83,29 @@ std::string makeSystemName(TesselonControllerData const &data, int controllerInd
     return makeLocationName(data, controllerIndex);
 }
 
-std::string makeControllerLocationCaption(TesselonControllerData const &data)
+std::string makeLocationCaption(TesselonControllerData const &data,
+                                LocationPrefixes const &prefixes)
 {
     // Unlike the location name, which calls only the null record external,
     // the caption goes by the type bits alone.
-    physloc_t location;
+    physloc_t location = BMC_physloc_NULL;
     char const *prefix;
     if (!readPhysloc(data, location))
-        prefix = "Tesselon Unknown ";
+        prefix = prefixes.unknown;
     else if (locationType(location) == physlocTypePCISlot)
-        prefix = "Tesselon in ";
+        prefix = prefixes.pciSlot;
     else if (locationType(location) == physlocTypeExternal)
-        prefix = "Tesselon External ";
+        prefix = prefixes.external;
     else
-        prefix = "Tesselon ";
+        prefix = prefixes.other;
     return prefix + NRXPhysloc::physlocToHWLocation(location);
+}
+
+std::string makeControllerLocationCaption(TesselonControllerData const &data)
+{
+    static LocationPrefixes const prefixes = {"Tesselon Unknown ", "Tesselon in ",
+                                              "Tesselon External ", "Tesselon "};
+    return makeLocationCaption(data, prefixes);
 }
 
 std::string makeDiskDriveId(int controllerIndex, std::string const &serialNumber,

@@ -46,7 +46,19 @@ std::string squeezeWhitespace(std::string const &text);
 std::string makeLocationName(TesselonControllerData const &data, int controllerIndex);
 // The controller's serial number, or its location name when it has none.
 std::string makeSystemName(TesselonControllerData const &data, int controllerIndex);
-// "Tesselon in Slot 3", "Tesselon External ...", ...: the readable location.
+// The prefixes of a readable location, by the controller's location type;
+// the classes differ in what they call a type-0 location, or an unreadable one.
+struct LocationPrefixes {
+    char const *unknown;   // the location cannot be read
+    char const *pciSlot;   // type 5
+    char const *external;  // type 0
+    char const *other;     // any other type
+};
+// The prefix by location type, then the location's hardware-location text.
+std::string makeLocationCaption(TesselonControllerData const &data,
+                                LocationPrefixes const &prefixes);
+// "Tesselon in Slot 3", "Tesselon External ...", ...: the readable location
+// ("Tesselon Unknown ", "Tesselon in ", "Tesselon External ", "Tesselon ").
 std::string makeControllerLocationCaption(TesselonControllerData const &data);
 
 // A disk's DeviceID: its squeezed model and serial number joined by "-", or,

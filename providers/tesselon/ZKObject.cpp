@@ -116,6 +116,13 @@ ZKLogicalObject::ZKLogicalObject(Logger const &logger, std::string const &nameSp
 {
 }
 
+void addOneStatus(CmpiCpp::CmpiInstance &instance, unsigned short status,
+                  std::string const &text)
+{
+    instance.addProperty("OperationalStatus", CmpiCpp::CmpiData(uint16Array({status})));
+    instance.addProperty("StatusDescriptions", CmpiCpp::CmpiData(stringArray({text})));
+}
+
 void addElementSoftwareStatus(CmpiCpp::CmpiInstance &instance)
 {
     instance.addProperty("ElementSoftwareStatus", uint16Array({2, 6}));  // Current, Installed

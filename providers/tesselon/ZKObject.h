@@ -136,6 +136,11 @@ protected:
     std::string _serialNumber;
 };
 
+// "OperationalStatus" {status} and "StatusDescriptions" {text}: the status
+// of a class that reports one status and its text.
+void addOneStatus(CmpiCpp::CmpiInstance &instance, unsigned short status,
+                  std::string const &text);
+
 // What an element-to-software-identity association adds after its two
 // references: the identity is current and installed, and the owner may
 // upgrade it.

@@ -5,13 +5,17 @@
 //   cimhost [--class Child[:Parent[:Key,Key]]]... [--load LIB:PROVIDER:Class,Class]...
 //   (--load LIB:PROVIDER:@FILE takes the classes from FILE, one a line;
 //   blank lines and "#" lines skipped)
-//           [--canned PATH [--property Name=type:value]...]...
+//           [--canned PATH [--property Name=type:value]...]... [--log FILE]
+//   (--log appends the lines of the plug-ins' logger to FILE, one each,
+//   "LEVEL source: message", in place of syslog, from its place among the
+//   options on: put it before the --load whose lines it is to take)
 //   (--canned adds an instance that upcalls on its class are answered with;
 //   each --property that follows sets one of its properties)
 //   requests:  enum-names PATH | enum PATH | get PATH | query PATH LANGUAGE QUERY...
 //              associators PATH [ASSOC [RESULT]] | associator-names PATH [ASSOC [RESULT]]
 //              references PATH [RESULT] | reference-names PATH [RESULT]
 //              invoke PATH METHOD [Name=type:value]... | deliveries | upcalls
+//   (upcalls: each with its method's in-arguments below it, indented)
 //              activate-filter PATH | deactivate-filter PATH
 //              enable-indications | disable-indications | cleanup
 //              fail-upcalls CLASS RC [MESSAGE...]
@@ -20,11 +24,14 @@
 //   fail-upcalls makes upcalls on CLASS, and deliveries of its indications,
 //   fail with the CMPI return code RC and the message, until RC 0)
 //   The answer of each request is written out before the next is read.
+#include "LoggerCapture.h"
 #include "cimhost.h"
 
 #include <charconv>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -98,9 +105,14 @@ int run(cimhost::Server &server, std::string const &line)
         return 0;
     }
     if (w[0] == "upcalls") {
-        for (auto const &u : server.upcalls())
+        for (auto const &u : server.upcalls()) {
             std::cout << u.kind << " " << u.path << (u.method.empty() ? "" : " " + u.method)
                       << "\n";
+            // A method's in-arguments, one a line, indented.
+            std::istringstream args(u.args);
+            for (std::string line; std::getline(args, line);)
+                std::cout << "  " << line << "\n";
+        }
         return 0;
     }
     if (w[0] == "enable-indications" || w[0] == "disable-indications" || w[0] == "cleanup") {
@@ -235,6 +247,18 @@ int main(int argc, char **argv)
                 std::cerr << "cimhost: --property " << error << "\n";
                 return 2;
             }
+        } else if (a == "--log" && i + 1 < argc) {
+            auto file = std::make_shared<std::ofstream>(argv[++i], std::ios::app);
+            if (!*file) {
+                std::cerr << "cimhost: --log cannot open " << argv[i] << "\n";
+                return 2;
+            }
+            auto lock = std::make_shared<std::mutex>();
+            nrxlog::setSink([file, lock](nrxlog::Record const &r) {
+                std::lock_guard<std::mutex> hold(*lock);
+                *file << nrxlog::levelName(r.level) << " " << r.source << ": " << r.message
+                      << std::endl;
+            });
         } else {
             std::cerr << "cimhost: unknown option " << a << "\n";
             return 2;

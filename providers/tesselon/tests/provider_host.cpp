@@ -84,11 +84,13 @@ void ProviderHost::freshCopy()
     EXPECT_NE(handle_, nullptr) << dlerror();
 }
 
-bool ProviderHost::load(std::string const &name)
+bool ProviderHost::load(std::string const &name, std::vector<std::string> const &classes)
 {
     freshCopy();
     std::string error;
-    bool loaded = server_->load(copy_, name, servedClasses, &error);
+    std::vector<std::string> served = servedClasses;
+    served.insert(served.end(), classes.begin(), classes.end());
+    bool loaded = server_->load(copy_, name, served, &error);
     return loaded;
 }
 

@@ -44,8 +44,10 @@ public:
     kesta::testing::FixtureHost fixture{"default"};
 
     // A fresh copy of the plug-in, loaded into the server under `name`
-    // (its four factories asked); false when it serves nothing then.
-    bool load(std::string const &name = "NRXTesselon");
+    // (its four factories asked) for the views and `classes`; false when it
+    // serves nothing then.
+    bool load(std::string const &name = "NRXTesselon",
+              std::vector<std::string> const &classes = {});
     // Only the fresh copy, loaded with dlopen; nothing asked.
     void freshCopy();
     // One of the loaded copy's exported functions.

@@ -10,16 +10,7 @@ set -euo pipefail
 cimhost=$1 plugin=$2 zksim=$3
 here=$(cd "$(dirname "$0")" && pwd)
 dir=$(mktemp -d /tmp/kesta-tesselon-XXXXXX)
-pid=
-cleanup() {
-  exec 3>&- 2>/dev/null || true
-  if [ -n "$pid" ]; then
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  fi
-  rm -rf "$dir"
-}
-trap cleanup EXIT
+. "$here/cli_server.sh"
 . "$KESTA_SRC/tools/cimhost/tests/cli_lib.sh"
 
 export KESTA_ROOT=$dir/root KESTA_TIME_SCALE=10
@@ -31,23 +22,7 @@ host=$(hostname)
 
 classes=NRX_AutoStartTesselon,QVVC_ZKController,QVVC_ZKControllerFirmware,QVVC_ZKBattery
 classes+=,QVVC_ZKStorageVolume,QVVC_ZKStorageExtent,NRX_ZKDiskDrive
-mkfifo "$dir/requests"
-"$cimhost" --load "$plugin:NRXTesselon:$classes" <"$dir/requests" >"$dir/answers" 2>"$dir/errors" &
-pid=$!
-exec 3>"$dir/requests"
-
-# ask REQUEST: sends it and prints its answer (up to its status line).
-ask() {
-  local seen
-  seen=$(grep -c '^status ' "$dir/answers" || true)
-  echo "$1" >&3
-  for _ in $(seq 600); do
-    [ "$(grep -c '^status ' "$dir/answers" || true)" -gt "$seen" ] && break
-    kill -0 "$pid" 2>/dev/null || { echo "the server ended: $(cat "$dir/errors")"; return 1; }
-    sleep 0.05
-  done
-  awk -v n="$seen" '/^> /{if (c == n) p = 1} p{print} /^status /{c++; if (p) exit}' "$dir/answers"
-}
+serve --load "$plugin:NRXTesselon:$classes"
 discoveries() { "$zksim" log | grep '^discover ' || true; }
 # The keys and element names of a view enumeration.
 names() { grep -E '^> |^instance |ElementName|^status '; }

@@ -18,7 +18,11 @@ fi
 
 export KESTA_ROOT=$dir/root KESTA_TIME_SCALE=10
 mkdir -p "$KESTA_ROOT/tmp" "$KESTA_ROOT/var/lib/nrx-standin"
-"$zksim" scenario "$here/two_controllers.scenario"
+# Both batteries charged: the first pass with indications on then raises
+# no controller alert beside the heartbeats.
+sed 's/^set pws.charged_battery_mask 1$/set pws.charged_battery_mask 3/' \
+  "$here/two_controllers.scenario" >"$dir/charged.scenario"
+"$zksim" scenario "$dir/charged.scenario"
 host=$(hostname)
 traps=$KESTA_ROOT/var/lib/nrx-standin/mpmra-traps.txt
 autostart="root/qvq:NRX_AutoStartTesselon.ProviderName=\"NRXTesselon\""
@@ -79,9 +83,12 @@ check "no trap passed for a heartbeat" "" "$(cat "$traps" 2>/dev/null || true)"
 
 # Without the switch file enabled indications send no heartbeat.
 rm "$KESTA_ROOT/tmp/NRX.heartbeats"
-out=$(printf '%s\n' 'enable-indications' "invoke $autostart PerformWork" \
-  "invoke $autostart PerformWork" 'deliveries' | run)
-check "no heartbeat without the switch file" "> enable-indications
+# The first pass, with indications still off, uses up the change monitor's
+# report of what starts in bad state (controller A's batteries).
+out=$(printf '%s\n' "invoke $autostart PerformWork" 'enable-indications' \
+  "invoke $autostart PerformWork" "invoke $autostart PerformWork" 'deliveries' | run)
+check "no heartbeat without the switch file" "$perform
+> enable-indications
 status 0
 $perform
 $perform
