@@ -11,6 +11,7 @@
 #include "TesselonController.h"
 #include "TesselonZCUArray.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,10 @@ protected:
 // of a class that reports one status and its text.
 void addOneStatus(CmpiCpp::CmpiInstance &instance, unsigned short status,
                   std::string const &text);
+
+// Arrays of a list's length and element type, filled from the list in order.
+CmpiCpp::CmpiArray stringArrayOf(std::vector<std::string> const &items);
+CmpiCpp::CmpiArray uint16ArrayOf(std::vector<std::uint16_t> const &items);
 
 // What an element-to-software-identity association adds after its two
 // references: the identity is current and installed, and the owner may
