@@ -5,8 +5,6 @@
 //
 // The default fixture host: controller A; its last-seen data is set by
 // each test.
-#include "LoggerCapture.h"
-#include "NRXUtil.h"
 #include "NRX_ZKArrayController.h"
 #include "NRX_ZKArrayControllerLocation.h"
 #include "NRX_ZKArrayControllerPhysicalPackage.h"
@@ -28,8 +26,7 @@
 #include "NRX_ZKProduct.h"
 #include "NRX_ZKProductPhysicalPackage.h"
 #include "NRX_ZKSoftwareIdentityDriver.h"
-#include "cimhost.h"
-#include "controller_test_support.h"
+#include "class_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -39,8 +36,6 @@
 
 namespace {
 
-using controller_test::startA;
-
 std::string const ns = "root/qvq";
 
 physloc_t const slot3 = {{0x05, 0, 3, 0, 0, 0, 0, 0}};
@@ -48,18 +43,10 @@ physloc_t const embedded = {{0x08, 0, 0, 0, 0, 0, 0, 0}};
 physloc_t const externalPort7 = {{0x10, 0, 7, 0, 0, 0, 0, 0}};
 physloc_t const nullRecord = {{0, 0, 0, 0, 0, 0, 0, 0}};
 
-class Identities : public controller_test::ControllerTest {
+class Identities : public class_test::ClassTest {
 protected:
     Identities()
     {
-        NRX::NRXUtil::setBroker(CmpiCpp::CmpiBroker(server.broker()));
-        nrxlog::setSink([this](nrxlog::Record const &r) {
-            std::string const &own = provider.getLogSource();
-            if (r.source.rfind(own + ":", 0) == 0 && r.message != "cxtor()" &&
-                r.message != "dxtor()")
-                lines.push_back(r.source.substr(own.size()) + " " + r.message);
-        });
-        data = a->getZKData();
         data.setPhysloc(slot3);
         data.setControllerSerialNumber("ZKS0042");
         data.setManufacturer("Orvana");
@@ -67,12 +54,6 @@ protected:
         data.setFWVersion("1.98");
         a->setLastZKData(data);
     }
-    ~Identities() override
-    {
-        nrxlog::clearSink();
-        NRX::NRXUtil::setBroker(CmpiCpp::CmpiBroker());
-    }
-
     void show() { a->setLastZKData(data); }
 
     static std::vector<std::string> names(CmpiCpp::CmpiInstance const &i)
@@ -82,16 +63,6 @@ protected:
             out.push_back(i.getPropertyAt(n).first.str());
         return out;
     }
-    static std::string text(CmpiCpp::CmpiInstance const &i, char const *name)
-    {
-        return i.getProperty(name).str();
-    }
-
-    cimhost::Server server;
-    Logger provider{"NRXTesselon"};
-    std::unique_ptr<TesselonController> a = handOut(startA());
-    TesselonControllerData data;
-    std::vector<std::string> lines;
 };
 
 TEST_F(Identities, Firmware)
