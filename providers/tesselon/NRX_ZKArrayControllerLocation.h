@@ -13,6 +13,8 @@ public:
                                   TesselonController *controller);
 
     CmpiCpp::CmpiObjectPath getPath() override;
+    // Fails with 100 when the location service's two lists differ in length.
+    CmpiCpp::CmpiInstance getInstance() override;
 };
 
 }  // namespace NRX

@@ -1,5 +1,6 @@
 #include "NRX_ZKArrayControllerPhysicalPackage.h"
 
+#include "NRX_ZKPhysicalPackage.h"
 #include "TesselonHelpers.h"
 #include "TesselonNames.h"
 
@@ -24,6 +25,11 @@ CmpiCpp::CmpiObjectPath NRX_ZKArrayControllerPhysicalPackage::getPath()
     path.addKey("CreationClassName", className);
     path.addKey("Tag", systemName());
     return path;
+}
+
+CmpiCpp::CmpiInstance NRX_ZKArrayControllerPhysicalPackage::getInstance()
+{
+    return makeControllerPackageInstance(getPath(), lastData(), PackageCaption::AfterSerial);
 }
 
 }  // namespace NRX

@@ -1,5 +1,6 @@
 #include "NRX_ZKFirmware.h"
 
+#include "NRXUtil.h"
 #include "TesselonHelpers.h"
 #include "TesselonNames.h"
 
@@ -8,6 +9,7 @@ namespace NRX {
 namespace {
 
 std::string const className = "NRX_ZKFirmware";
+std::string const firmwareText = "Array Controller Firmware";
 
 }  // namespace
 
@@ -22,6 +24,48 @@ CmpiCpp::CmpiObjectPath NRX_ZKFirmware::getPath()
     CmpiCpp::CmpiObjectPath path = newPath();
     path.addKey("InstanceID", "QVQ:" + className + "-" + std::to_string(_controllerIndex));
     return path;
+}
+
+CmpiCpp::CmpiInstance NRX_ZKFirmware::getInstance()
+{
+    CmpiCpp::CmpiObjectPath const path = getPath();
+    CmpiCpp::CmpiInstance instance = CmpiCpp::makeCmpiInstance(managedObjectBroker(), path);
+    TesselonControllerData const data = lastData();
+    instance.addProperty("InstanceID", path.getKey("InstanceID").str());
+    instance.addProperty("Caption", firmwareText);
+    instance.addProperty("Name", firmwareText);
+    instance.addProperty("Description", firmwareText);
+    instance.addProperty("IsEntity", true);
+    std::string manufacturer;
+    if (data.getManufacturer(manufacturer) == 0)
+        instance.addProperty("Manufacturer", manufacturer);
+    instance.addProperty("Classifications", uint16Array({10}));  // Firmware
+    instance.addProperty("ClassificationDescriptions", stringArray({firmwareText}));
+    addOneStatus(instance, 2, "Array Firmware Status: OK");
+    instance.addProperty("HealthState", static_cast<unsigned short>(5));  // OK
+
+    std::string version;
+    if (data.getFWVersion(version) == 0) {
+        instance.addProperty("VersionString", version);
+        if (NRXUtil::validateVersion(version)) {
+            unsigned short number = 0;
+            if (NRXUtil::stringVersionToMajor(version, number))
+                instance.addProperty("MajorVersion", number);
+            if (NRXUtil::stringVersionToMinor(version, number))
+                instance.addProperty("MinorVersion", number);
+        }
+    }
+
+    // The data library always answers; an empty model is no model.
+    std::string model;
+    if (data.getModel(model) == 0 && !model.empty()) {
+        instance.addProperty("ElementName", model);
+        instance.addProperty("TargetTypes", stringArray({model}));
+        instance.addProperty("IdentityInfoType",
+                             stringArray({"CIM:SoftwareFamily", "QVQ:SoftwareCategory"}));
+        instance.addProperty("IdentityInfoValue", stringArray({"QVQ:" + model, "Storage Controller"}));
+    }
+    return instance;
 }
 
 }  // namespace NRX

@@ -1,5 +1,6 @@
 #include "NRX_ZKProduct.h"
 
+#include "NRX_ZKPhysicalPackage.h"
 #include "TesselonHelpers.h"
 #include "TesselonNames.h"
 
@@ -32,6 +33,16 @@ CmpiCpp::CmpiObjectPath NRX_ZKProduct::getPath()
     path.addKey("Vendor", "QVE");
     path.addKey("Version", version);
     return path;
+}
+
+CmpiCpp::CmpiInstance NRX_ZKProduct::getInstance()
+{
+    CmpiCpp::CmpiObjectPath const path = getPath();
+    CmpiCpp::CmpiInstance instance = CmpiCpp::makeCmpiInstance(managedObjectBroker(), path);
+    instance.addProperty("ElementName", makePackageCaption(lastData()));
+    for (char const *key : {"IdentifyingNumber", "Name", "Vendor", "Version"})
+        instance.addProperty(key, path.getKey(key).str());
+    return instance;
 }
 
 }  // namespace NRX

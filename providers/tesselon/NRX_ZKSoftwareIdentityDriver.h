@@ -16,7 +16,7 @@ public:
                                  TesselonControllerData &data);
 
     CmpiCpp::CmpiObjectPath getPath() override;
-    CmpiCpp::CmpiInstance getInstance() override { return keyedInstance(getPath()); }
+    CmpiCpp::CmpiInstance getInstance() override;
     int getControllerIndex() const { return _controllerIndex; }
 
 private:

@@ -187,6 +187,24 @@ void addOperationalStatus(CmpiCpp::CmpiInstance &instance, TesselonControllerDat
     addOneStatus(instance, operational, device + state);
 }
 
+CmpiCpp::CmpiArray stringArrayOf(std::vector<std::string> const &items)
+{
+    CmpiCpp::CmpiArray array = CmpiCpp::makeCmpiArray(
+        managedObjectBroker(), static_cast<unsigned int>(items.size()), CMPI_string);
+    for (unsigned int n = 0; n < items.size(); ++n)
+        array.setElementAt(n, items[n]);
+    return array;
+}
+
+CmpiCpp::CmpiArray uint16ArrayOf(std::vector<std::uint16_t> const &items)
+{
+    CmpiCpp::CmpiArray array = CmpiCpp::makeCmpiArray(
+        managedObjectBroker(), static_cast<unsigned int>(items.size()), CMPI_uint16);
+    for (unsigned int n = 0; n < items.size(); ++n)
+        array.setElementAt(n, static_cast<unsigned short>(items[n]));
+    return array;
+}
+
 void addElementSoftwareStatus(CmpiCpp::CmpiInstance &instance)
 {
     instance.addProperty("ElementSoftwareStatus", uint16Array({2, 6}));  // Current, Installed

@@ -11,6 +11,7 @@
 #include "TesselonController.h"
 #include "TesselonZCUArray.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,10 @@ void addEnabledStates(CmpiCpp::CmpiInstance &instance);
 // unreadable one {0}/0 and " Unknown".
 void addOperationalStatus(CmpiCpp::CmpiInstance &instance, TesselonControllerData const &data,
                           std::string const &device);
+
+// Arrays of a list's length and element type, filled from the list in order.
+CmpiCpp::CmpiArray stringArrayOf(std::vector<std::string> const &items);
+CmpiCpp::CmpiArray uint16ArrayOf(std::vector<std::uint16_t> const &items);
 
 // What an element-to-software-identity association adds after its two
 // references: the identity is current and installed, and the owner may

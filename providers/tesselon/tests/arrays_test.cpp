@@ -10,8 +10,7 @@
 #include "NRX_ZKArraySystem.h"
 #include "NRX_ZKComputerSystemArraySystem.h"
 #include "NRX_ZKStorageSpecificCollection.h"
-#include "cimhost.h"
-#include "controller_test_support.h"
+#include "class_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +19,6 @@
 #include <vector>
 
 namespace {
-
-using controller_test::startA;
 
 std::string const ns = "root/qvq";
 
@@ -34,30 +31,15 @@ struct Snapshot {
     std::vector<int> physicals = {1, 1};
 };
 
-class Arrays : public controller_test::ControllerTest {
+class Arrays : public class_test::ClassTest {
 protected:
     Arrays()
     {
-        NRX::NRXUtil::setBroker(CmpiCpp::CmpiBroker(server.broker()));
-        // The classes' own lines, without their construction and destruction.
-        nrxlog::setSink([this](nrxlog::Record const &r) {
-            std::string const &own = provider.getLogSource();
-            if (r.source.rfind(own + ":", 0) == 0 && r.message != "cxtor()" &&
-                r.message != "dxtor()")
-                lines.push_back(r.source.substr(own.size()) + " " + r.message);
-        });
-        data = a->getZKData();
         a->setLastZKData(data);
         logical = a->getAllLogicalDisks().at(0);
         enclosure = a->getAllEnclosures().at(0);
         physical = a->getAllPhysicalDisks().at(0);
     }
-    ~Arrays() override
-    {
-        nrxlog::clearSink();
-        NRX::NRXUtil::setBroker(CmpiCpp::CmpiBroker());
-    }
-
     void show(Snapshot const &s)
     {
         TesselonControllerData d = data;
@@ -83,19 +65,9 @@ protected:
         a->setLastAllPhysicalDisks(physicals);
     }
 
-    static std::string text(CmpiCpp::CmpiInstance const &i, char const *name)
-    {
-        return i.getProperty(name).str();
-    }
-
-    cimhost::Server server;
-    Logger provider{"NRXTesselon"};
-    std::unique_ptr<TesselonController> a = handOut(startA());
-    TesselonControllerData data;
     TesselonLogicalDisk logical;
     TesselonEnclosure enclosure;
     TesselonPhysicalDisk physical;
-    std::vector<std::string> lines;
 };
 
 // Each case starts from a new array system (status 2) and rolls up its

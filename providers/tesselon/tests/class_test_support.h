@@ -1,0 +1,50 @@
+// Shared by the tests of the storage classes over controller A of the
+// default fixture host: the test CIM server's broker, the provider's
+// logger, A handed out as the library does it, a copy of its data, and the
+// classes' own log lines ("<:class> <message>", without their construction
+// and destruction).
+#pragma once
+
+#include "LoggerCapture.h"
+#include "NRXUtil.h"
+#include "cimhost.h"
+#include "controller_test_support.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace class_test {
+
+class ClassTest : public controller_test::ControllerTest {
+protected:
+    ClassTest()
+    {
+        NRX::NRXUtil::setBroker(CmpiCpp::CmpiBroker(server.broker()));
+        nrxlog::setSink([this](nrxlog::Record const &r) {
+            std::string const &own = provider.getLogSource();
+            if (r.source.rfind(own + ":", 0) == 0 && r.message != "cxtor()" &&
+                r.message != "dxtor()")
+                lines.push_back(r.source.substr(own.size()) + " " + r.message);
+        });
+        data = a->getZKData();
+    }
+    ~ClassTest() override
+    {
+        nrxlog::clearSink();
+        NRX::NRXUtil::setBroker(CmpiCpp::CmpiBroker());
+    }
+
+    static std::string text(CmpiCpp::CmpiInstance const &i, char const *name)
+    {
+        return i.getProperty(name).str();
+    }
+
+    cimhost::Server server;
+    Logger provider{"NRXTesselon"};
+    std::unique_ptr<TesselonController> a = handOut(controller_test::startA());
+    TesselonControllerData data;
+    std::vector<std::string> lines;
+};
+
+}  // namespace class_test
