@@ -14,6 +14,9 @@ public:
                         TesselonLogicalDisk *disk, TesselonController *controller);
 
     CmpiCpp::CmpiObjectPath getPath() override;
+    // Read from the controller's last-seen logical disks; a disk that has
+    // left them is refused with code 100.
+    CmpiCpp::CmpiInstance getInstance() override;
 
     // "Identify" with its "Duration": the physical disks of the logical disk blink.
     unsigned int Identify(CmpiCpp::CmpiName const &methodName, CmpiCpp::CmpiArgs const &in);
