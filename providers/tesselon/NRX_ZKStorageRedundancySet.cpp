@@ -26,16 +26,36 @@ CmpiCpp::CmpiObjectPath NRX_ZKStorageRedundancySet::getPath()
     return path;
 }
 
-void NRX_ZKStorageRedundancySet::manageDynamic(bool, CmpiCpp::CmpiContext)
+CmpiCpp::CmpiInstance NRX_ZKStorageRedundancySet::getInstance()
 {
+    CmpiCpp::CmpiInstance instance =
+        CmpiCpp::makeCmpiInstance(managedObjectBroker(), getPath());
+    instance.addProperty("InstanceID", className + "-" + _serialNumber);
+    instance.addProperty("ElementName", "Storage Redundancy Set");
+    instance.addProperty("RedundancyStatus", static_cast<unsigned short>(_redundancyStatus));
+    instance.addProperty("LoadBalanceAlgorithm", static_cast<unsigned short>(2));  // none
+    instance.addProperty("MinNumberNeeded", 0u);
+    instance.addProperty("MaxNumberSupported", 0u);
+    instance.addProperty("TypeOfSet", uint16Array({5}));  // Limited Sparing
+    return instance;
+}
+
+void NRX_ZKStorageRedundancySet::manageDynamic(bool sendIndications, CmpiCpp::CmpiContext)
+{
+    _logger.info("manageDynamic()");
+    if (sendIndications)
+        _logger.info("indications enabled");
     std::vector<TesselonLogicalDisk> disks;
     _controller->getLastLogicalDisks(disks);
-    int status = 4;
-    for (TesselonLogicalDisk const &disk : disks)
-        if (disk.getSerialNumber() == _serialNumber && disk.getAtLeastOneSpareAvailable())
-            status = 2;
-    if (status != _redundancyStatus)
-        _logger.info("Redundancy State change, Old: %d New: %d", _redundancyStatus, status);
+    int const at = findLogicalDiskInVector(_serialNumber, disks);
+    bool const spareAvailable = at >= 0 && disks[static_cast<size_t>(at)].getAtLeastOneSpareAvailable();
+    int const status = spareAvailable ? 2 : 4;  // Fully Redundant, or Redundancy Lost
+    if (status == _redundancyStatus)
+        return;
+    _logger.info("Redundancy State change, Old: %d New: %d", _redundancyStatus, status);
+    // A log line only: the set sends no indication of its own.
+    if (sendIndications)
+        _logger.info("Send Redundancy State change, Old: %d New: %d", _redundancyStatus, status);
     _redundancyStatus = status;
 }
 

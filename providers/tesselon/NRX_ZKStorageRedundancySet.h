@@ -13,6 +13,8 @@ public:
                                TesselonLogicalDisk *disk, TesselonController *controller);
 
     CmpiCpp::CmpiObjectPath getPath() override;
+    // The status stored by the last refresh; reads nothing else.
+    CmpiCpp::CmpiInstance getInstance() override;
 
     // The redundancy status: 2 while the logical disk has a spare
     // available, else 4 (also when the controller no longer lists it).

@@ -13,6 +13,10 @@ public:
                          TesselonLogicalDisk *disk, TesselonController *controller);
 
     CmpiCpp::CmpiObjectPath getPath() override;
+    // The redundancy goals of the logical disk's RAID level, read from the
+    // controller's last-seen logical disks; a disk that has left them is
+    // refused with code 100.
+    CmpiCpp::CmpiInstance getInstance() override;
 };
 
 }  // namespace NRX

@@ -9,35 +9,6 @@ namespace {
 
 std::string const className = "NRX_ZKStorageVolume";
 
-struct Redundancy {
-    int data;     // -1: left out
-    int package;  // -1: left out
-};
-
-// Data and package redundancy of a RAID level.
-Redundancy redundancyOf(int tolerance)
-{
-    switch (tolerance) {
-    case 1:
-        return {1, 0};
-    case 2:
-    case 3:
-    case 6:
-    case 10:
-    case 11:
-        return {2, 1};
-    case 4:
-    case 5:
-        return {1, 1};
-    case 7:
-    case 8:
-    case 9:
-        return {1, 2};
-    default:
-        return {-1, -1};
-    }
-}
-
 void addStatus(CmpiCpp::CmpiInstance &instance, TesselonLogicalDiskStatusEnum status)
 {
     unsigned int const s = static_cast<unsigned int>(status);
@@ -70,6 +41,29 @@ void addStatus(CmpiCpp::CmpiInstance &instance, TesselonLogicalDiskStatusEnum st
 
 }  // namespace
 
+LogicalRedundancy logicalRedundancy(int tolerance)
+{
+    switch (tolerance) {
+    case 1:
+        return {1, 0};
+    case 2:
+    case 3:
+    case 6:
+    case 10:
+    case 11:
+        return {2, 1};
+    case 4:
+    case 5:
+        return {1, 1};
+    case 7:
+    case 8:
+    case 9:
+        return {1, 2};
+    default:
+        return {-1, -1};
+    }
+}
+
 NRX_ZKStorageVolume::NRX_ZKStorageVolume(Logger &logger, std::string const &nameSpace,
                                          int controllerIndex, TesselonLogicalDisk *disk,
                                          TesselonController *controller)
@@ -91,16 +85,8 @@ CmpiCpp::CmpiInstance NRX_ZKStorageVolume::getInstance()
         CmpiCpp::makeCmpiInstance(managedObjectBroker(), getPath());
     instance.addProperty("Accelerator", static_cast<unsigned short>(_acceleratorStatus));
     std::string const system = systemName();
-    std::vector<TesselonLogicalDisk> disks;
-    _controller->getLastLogicalDisks(disks);
-    int const at = findLogicalDiskInVector(_serialNumber, disks);
-    if (at < 0) {
-        std::string const notFound =
-            "getInstance, findLogicalDiskInVector could not find logical based on serial #";
-        _logger.error("%s", notFound.c_str());
-        throw CmpiCpp::CmpiStatus(100, notFound);
-    }
-    TesselonLogicalDisk const &disk = disks[static_cast<size_t>(at)];
+    long at = 0;
+    TesselonLogicalDisk const disk = lastSeenLogical(&at);
     instance.addProperty("SystemCreationClassName", ZKArraySystemClassName);
     instance.addProperty("CreationClassName", className);
     instance.addProperty("SystemName", system);
@@ -120,7 +106,7 @@ CmpiCpp::CmpiInstance NRX_ZKStorageVolume::getInstance()
                                             " (" + TesselonLogicalDisk::toleranceToStr(tolerance) +
                                             ")");
     instance.addProperty("NoSinglePointOfFailure", level > 1);
-    Redundancy const redundancy = redundancyOf(level);
+    LogicalRedundancy const redundancy = logicalRedundancy(level);
     if (redundancy.data >= 0)
         instance.addProperty("DataRedundancy", static_cast<unsigned short>(redundancy.data));
     if (redundancy.package >= 0)
@@ -151,7 +137,7 @@ CmpiCpp::CmpiInstance NRX_ZKStorageVolume::getInstance()
                              static_cast<unsigned short>(disk.getCacheVolumeCacheState()));
     }
     instance.addProperty("SSDVelothStatus", static_cast<unsigned short>(disk.getSSDVelothStatus()));
-    _logger.info("logical volume instance %ld last physicals %d", static_cast<long>(at),
+    _logger.info("logical volume instance %ld last physicals %d", at,
                  static_cast<int>(disk.getLastAllPhysicalDisks().size()));
     return instance;
 }

@@ -8,6 +8,14 @@
 
 namespace NRX {
 
+// Data and package redundancy of a RAID level (fault tolerance); -1 where
+// the level has none and the property is left out.
+struct LogicalRedundancy {
+    int data;
+    int package;
+};
+LogicalRedundancy logicalRedundancy(int tolerance);
+
 class NRX_ZKStorageVolume : public ZKLogicalObject {
 public:
     NRX_ZKStorageVolume(Logger &logger, std::string const &nameSpace, int controllerIndex,

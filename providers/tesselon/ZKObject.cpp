@@ -147,6 +147,22 @@ ZKLogicalObject::ZKLogicalObject(Logger const &logger, std::string const &nameSp
 {
 }
 
+TesselonLogicalDisk ZKLogicalObject::lastSeenLogical(long *index) const
+{
+    std::vector<TesselonLogicalDisk> disks;
+    _controller->getLastLogicalDisks(disks);
+    int const at = findLogicalDiskInVector(_serialNumber, disks);
+    if (at < 0) {
+        std::string const notFound =
+            "getInstance, findLogicalDiskInVector could not find logical based on serial #";
+        _logger.error("%s", notFound.c_str());
+        throw CmpiCpp::CmpiStatus(100, notFound);
+    }
+    if (index)
+        *index = at;
+    return disks[static_cast<size_t>(at)];
+}
+
 void addOneStatus(CmpiCpp::CmpiInstance &instance, unsigned short status,
                   std::string const &text)
 {

@@ -148,6 +148,11 @@ protected:
                     std::string const &className, int controllerIndex,
                     TesselonLogicalDisk const &disk, TesselonController *controller);
 
+    // The logical disk in the controller's last-seen list, found by the
+    // serial number, and its index there; when it is gone, the refusal is
+    // logged as an error and thrown with code 100.
+    TesselonLogicalDisk lastSeenLogical(long *index = nullptr) const;
+
     std::string _serialNumber;
 };
 

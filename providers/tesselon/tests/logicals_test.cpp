@@ -6,6 +6,8 @@
 // The logical disk is made here and handed to the controller as its
 // last-seen list; controller A's current disks are the five drives of
 // the default fixture host, ids 0 to 4.
+#include "NRX_ZKStorageRedundancySet.h"
+#include "NRX_ZKStorageSetting.h"
 #include "NRX_ZKStorageVolume.h"
 #include "TesselonHelpers.h"
 #include "class_test_support.h"
@@ -281,6 +283,150 @@ TEST_F(Logicals, VolumeOfAGoneLogicalDisk)
     args.addArg("Duration", CmpiCpp::CmpiData(5u));
     EXPECT_EQ(volume.Identify("Identify", args), 2u);
     EXPECT_TRUE(zksim::log().empty());
+}
+
+TEST_F(Logicals, SettingInstanceInOrder)
+{
+    NRX::NRX_ZKStorageSetting setting(provider, ns, 1, &disk, a.get());
+    std::string const id = "NRX_ZKStorageSetting-" + serial;
+    EXPECT_EQ(id.size(), 53u);
+    EXPECT_EQ(setting.getPath().str(), "//" + NRX::NRXUtil::getHostName() +
+                                           "/root/qvq:NRX_ZKStorageSetting.InstanceID=\"" + id +
+                                           "\"");
+    EXPECT_EQ(properties(setting.getInstance()),
+              "InstanceID string = " + id + "\n"
+              "ChangeableType uint16 = 0\n"
+              "DeltaReservationGoal uint8 = 0\n"
+              "DeltaReservationMax uint8 = 0\n"
+              "DeltaReservationMin uint8 = 0\n"
+              "ElementName string = RAID 5\n"
+              "NoSinglePointOfFailure boolean = true\n"
+              "DataRedundancyGoal uint16 = 1\n"
+              "DataRedundancyMax uint16 = 1\n"
+              "DataRedundancyMin uint16 = 1\n"
+              "PackageRedundancyGoal uint16 = 1\n"
+              "PackageRedundancyMax uint16 = 1\n"
+              "PackageRedundancyMin uint16 = 1\n");
+}
+
+// The goals stop at RAID 60: the two TRV levels, whose volume shows 2 and
+// 1, have none.
+TEST_F(Logicals, SettingRedundancyByTolerance)
+{
+    struct Case {
+        int tolerance;
+        std::string name, noSingle;
+        int data, package;  // -1: the three properties left out
+    } const cases[] = {
+        {0, "Unknown", "false", -1, -1},   {1, "RAID 0", "false", 1, 0},
+        {2, "RAID 1", "true", 2, 1},       {3, "RAID 1 + 0", "true", 2, 1},
+        {4, "RAID 4", "true", 1, 1},       {6, "RAID 5 + 1", "true", 2, 1},
+        {7, "RAID 6", "true", 1, 2},       {8, "RAID 50", "true", 1, 2},
+        {9, "RAID 60", "true", 1, 2},      {10, "RAID 1 TRV", "true", -1, -1},
+        {11, "RAID 10 TRV", "true", -1, -1}, {12, "RAID RAM", "true", -1, -1},
+        {13, "No RAID", "true", -1, -1},   {20, "illegal tolerance value", "true", -1, -1},
+    };
+    NRX::NRX_ZKStorageSetting setting(provider, ns, 1, &disk, a.get());
+    auto value = [](int v) { return v < 0 ? std::string("absent") : "uint16 = " + std::to_string(v); };
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.tolerance);
+        TesselonLogicalDisk d = disk;
+        d.setTolerance(static_cast<TesselonLogicalToleranceEnum>(c.tolerance));
+        show(d);
+        CmpiCpp::CmpiInstance const i = setting.getInstance();
+        EXPECT_EQ(text(i, "ElementName"), c.name);
+        EXPECT_EQ(text(i, "NoSinglePointOfFailure"), c.noSingle);
+        for (char const *form : {"Goal", "Max", "Min"}) {
+            EXPECT_EQ(prop(i, ("DataRedundancy" + std::string(form)).c_str()), value(c.data));
+            EXPECT_EQ(prop(i, ("PackageRedundancy" + std::string(form)).c_str()),
+                      value(c.package));
+        }
+        EXPECT_EQ(i.getPropertyCount(), c.data < 0 ? 7u : 13u);
+    }
+}
+
+TEST_F(Logicals, SettingOfAGoneLogicalDisk)
+{
+    NRX::NRX_ZKStorageSetting setting(provider, ns, 1, &disk, a.get());
+    TesselonLogicalDisk other = disk;
+    other.setSerialNumber("600508B1001C0123456789ABCDEF0124");
+    show(other);
+    NRX::NRX_ZKStorageSetting second(provider, ns, 1, &other, a.get());
+    EXPECT_EQ(text(second.getInstance(), "InstanceID"),
+              "NRX_ZKStorageSetting-600508B1001C0123456789ABCDEF0124");
+    lines.clear();
+    try {
+        setting.getInstance();
+        ADD_FAILURE() << "instance served";
+    } catch (CmpiCpp::CmpiStatus const &s) {
+        EXPECT_EQ(static_cast<int>(s.getRC()), 100);
+    }
+    EXPECT_EQ(lines, std::vector<std::string>{
+                         ":NRX_ZKStorageSetting getInstance, findLogicalDiskInVector could not "
+                         "find logical based on serial #"});
+    EXPECT_NE(setting.getPath().str().find(serial), std::string::npos);
+}
+
+// Each case starts from a new set and refreshes it over the snapshots in
+// turn: true, a spare available; false, none; "gone", the logical disk
+// left the list. The status and lines are those of all the refreshes.
+TEST_F(Logicals, RedundancySetRefresh)
+{
+    std::string const src = ":NRX_ZKStorageRedundancySet ";
+    struct Case {
+        bool indications;
+        std::vector<char const *> snapshots;
+        int status;
+        std::vector<std::string> changes;
+    } const cases[] = {
+        {false, {}, 2, {}},
+        {false, {"true", "true"}, 2, {}},
+        {false, {"false", "false"}, 4, {"Redundancy State change, Old: 2 New: 4"}},
+        {false, {"false", "true"}, 2,
+         {"Redundancy State change, Old: 2 New: 4", "Redundancy State change, Old: 4 New: 2"}},
+        {false, {"gone"}, 4, {"Redundancy State change, Old: 2 New: 4"}},
+        {true, {"false"}, 4,
+         {"Redundancy State change, Old: 2 New: 4", "Send Redundancy State change, Old: 2 New: 4"}},
+    };
+    CmpiCpp::CmpiContext context;
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.snapshots.size());
+        NRX::NRX_ZKStorageRedundancySet set(provider, ns, 1, &disk, a.get());
+        lines.clear();
+        for (char const *snapshot : c.snapshots) {
+            TesselonLogicalDisk d = disk;
+            d.setAtLeastOneSpareAvailable(std::string(snapshot) == "true");
+            if (std::string(snapshot) == "gone")
+                a->setLastLogicalDisks({});
+            else
+                show(d);
+            set.manageDynamic(c.indications, context);
+        }
+        std::vector<std::string> heads;
+        for (std::string const &line : lines)
+            if (line.find("State change") == std::string::npos)
+                heads.push_back(line);
+        std::vector<std::string> changes;
+        for (std::string const &line : lines)
+            if (line.find("State change") != std::string::npos)
+                changes.push_back(line.substr(src.size()));
+        std::vector<std::string> expectedHeads;
+        for (size_t n = 0; n < c.snapshots.size(); ++n) {
+            expectedHeads.push_back(src + "manageDynamic()");
+            if (c.indications)
+                expectedHeads.push_back(src + "indications enabled");
+        }
+        EXPECT_EQ(heads, expectedHeads);
+        EXPECT_EQ(changes, c.changes);
+        EXPECT_EQ(properties(set.getInstance()),
+                  "InstanceID string = NRX_ZKStorageRedundancySet-" + serial + "\n"
+                  "ElementName string = Storage Redundancy Set\n"
+                  "RedundancyStatus uint16 = " + std::to_string(c.status) + "\n"
+                  "LoadBalanceAlgorithm uint16 = 2\n"
+                  "MinNumberNeeded uint32 = 0\n"
+                  "MaxNumberSupported uint32 = 0\n"
+                  "TypeOfSet uint16[] = {5}\n");
+    }
 }
 
 }  // namespace
