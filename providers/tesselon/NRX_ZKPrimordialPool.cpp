@@ -1,5 +1,6 @@
 #include "NRX_ZKPrimordialPool.h"
 
+#include "NRX_ZKStoragePool.h"
 #include "TesselonHelpers.h"
 #include "TesselonNames.h"
 
@@ -22,6 +23,17 @@ CmpiCpp::CmpiObjectPath NRX_ZKPrimordialPool::getPath()
     CmpiCpp::CmpiObjectPath path = newPath();
     path.addKey("InstanceID", className + "-" + std::to_string(_controllerIndex));
     return path;
+}
+
+CmpiCpp::CmpiInstance NRX_ZKPrimordialPool::getInstance()
+{
+    CmpiCpp::CmpiInstance instance =
+        CmpiCpp::makeCmpiInstance(managedObjectBroker(), getPath());
+    TesselonControllerData const data = lastData();
+    instance.addProperty("InstanceID", className + "-" + std::to_string(_controllerIndex));
+    instance.addProperty("ElementName", makeControllerLocationCaption(data) + ": Primordial Pool");
+    addPoolSpace(instance, data, *_controller, "");
+    return instance;
 }
 
 }  // namespace NRX

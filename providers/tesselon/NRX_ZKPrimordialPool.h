@@ -13,6 +13,9 @@ public:
                          TesselonController *controller);
 
     CmpiCpp::CmpiObjectPath getPath() override;
+    // As the concrete pool's, named the primordial pool, its pool ID the
+    // controller's serial number alone.
+    CmpiCpp::CmpiInstance getInstance() override;
 };
 
 }  // namespace NRX

@@ -2,6 +2,7 @@
 
 #include "NRX_ZKPrimordialPool.h"
 #include "NRX_ZKStoragePool.h"
+#include "TesselonController.h"
 
 namespace NRX {
 
@@ -18,6 +19,22 @@ NRX_ZKPrimordialPoolStoragePool::NRX_ZKPrimordialPoolStoragePool(
                          AssociationEnd("Antecedent", primordialPool)),
       _controller(controller)
 {
+}
+
+CmpiCpp::CmpiInstance NRX_ZKPrimordialPoolStoragePool::getInstance()
+{
+    CmpiCpp::CmpiInstance instance = ManagedAssociation::getInstance();
+    unsigned long long total = 0;
+    unsigned long long remaining = 0;
+    for (TesselonPhysicalDisk const &disk : _controller->getLastAllPhysicalDisks()) {
+        unsigned long long const blockSize = disk.getBlockSize();
+        total += static_cast<unsigned long long>(disk.getTotalBlocks()) * blockSize;
+        remaining += static_cast<unsigned long long>(disk.getRemainingBlocks()) * blockSize;
+    }
+    // A disk reporting more remaining than total blocks must not make the
+    // consumed space wrap to an enormous value.
+    instance.addProperty("SpaceConsumed", total > remaining ? total - remaining : 0ull);
+    return instance;
 }
 
 }  // namespace NRX

@@ -17,6 +17,10 @@ public:
                                     NRX_ZKPrimordialPool *primordialPool, NRX_ZKStoragePool *pool,
                                     TesselonController *controller);
 
+    // The references, then "SpaceConsumed": the controller's last-seen
+    // disks' total less their remaining bytes, never below 0.
+    CmpiCpp::CmpiInstance getInstance() override;
+
 private:
     TesselonController *_controller;  // the data library's; not owned
 };

@@ -13,6 +13,13 @@ public:
                               TesselonZCUArray *array, TesselonController *controller);
 
     CmpiCpp::CmpiObjectPath getPath() override;
+    // Named by the controller's slot; the redundancy offered follows from
+    // the number of data disks among the controller's last-seen disks.
+    CmpiCpp::CmpiInstance getInstance() override;
+
+private:
+    // "NRX_ZKStorageCapabilities-<index>", then "-<array ID>" when it has one.
+    std::string instanceId() const;
 };
 
 }  // namespace NRX

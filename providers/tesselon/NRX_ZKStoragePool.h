@@ -13,6 +13,16 @@ public:
                       TesselonZCUArray *array, TesselonController *controller);
 
     CmpiCpp::CmpiObjectPath getPath() override;
+    // Its name and pool ID, and the capacities of all the controller's
+    // disks, read at each request.
+    CmpiCpp::CmpiInstance getInstance() override;
 };
+
+// "PoolID" (the controller's serial number, then `suffix`; left out when
+// the serial number cannot be read), then "TotalManagedSpace" over the
+// controller's last-seen disks and "RemainingManagedSpace" over its
+// current ones: block counts times block size of every disk, in 64 bits.
+void addPoolSpace(CmpiCpp::CmpiInstance &instance, TesselonControllerData const &data,
+                  TesselonController &controller, std::string const &suffix);
 
 }  // namespace NRX

@@ -1,6 +1,7 @@
 #include "NRX_ZKStoragePoolStorageVolume.h"
 
 #include "NRX_ZKStoragePool.h"
+#include "TesselonController.h"
 #include "NRX_ZKStorageVolume.h"
 
 namespace NRX {
@@ -20,6 +21,18 @@ NRX_ZKStoragePoolStorageVolume::NRX_ZKStoragePoolStorageVolume(Logger &logger,
                          AssociationEnd("Dependent", volume)),
       _controller(controller)
 {
+}
+
+CmpiCpp::CmpiInstance NRX_ZKStoragePoolStorageVolume::getInstance()
+{
+    CmpiCpp::CmpiInstance instance = ManagedAssociation::getInstance();
+    std::vector<TesselonLogicalDisk> disks;
+    _controller->getLastLogicalDisks(disks);
+    unsigned long long consumed = 0;
+    for (TesselonLogicalDisk const &disk : disks)
+        consumed += disk.getConsumedPhysicalBytes();
+    instance.addProperty("SpaceConsumed", consumed);
+    return instance;
 }
 
 }  // namespace NRX

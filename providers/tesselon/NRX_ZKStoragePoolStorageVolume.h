@@ -17,6 +17,10 @@ public:
                                    NRX_ZKStoragePool *pool, NRX_ZKStorageVolume *volume,
                                    TesselonController *controller);
 
+    // The references, then "SpaceConsumed": the bytes all the controller's
+    // last-seen logical disks consume, the same on every volume's link.
+    CmpiCpp::CmpiInstance getInstance() override;
+
 private:
     TesselonController *_controller;  // the data library's; not owned
 };
