@@ -29,6 +29,11 @@ NRX_ZKCacheVolumeStorageVolume::NRX_ZKCacheVolumeStorageVolume(
 {
 }
 
-NRX_ZKCacheVolumeStorageVolume::~NRX_ZKCacheVolumeStorageVolume() = default;
+NRX_ZKCacheVolumeStorageVolume::~NRX_ZKCacheVolumeStorageVolume()
+{
+    // The cache LUN's volume goes first, then the data LUN's.
+    _dependent.reset();
+    _antecedent.reset();
+}
 
 }  // namespace NRX
