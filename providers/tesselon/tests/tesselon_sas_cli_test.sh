@@ -16,15 +16,6 @@ dir=$(mktemp -d /tmp/kesta-tesselon-sas-XXXXXX)
 storage_serve sas
 host=$(hostname)
 
-props() {  # path, property names...
-  local path=$1 pattern
-  shift
-  pattern=$(printf '%s|' "$@")
-  ask "get //$host/root/qvq:$path" | grep -E "^  (${pattern%|}) \[" || true
-}
-keys() {  # class, key
-  ask "enum-names root/qvq:$1" | sed -n "s/^path .*[.,]$2=\"\([^\"]*\)\".*/\1/p" | sort
-}
 device() {  # class, id key, id, system
   echo "$1.CreationClassName=\"$1\",$2=\"$3\",SystemCreationClassName=\"NRX_ZKArraySystem\",SystemName=\"${4:-ZKSAS0001}\""
 }
