@@ -1,19 +1,34 @@
 // The SAS topology of controller A: the controller-side ports and endpoints
 // of its port names, the drive-side ones of each disk path, the
-// initiator-target path of a pair and its ends, and the carrier firmware of
-// an authenticated disk (keys, every property in its order, the properties
+// initiator-target path of a pair and its ends, the two-ended links, and the
+// carrier firmware of an authenticated disk (keys, every property in its order, the properties
 // left out, a disk that has left the last-seen list).
 //
 // A carries the serial number "S" and the ports 1I and 2I in its last-seen
 // data. Disk A: model "MODEL X", serial " 123 456 ", paths 1I (active) and
 // 2I (passive); disk B: no serial number, box 2, bay 5, first path on 1I.
+#include "NRX_ZKArraySystem.h"
+#include "NRX_ZKArraySystemISASPort.h"
+#include "NRX_ZKArraySystemISASSCSIProtocolEndpoint.h"
+#include "NRX_ZKArraySystemTSASPort.h"
+#include "NRX_ZKArraySystemTSASSCSIProtocolEndpoint.h"
+#include "NRX_ZKDiskDrive.h"
+#include "NRX_ZKDiskDriveTSASSCSIProtocolEndpoint.h"
 #include "NRX_ZKISASPort.h"
+#include "NRX_ZKISASPortISASSCSIProtocolEndpoint.h"
 #include "NRX_ZKISASSCSIProtocolEndpoint.h"
 #include "NRX_ZKPellanCarrierAppFirmware.h"
 #include "NRX_ZKPellanCarrierBootldrFirmware.h"
+#include "NRX_ZKPellnCarrierAppElementFirmwareIdentity.h"
+#include "NRX_ZKPellnCarrierAppInstalledFirmwareIdentity.h"
+#include "NRX_ZKPellnCarrierBootldrElementFirmwareIdentity.h"
+#include "NRX_ZKPellnCarrierBootldrInstalledFirmwareIdentity.h"
+#include "NRX_ZKPortController.h"
+#include "NRX_ZKPortControllerISASPort.h"
 #include "NRX_ZKSCSIInitiatorTargetLogicalUnitPath.h"
 #include "NRX_ZKStorageExtent.h"
 #include "NRX_ZKTSASPort.h"
+#include "NRX_ZKTSASPortTSASSCSIProtocolEndpoint.h"
 #include "NRX_ZKTSASSCSIProtocolEndpoint.h"
 #include "TesselonHelpers.h"
 #include "class_test_support.h"
@@ -21,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -239,6 +255,88 @@ TEST_F(Sas, InitiatorTargetPathAndItsEnds)
     for (Case const &c : cases)
         EXPECT_EQ(strs(itl.getAssociatedPaths(c.path)), c.ends) << c.given;
     EXPECT_TRUE(lines.empty());
+}
+
+// Every two-ended link of the topology and of the carrier firmware: its
+// keys in order (four take their ends in the other order), each end found
+// from the other, an empty path for a path of neither end, and the extra
+// properties of the two element-to-firmware links.
+TEST_F(Sas, TwoEndedLinks)
+{
+    std::vector<TesselonPhysicalPath> paths = diskA.getLastAllPhysicalPaths();
+    NRX::NRX_ZKArraySystem arraySystem(provider, ns, 1, a.get());
+    NRX::NRX_ZKPortController portController(provider, ns, 1, a.get());
+    NRX::NRX_ZKISASPort iPort(provider, ns, 1, a.get(), "1I");
+    NRX::NRX_ZKISASSCSIProtocolEndpoint iEndpoint(provider, ns, 1, a.get(), "1I");
+    NRX::NRX_ZKTSASPort tPort(provider, ns, 1, &diskA, &paths[0], 0, a.get());
+    NRX::NRX_ZKTSASSCSIProtocolEndpoint tEndpoint(provider, ns, 1, &diskA, &paths[0], 0, a.get());
+    NRX::NRX_ZKDiskDrive drive(provider, ns, 1, &diskA, a.get());
+    NRX::NRX_ZKPellanCarrierAppFirmware app(provider, ns, 1, &diskA, a.get());
+    NRX::NRX_ZKPellanCarrierBootldrFirmware boot(provider, ns, 1, &diskA, a.get());
+    NRX::NRX_ZKISASSCSIProtocolEndpoint neither(provider, ns, 1, a.get(), "2I");
+
+    struct Case {
+        std::unique_ptr<NRX::CmpiManagedInstanceAssociation> link;
+        char const *firstRole;
+        NRX::CmpiManagedInstance *first;
+        char const *secondRole;
+        NRX::CmpiManagedInstance *second;
+        bool softwareStatus;
+    };
+    Case cases[] = {
+        {std::make_unique<NRX::NRX_ZKArraySystemISASPort>(provider, ns, &arraySystem, &iPort),
+         "GroupComponent", &arraySystem, "PartComponent", &iPort, false},
+        {std::make_unique<NRX::NRX_ZKArraySystemISASSCSIProtocolEndpoint>(provider, ns,
+                                                                          &arraySystem, &iEndpoint),
+         "Antecedent", &arraySystem, "Dependent", &iEndpoint, false},
+        {std::make_unique<NRX::NRX_ZKISASPortISASSCSIProtocolEndpoint>(provider, ns, &iPort,
+                                                                       &iEndpoint),
+         "Dependent", &iEndpoint, "Antecedent", &iPort, false},
+        {std::make_unique<NRX::NRX_ZKPortControllerISASPort>(provider, ns, &portController,
+                                                             &iPort),
+         "Dependent", &iPort, "Antecedent", &portController, false},
+        {std::make_unique<NRX::NRX_ZKArraySystemTSASPort>(provider, ns, &arraySystem, &tPort),
+         "GroupComponent", &arraySystem, "PartComponent", &tPort, false},
+        {std::make_unique<NRX::NRX_ZKArraySystemTSASSCSIProtocolEndpoint>(provider, ns,
+                                                                          &arraySystem, &tEndpoint),
+         "Antecedent", &arraySystem, "Dependent", &tEndpoint, false},
+        {std::make_unique<NRX::NRX_ZKTSASPortTSASSCSIProtocolEndpoint>(provider, ns, &tPort,
+                                                                       &tEndpoint),
+         "Dependent", &tEndpoint, "Antecedent", &tPort, false},
+        {std::make_unique<NRX::NRX_ZKDiskDriveTSASSCSIProtocolEndpoint>(provider, ns, &drive,
+                                                                        &tEndpoint),
+         "AvailableSAP", &tEndpoint, "ManagedElement", &drive, false},
+        {std::make_unique<NRX::NRX_ZKPellnCarrierAppElementFirmwareIdentity>(provider, ns, &drive,
+                                                                             &app),
+         "Dependent", &drive, "Antecedent", &app, true},
+        {std::make_unique<NRX::NRX_ZKPellnCarrierAppInstalledFirmwareIdentity>(
+             provider, ns, &arraySystem, &app),
+         "System", &arraySystem, "InstalledSoftware", &app, false},
+        {std::make_unique<NRX::NRX_ZKPellnCarrierBootldrElementFirmwareIdentity>(provider, ns,
+                                                                                 &drive, &boot),
+         "Dependent", &drive, "Antecedent", &boot, true},
+        {std::make_unique<NRX::NRX_ZKPellnCarrierBootldrInstalledFirmwareIdentity>(
+             provider, ns, &arraySystem, &boot),
+         "System", &arraySystem, "InstalledSoftware", &boot, false},
+    };
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.link->getClassName().str());
+        CmpiCpp::CmpiObjectPath const path = c.link->getPath();
+        ASSERT_EQ(path.getKeyCount(), 2u);
+        EXPECT_EQ(path.getKeyAt(0).first.str(), c.firstRole);
+        EXPECT_EQ(path.getKeyAt(1).first.str(), c.secondRole);
+        EXPECT_EQ(path.getKey(c.firstRole).getObjectPath().str(), c.first->getPath().str());
+        EXPECT_EQ(path.getKey(c.secondRole).getObjectPath().str(), c.second->getPath().str());
+        EXPECT_EQ(c.link->getAssociatedPath(c.first->getPath()).str(), c.second->getPath().str());
+        EXPECT_EQ(c.link->getAssociatedPath(c.second->getPath()).str(), c.first->getPath().str());
+        EXPECT_TRUE(c.link->getAssociatedPath(neither.getPath()).empty());
+        CmpiCpp::CmpiInstance const i = c.link->getInstance();
+        std::string expected = std::string(c.firstRole) + " ref = " + c.first->getPath().str() +
+                               "\n" + c.secondRole + " ref = " + c.second->getPath().str() + "\n";
+        if (c.softwareStatus)
+            expected += "ElementSoftwareStatus uint16[] = {2,6}\nUpgradeCondition uint16 = 3\n";
+        EXPECT_EQ(properties(i), expected);
+    }
 }
 
 TEST_F(Sas, CarrierFirmwareOfAnAuthenticatedDisk)
