@@ -33,16 +33,7 @@ CmpiCpp::CmpiInstance NRX_ZKDiskDriveFirmware::getInstance()
         lastSeenDisk("getInstance, findPhysicalDiskInVector could not find drive based on serial #",
                      true);
     std::string const name = "Disk Drive Firmware";
-    instance.addProperty("Caption", name);
-    instance.addProperty("ElementName", name);
-    instance.addProperty("Name", name);
-    instance.addProperty("Description", name);
-    instance.addProperty("IsEntity", true);
-    std::string const manufacturer = disk.getManufacturer();
-    if (!manufacturer.empty())
-        instance.addProperty("Manufacturer", manufacturer);
-    instance.addProperty("Classifications", uint16Array({10}));  // Firmware
-    instance.addProperty("ClassificationDescriptions", stringArray({name}));
+    addFirmwareNames(instance, name, disk.getManufacturer());
     // The firmware is always OK, whatever the disk's status.
     addOneStatus(instance, 2, "Disk Drive Firmware Status: OK");
     instance.addProperty("HealthState", static_cast<unsigned short>(5));
@@ -57,14 +48,7 @@ CmpiCpp::CmpiInstance NRX_ZKDiskDriveFirmware::getInstance()
                 instance.addProperty("MinorVersion", number);
         }
     }
-    std::string const model = disk.getModel();
-    instance.addProperty("TargetTypes", stringArray({model}));
-    if (!model.empty()) {
-        instance.addProperty("IdentityInfoType",
-                             stringArray({"CIM:SoftwareFamily", "QVQ:SoftwareCategory"}));
-        // The model as the disk gives it, blanks kept.
-        instance.addProperty("IdentityInfoValue", stringArray({"QVQ:" + model, "Storage Device"}));
-    }
+    addFirmwareTargets(instance, disk.getModel());
     return instance;
 }
 

@@ -13,6 +13,7 @@ public:
                    TesselonController *controller, std::string const &portName);
 
     CmpiCpp::CmpiObjectPath getPath() override;
+    CmpiCpp::CmpiInstance getInstance() override;
 };
 
 }  // namespace NRX

@@ -27,4 +27,11 @@ CmpiCpp::CmpiObjectPath NRX_ZKISASSCSIProtocolEndpoint::getPath()
                                 _portName);
 }
 
+CmpiCpp::CmpiInstance NRX_ZKISASSCSIProtocolEndpoint::getInstance()
+{
+    CmpiCpp::CmpiInstance instance = keyedInstance(getPath());
+    addEndpointProperties(instance, "Protocol Endpoint for Port:" + _portName, 2);  // initiator
+    return instance;
+}
+
 }  // namespace NRX

@@ -14,6 +14,7 @@ public:
                                    std::string const &portName);
 
     CmpiCpp::CmpiObjectPath getPath() override;
+    CmpiCpp::CmpiInstance getInstance() override;
 };
 
 }  // namespace NRX

@@ -27,4 +27,10 @@ CmpiCpp::CmpiObjectPath NRX_ZKPellanCarrierAppFirmware::getPath()
     return path;
 }
 
+CmpiCpp::CmpiInstance NRX_ZKPellanCarrierAppFirmware::getInstance()
+{
+    return carrierFirmwareInstance(getPath(), "Pellan Carrier Application Firmware",
+                                   &TesselonPhysicalDisk::getCadrelAppFWRev);
+}
+
 }  // namespace NRX

@@ -25,4 +25,10 @@ CmpiCpp::CmpiObjectPath NRX_ZKPellanCarrierBootldrFirmware::getPath()
     return path;
 }
 
+CmpiCpp::CmpiInstance NRX_ZKPellanCarrierBootldrFirmware::getInstance()
+{
+    return carrierFirmwareInstance(getPath(), "Pellan Carrier Bootloader Firmware",
+                                   &TesselonPhysicalDisk::getCadrelBootLoaderFWRev);
+}
+
 }  // namespace NRX

@@ -26,4 +26,14 @@ CmpiCpp::CmpiObjectPath NRX_ZKTSASSCSIProtocolEndpoint::getPath()
                             identity(_port + ":" + boxBay()) + ":" + std::to_string(_pathIndex));
 }
 
+CmpiCpp::CmpiInstance NRX_ZKTSASSCSIProtocolEndpoint::getInstance()
+{
+    CmpiCpp::CmpiInstance instance = keyedInstance(getPath());
+    addEndpointProperties(instance, "Protocol Endpoint for " + std::to_string(_pathIndex),
+                          3);  // target
+    // The path status as the data library gave it when this endpoint was made.
+    instance.addProperty("Path", static_cast<unsigned short>(_pathStatus));
+    return instance;
+}
+
 }  // namespace NRX

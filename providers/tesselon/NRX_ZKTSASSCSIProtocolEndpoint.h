@@ -15,6 +15,7 @@ public:
                                    TesselonController *controller);
 
     CmpiCpp::CmpiObjectPath getPath() override;
+    CmpiCpp::CmpiInstance getInstance() override;
 
     std::string getPort() const { return _port; }
     int getPathIndex() const { return _pathIndex; }

@@ -122,6 +122,27 @@ TesselonPhysicalDisk ZKDiskObject::lastSeenDisk(std::string const &notFound,
     return disks[static_cast<size_t>(at)];
 }
 
+CmpiCpp::CmpiInstance ZKDiskObject::carrierFirmwareInstance(
+    CmpiCpp::CmpiObjectPath const &path, std::string const &name,
+    int (TesselonPhysicalDisk::*revision)() const) const
+{
+    CmpiCpp::CmpiInstance instance = keyedInstance(path);
+    TesselonPhysicalDisk const disk =
+        lastSeenDisk("getInstance, findPhysicalDiskInVector could not find drive based on serial #",
+                     true);
+    addFirmwareNames(instance, name, disk.getManufacturer());
+    // The carrier's firmware is always OK, whatever the disk's status.
+    addOneStatus(instance, 2, name + " Status: OK");
+    instance.addProperty("HealthState", static_cast<unsigned short>(5));
+    int const number = (disk.*revision)();
+    // The low 16 bits, so that the unknown revision -1 reads 65535, while
+    // the text never shows a negative number.
+    instance.addProperty("MajorVersion", static_cast<unsigned short>(number));
+    instance.addProperty("VersionString", std::to_string(number < 0 ? 0 : number));
+    addFirmwareTargets(instance, disk.getModel());
+    return instance;
+}
+
 ZKEnclosureObject::ZKEnclosureObject(Logger const &logger, std::string const &nameSpace,
                                      std::string const &className, int controllerIndex,
                                      TesselonEnclosure const &enclosure,
@@ -230,6 +251,45 @@ void addElementSoftwareStatus(CmpiCpp::CmpiInstance &instance)
 unsigned int identifyTenths(unsigned int seconds)
 {
     return seconds > UINT_MAX / 10 ? UINT_MAX : seconds * 10;
+}
+
+void addEndpointProperties(CmpiCpp::CmpiInstance &instance, std::string const &name,
+                           unsigned short role)
+{
+    instance.addProperty("ElementName", name);
+    instance.addProperty("Caption", name);
+    instance.addProperty("ProtocolIFType", static_cast<unsigned short>(1));
+    instance.addProperty("OtherTypeDescription", std::string("SCSI"));
+    instance.addProperty("Role", role);
+    // A link's own state is not reported: the endpoints are always OK.
+    instance.addProperty("HealthState", static_cast<unsigned short>(5));
+    addOneStatus(instance, 2, "Endpoint is operating properly");
+    addEnabledStates(instance);
+}
+
+void addFirmwareNames(CmpiCpp::CmpiInstance &instance, std::string const &name,
+                      std::string const &manufacturer)
+{
+    instance.addProperty("Caption", name);
+    instance.addProperty("ElementName", name);
+    instance.addProperty("Name", name);
+    instance.addProperty("Description", name);
+    instance.addProperty("IsEntity", true);
+    if (!manufacturer.empty())
+        instance.addProperty("Manufacturer", manufacturer);
+    instance.addProperty("Classifications", uint16Array({10}));  // Firmware
+    instance.addProperty("ClassificationDescriptions", stringArray({name}));
+}
+
+void addFirmwareTargets(CmpiCpp::CmpiInstance &instance, std::string const &model)
+{
+    instance.addProperty("TargetTypes", stringArray({model}));
+    if (!model.empty()) {
+        instance.addProperty("IdentityInfoType",
+                             stringArray({"CIM:SoftwareFamily", "QVQ:SoftwareCategory"}));
+        // The model as the disk gives it, blanks kept.
+        instance.addProperty("IdentityInfoValue", stringArray({"QVQ:" + model, "Storage Device"}));
+    }
 }
 
 }  // namespace NRX

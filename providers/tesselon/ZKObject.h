@@ -106,6 +106,12 @@ protected:
     // thrown with code 100.
     TesselonPhysicalDisk lastSeenDisk(std::string const &notFound,
                                       bool bySerialOnly = false) const;
+    // The instance of a carrier firmware of the disk (found by serial number
+    // alone) named `name`, its version from the disk's `revision` getter.
+    CmpiCpp::CmpiInstance carrierFirmwareInstance(CmpiCpp::CmpiObjectPath const &path,
+                                                  std::string const &name,
+                                                  int (TesselonPhysicalDisk::*revision)()
+                                                      const) const;
 
     std::string _serialNumber;
     std::string _model;
@@ -172,6 +178,20 @@ void addEnabledStates(CmpiCpp::CmpiInstance &instance);
 // unreadable one {0}/0 and " Unknown".
 void addOperationalStatus(CmpiCpp::CmpiInstance &instance, TesselonControllerData const &data,
                           std::string const &device);
+
+// What a protocol endpoint of either side publishes after its keys: its
+// name as "ElementName" and "Caption", SCSI over "ProtocolIFType" 1 (Other),
+// its `role` (2 initiator, 3 target), and the fixed OK status of an endpoint.
+void addEndpointProperties(CmpiCpp::CmpiInstance &instance, std::string const &name,
+                           unsigned short role);
+
+// The names of a firmware identity (`name` as caption, element name, name,
+// description and its one classification), its "Manufacturer" unless empty.
+void addFirmwareNames(CmpiCpp::CmpiInstance &instance, std::string const &name,
+                      std::string const &manufacturer);
+// The disk model a firmware runs in: "TargetTypes" {model}, also when empty,
+// and the identity-info pair only for a model.
+void addFirmwareTargets(CmpiCpp::CmpiInstance &instance, std::string const &model);
 
 // Arrays of a list's length and element type, filled from the list in order.
 CmpiCpp::CmpiArray stringArrayOf(std::vector<std::string> const &items);

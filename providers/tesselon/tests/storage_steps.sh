@@ -1,7 +1,8 @@
 # Shared by the storage provider's command-line scenarios over simulated
 # controllers (sourced after cli_server.sh): a copy of the default fixture
 # host with the controllers of tests/<NAME>.scenario, the server with the
-# plug-in serving every class of root/qvq, and the scenario step the worker
+# plug-in serving every class of root/qvq, readers of chosen properties and
+# of the key values of a class, and the scenario step the worker
 # runs on. Needs $cimhost, $plugin, $zksim, $here and $dir.
 
 # storage_serve NAME [CIMHOST-ARGUMENTS...]: the host, then the server.
@@ -15,6 +16,18 @@ storage_serve() {
   # Every class of root/qvq the plug-in serves (one file pair each).
   qvq=$(cd "$KESTA_SRC/providers/tesselon" && ls NRX_ZK*.h | sed 's/\.h$//' | sort)
   serve "$@" --load "$plugin:NRXTesselon:NRX_AutoStartTesselon,$(echo $qvq | tr ' ' ,)"
+}
+
+# Chosen properties of an instance, as the server prints them (by name).
+props() {  # path, property names...
+  local path=$1 pattern
+  shift
+  pattern=$(printf '%s|' "$@")
+  ask "get //$(hostname)/root/qvq:$path" | grep -E "^  (${pattern%|}) \[" || true
+}
+# The values of one key of every instance name of a class, sorted.
+keys() {  # class, key
+  ask "enum-names root/qvq:$1" | sed -n "s/^path .*[.,]$2=\"\([^\"]*\)\".*/\1/p" | sort
 }
 
 autostart="root/qvq:NRX_AutoStartTesselon.ProviderName=\"NRXTesselon\""
