@@ -1,5 +1,6 @@
 #include "NRX_ZKEnclosureFirmware.h"
 
+#include "NRXUtil.h"
 #include "TesselonHelpers.h"
 #include "TesselonNames.h"
 
@@ -23,6 +24,42 @@ CmpiCpp::CmpiObjectPath NRX_ZKEnclosureFirmware::getPath()
     CmpiCpp::CmpiObjectPath path = newPath();
     path.addKey("InstanceID", "QVQ:" + className + "-" + indexBox());
     return path;
+}
+
+CmpiCpp::CmpiInstance NRX_ZKEnclosureFirmware::getInstance()
+{
+    CmpiCpp::CmpiInstance instance = keyedInstance(getPath());
+    TesselonEnclosure const enclosure = lastSeenEnclosure("getInstance, findEnclosureInVector could not find enclosure");
+    std::string const title = "Storage Enclosure Processor Firmware";
+    instance.addProperty("Caption", title);
+    instance.addProperty("Name", title);
+    instance.addProperty("Description", title);
+    std::string const manufacturer = enclosure.getManufacturer();
+    if (!manufacturer.empty())
+        instance.addProperty("Manufacturer", manufacturer);
+    instance.addProperty("Classifications", uint16Array({10}));  // Firmware
+    instance.addProperty("ClassificationDescriptions", stringArray({title}));
+    std::string const version = enclosure.getFWVersion();
+    if (!version.empty()) {
+        instance.addProperty("VersionString", version);
+        if (NRXUtil::validateVersion(version)) {
+            unsigned short number = 0;
+            if (NRXUtil::stringVersionToMajor(version, number))
+                instance.addProperty("MajorVersion", number);
+            if (NRXUtil::stringVersionToMinor(version, number))
+                instance.addProperty("MinorVersion", number);
+        }
+    }
+    instance.addProperty("IsEntity", true);
+    std::string const model = enclosure.getModel();
+    if (!model.empty()) {
+        instance.addProperty("ElementName", model);
+        instance.addProperty("TargetTypes", stringArray({model}));
+        instance.addProperty("IdentityInfoType",
+                             stringArray({"CIM:SoftwareFamily", "QVQ:SoftwareCategory"}));
+        instance.addProperty("IdentityInfoValue", stringArray({"QVQ:" + model, "Storage Device"}));
+    }
+    return instance;
 }
 
 }  // namespace NRX

@@ -139,6 +139,26 @@ std::string ZKEnclosureObject::indexBox() const
     return std::to_string(_controllerIndex) + "-" + std::to_string(_enclosureBoxNumber);
 }
 
+TesselonEnclosure ZKEnclosureObject::lastSeenEnclosure(std::string const &notFound) const
+{
+    std::vector<TesselonEnclosure> enclosures = _controller->getLastAllEnclosures();
+    int const at = findEnclosureInVector(_enclosureBoxNumber, enclosures);
+    if (at < 0) {
+        _logger.error("%s", notFound.c_str());
+        throw CmpiCpp::CmpiStatus(100, notFound);
+    }
+    return enclosures[static_cast<size_t>(at)];
+}
+
+unsigned short enclosurePlacement(std::string const &text)
+{
+    if (text.find('I') != std::string::npos)
+        return 1;
+    if (text.find_first_of("EX") != std::string::npos)
+        return 2;
+    return 0;
+}
+
 ZKLogicalObject::ZKLogicalObject(Logger const &logger, std::string const &nameSpace,
                                  std::string const &className, int controllerIndex,
                                  TesselonLogicalDisk const &disk, TesselonController *controller)

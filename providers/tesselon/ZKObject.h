@@ -120,6 +120,8 @@ protected:
 class ZKEnclosureObject : public ZKControllerObject {
 public:
     std::string getSerialNumber() const { return _serialNumber; }
+    std::string getPortString() const { return _portString; }
+    unsigned int getBoxNumber() const { return _boxNumber; }
     int getEnclosureBoxNumber() const { return static_cast<int>(_enclosureBoxNumber); }
     std::vector<TesselonPhysicalPath> getPhysicalPaths() const { return _lastPhysicalPaths; }
 
@@ -130,6 +132,10 @@ protected:
 
     // "<controller>-<enclosure box>".
     std::string indexBox() const;
+    // The enclosure in the controller's last-seen list, found by its
+    // enclosure box number; when it is gone, `notFound` is logged as an
+    // error and thrown with code 100.
+    TesselonEnclosure lastSeenEnclosure(std::string const &notFound) const;
 
     std::string _serialNumber;
     unsigned int _boxNumber;
@@ -137,6 +143,12 @@ protected:
     std::string _portString;
     std::vector<TesselonPhysicalPath> _lastPhysicalPaths;
 };
+
+// Where an enclosure stands by the port names in `text` (its path text or
+// its ports): 1 internal when an "I" occurs, else 2 external when an "E"
+// or "X" occurs, else 0 unknown. A box on an internal and an external port
+// counts as internal.
+unsigned short enclosurePlacement(std::string const &text);
 
 // One logical disk, found again by its serial number (its unique id).
 class ZKLogicalObject : public ZKControllerObject {
