@@ -28,7 +28,8 @@ CmpiCpp::CmpiObjectPath NRX_ZKDriveCage::getPath()
 CmpiCpp::CmpiInstance NRX_ZKDriveCage::getInstance()
 {
     CmpiCpp::CmpiInstance instance = keyedInstance(getPath());
-    TesselonEnclosure const enclosure = lastSeenEnclosure("getInstance, findEnclosureInVector could not find enclosure");
+    TesselonEnclosure const enclosure =
+        lastSeenEnclosure("getInstance, findEnclosureInVector could not find enclosure");
     std::string serial = enclosure.getSerialNumber();
     if (serial.empty())
         serial = "N/A";
@@ -45,9 +46,11 @@ CmpiCpp::CmpiInstance NRX_ZKDriveCage::getInstance()
     instance.addProperty("Version", std::string("N/A"));
     instance.addProperty("Description", std::string("Tesselon Drive Cage"));
     instance.addProperty("RemovalConditions", static_cast<unsigned short>(2));  // Not Applicable
-    instance.addProperty("BackplaneSpeed", static_cast<unsigned short>(enclosure.getBackplaneSpeed()));
+    instance.addProperty("BackplaneSpeed",
+                         static_cast<unsigned short>(enclosure.getBackplaneSpeed()));
     instance.addProperty("DriveBays", static_cast<unsigned int>(enclosure.getDriveBays()));
-    instance.addProperty("DuplexLocation", static_cast<unsigned short>(enclosure.getDuplexLocation()));
+    instance.addProperty("DuplexLocation",
+                         static_cast<unsigned short>(enclosure.getDuplexLocation()));
     return instance;
 }
 

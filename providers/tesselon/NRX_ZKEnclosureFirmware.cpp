@@ -29,7 +29,8 @@ CmpiCpp::CmpiObjectPath NRX_ZKEnclosureFirmware::getPath()
 CmpiCpp::CmpiInstance NRX_ZKEnclosureFirmware::getInstance()
 {
     CmpiCpp::CmpiInstance instance = keyedInstance(getPath());
-    TesselonEnclosure const enclosure = lastSeenEnclosure("getInstance, findEnclosureInVector could not find enclosure");
+    TesselonEnclosure const enclosure =
+        lastSeenEnclosure("getInstance, findEnclosureInVector could not find enclosure");
     std::string const title = "Storage Enclosure Processor Firmware";
     instance.addProperty("Caption", title);
     instance.addProperty("Name", title);

@@ -34,8 +34,8 @@ CmpiCpp::CmpiInstance NRX_ZKMediaAccessStatData::getInstance()
     CmpiCpp::CmpiInstance instance = keyedInstance(getPath());
     TesselonPhysicalDisk const disk = lastSeenDisk(
         "getInstance,findPhysicalDiskInVector could not find drive based on serial # or location");
-    instance.addProperty("SampleInterval",
-                         CmpiCpp::makeCmpiDateTime(CmpiCpp::CmpiBroker(NRXUtil::getBroker()), 0, true));
+    CmpiCpp::CmpiBroker const broker(NRXUtil::getBroker());
+    instance.addProperty("SampleInterval", CmpiCpp::makeCmpiDateTime(broker, 0, true));
     instance.addProperty("ElementName", pathsToUserStr(disk.getPaths(), disk.getBay()));
     TesselonDiskStats const stats = disk.getDiskStatistics();
     // A counter the controller did not report has all its bits set.

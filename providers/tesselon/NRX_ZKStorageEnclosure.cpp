@@ -29,7 +29,8 @@ CmpiCpp::CmpiObjectPath NRX_ZKStorageEnclosure::getPath()
 CmpiCpp::CmpiInstance NRX_ZKStorageEnclosure::getInstance()
 {
     CmpiCpp::CmpiInstance instance = keyedInstance(getPath());
-    TesselonEnclosure const enclosure = lastSeenEnclosure("getInstance, findEnclosureInVector could not find enclosure");
+    TesselonEnclosure const enclosure =
+        lastSeenEnclosure("getInstance, findEnclosureInVector could not find enclosure");
     auto orNA = [](std::string const &text) { return text.empty() ? std::string("N/A") : text; };
     std::string const where = pathsToUserStr(enclosure.getPaths(), -1);
     instance.addProperty("SerialNumber", orNA(enclosure.getSerialNumber()));

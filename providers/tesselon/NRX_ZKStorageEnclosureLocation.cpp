@@ -31,14 +31,15 @@ CmpiCpp::CmpiObjectPath NRX_ZKStorageEnclosureLocation::getPath()
 CmpiCpp::CmpiInstance NRX_ZKStorageEnclosureLocation::getInstance()
 {
     CmpiCpp::CmpiInstance instance = keyedInstance(getPath());
-    TesselonEnclosure const enclosure = lastSeenEnclosure("getInstance, findEnclosureInVector could not find drive based on serial #");
+    TesselonEnclosure const enclosure = lastSeenEnclosure(
+        "getInstance, findEnclosureInVector could not find drive based on serial #");
     std::string const where = pathsToUserStr(enclosure.getPaths(), -1);
     instance.addProperty("Caption", where);
     instance.addProperty("Description", where);
     instance.addProperty("ElementName", where);
     static char const *const tags[] = {"Unknown", "Internal", "External"};
-    instance.addProperty("ElementLocationTag",
-                         std::string(tags[enclosurePlacement(pathsToPortStr(enclosure.getPaths()))]));
+    unsigned short const placement = enclosurePlacement(pathsToPortStr(enclosure.getPaths()));
+    instance.addProperty("ElementLocationTag", std::string(tags[placement]));
     instance.addProperty("ElementLocationTagDesc", static_cast<unsigned short>(19));
     return instance;
 }

@@ -73,8 +73,8 @@ TesselonEnclosure enclosure(unsigned int box, std::vector<std::string> const &po
 // The six objects of one enclosure of controller `index`.
 struct Box {
     Box(Logger &l, int index, TesselonEnclosure *e, TesselonController *c)
-        : enclosure(l, ns, index, e, c), processor(l, ns, index, e, c), firmware(l, ns, index, e, c),
-          cage(l, ns, index, e, c), cageLocation(l, ns, index, e, c),
+        : enclosure(l, ns, index, e, c), processor(l, ns, index, e, c),
+          firmware(l, ns, index, e, c), cage(l, ns, index, e, c), cageLocation(l, ns, index, e, c),
           enclosureLocation(l, ns, index, e, c)
     {
     }
@@ -288,8 +288,9 @@ TEST_F(Enclosures, TextsLeftOutOrReplaced)
           {"MinorVersion", "absent"}},
          {}, {}, {}},
         {"version gone since", [](TesselonEnclosure &e) { e.setFWVersion(""); },
-         {{"VersionString", "absent"}, {"MajorVersion", "absent"}, {"Caption",
-          "string = Storage Enclosure Processor Firmware"}},
+         {{"VersionString", "absent"},
+          {"MajorVersion", "absent"},
+          {"Caption", "string = Storage Enclosure Processor Firmware"}},
          {}, {}, {}},
         {"no model, no manufacturer",
          [](TesselonEnclosure &e) {
@@ -318,7 +319,9 @@ TEST_F(Enclosures, TextsLeftOutOrReplaced)
           {"ElementLocationTagDesc", "uint16 = 22"}},
          {}},
         {"duplex location out of range",
-         [](TesselonEnclosure &e) { e.setDuplexLocation(static_cast<CageDuplexLocationTypeEnum>(7)); },
+         [](TesselonEnclosure &e) {
+             e.setDuplexLocation(static_cast<CageDuplexLocationTypeEnum>(7));
+         },
          {}, {{"DuplexLocation", "uint16 = 7"}},
          {{"ElementLocationTag", "absent"}, {"ElementLocationTagDesc", "uint16 = 22"}}, {}},
     };
