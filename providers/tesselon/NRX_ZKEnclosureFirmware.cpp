@@ -1,6 +1,5 @@
 #include "NRX_ZKEnclosureFirmware.h"
 
-#include "NRXUtil.h"
 #include "TesselonHelpers.h"
 #include "TesselonNames.h"
 
@@ -43,13 +42,7 @@ CmpiCpp::CmpiInstance NRX_ZKEnclosureFirmware::getInstance()
     std::string const version = enclosure.getFWVersion();
     if (!version.empty()) {
         instance.addProperty("VersionString", version);
-        if (NRXUtil::validateVersion(version)) {
-            unsigned short number = 0;
-            if (NRXUtil::stringVersionToMajor(version, number))
-                instance.addProperty("MajorVersion", number);
-            if (NRXUtil::stringVersionToMinor(version, number))
-                instance.addProperty("MinorVersion", number);
-        }
+        addVersionNumbers(instance, version);
     }
     instance.addProperty("IsEntity", true);
     std::string const model = enclosure.getModel();

@@ -1,5 +1,6 @@
 #include "ZKObject.h"
 
+#include "NRXUtil.h"
 #include "TesselonHelpers.h"
 #include "TesselonNames.h"
 
@@ -234,6 +235,17 @@ void addElementSoftwareStatus(CmpiCpp::CmpiInstance &instance)
 unsigned int identifyTenths(unsigned int seconds)
 {
     return seconds > UINT_MAX / 10 ? UINT_MAX : seconds * 10;
+}
+
+void addVersionNumbers(CmpiCpp::CmpiInstance &instance, std::string const &version)
+{
+    if (!NRXUtil::validateVersion(version))
+        return;
+    unsigned short number = 0;
+    if (NRXUtil::stringVersionToMajor(version, number))
+        instance.addProperty("MajorVersion", number);
+    if (NRXUtil::stringVersionToMinor(version, number))
+        instance.addProperty("MinorVersion", number);
 }
 
 }  // namespace NRX

@@ -184,6 +184,11 @@ void addOperationalStatus(CmpiCpp::CmpiInstance &instance, TesselonControllerDat
 CmpiCpp::CmpiArray stringArrayOf(std::vector<std::string> const &items);
 CmpiCpp::CmpiArray uint16ArrayOf(std::vector<std::uint16_t> const &items);
 
+// "MajorVersion" and "MinorVersion" of a software identity: the first and
+// second number of `version`, each only when the version is of the accepted
+// characters and the number is there.
+void addVersionNumbers(CmpiCpp::CmpiInstance &instance, std::string const &version);
+
 // What an element-to-software-identity association adds after its two
 // references: the identity is current and installed, and the owner may
 // upgrade it.
