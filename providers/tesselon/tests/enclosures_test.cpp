@@ -35,14 +35,7 @@ std::string const ns = "root/qvq";
 
 using instance_text::prop;
 using instance_text::properties;
-
-TesselonPhysicalPath path(std::string const &port, unsigned int box)
-{
-    TesselonPhysicalPath p;
-    p.setPort(port);
-    p.setBoxNumber(box);
-    return p;
-}
+using class_test::path;
 
 std::vector<TesselonPhysicalPath> paths(std::vector<std::string> const &ports, unsigned int box)
 {
@@ -358,26 +351,20 @@ TEST_F(Enclosures, AnEnclosureThatLeftTheList)
         "getInstance, findEnclosureInVector could not find drive based on serial #";
     struct Case {
         NRX::CmpiManagedInstance *object;
-        std::string line;
+        std::string className, text;
     } const cases[] = {
-        {&box.enclosure, ":NRX_ZKStorageEnclosure " + enclosureText},
-        {&box.processor, ":NRX_ZKStorageEnclosureProcessor " + enclosureText},
-        {&box.firmware, ":NRX_ZKEnclosureFirmware " + enclosureText},
-        {&box.cage, ":NRX_ZKDriveCage " + enclosureText},
-        {&box.cageLocation, ":NRX_ZKDriveCageLocation " + locationText},
-        {&box.enclosureLocation, ":NRX_ZKStorageEnclosureLocation " + locationText},
+        {&box.enclosure, "NRX_ZKStorageEnclosure", enclosureText},
+        {&box.processor, "NRX_ZKStorageEnclosureProcessor", enclosureText},
+        {&box.firmware, "NRX_ZKEnclosureFirmware", enclosureText},
+        {&box.cage, "NRX_ZKDriveCage", enclosureText},
+        {&box.cageLocation, "NRX_ZKDriveCageLocation", locationText},
+        {&box.enclosureLocation, "NRX_ZKStorageEnclosureLocation", locationText},
     };
     for (Case const &c : cases) {
-        SCOPED_TRACE(c.line);
+        SCOPED_TRACE(c.className);
         lines.clear();
-        try {
-            c.object->getInstance();
-            ADD_FAILURE() << "no failure";
-        } catch (CmpiCpp::CmpiStatus const &s) {
-            EXPECT_EQ(static_cast<int>(s.getRC()), 100);
-            EXPECT_EQ(c.line.substr(c.line.size() - s.getMessage().size()), s.getMessage());
-        }
-        EXPECT_EQ(lines, std::vector<std::string>{c.line});
+        class_test::expectGone(*c.object, c.text);
+        EXPECT_EQ(lines, std::vector<std::string>{":" + c.className + " " + c.text});
         EXPECT_FALSE(c.object->getPath().str().empty());
     }
     a->setLastAllEnclosures({enclosure(2, {"1E"}), e1});
@@ -495,13 +482,7 @@ TEST_F(Statistics, ADiskThatLeftTheList)
     a->setLastAllPhysicalDisks({});
     std::string const text =
         "getInstance,findPhysicalDiskInVector could not find drive based on serial # or location";
-    try {
-        statistics.getInstance();
-        ADD_FAILURE() << "no failure";
-    } catch (CmpiCpp::CmpiStatus const &s) {
-        EXPECT_EQ(static_cast<int>(s.getRC()), 100);
-        EXPECT_EQ(s.getMessage(), text);
-    }
+    class_test::expectGone(statistics, text);
     EXPECT_EQ(lines, std::vector<std::string>{":NRX_ZKMediaAccessStatData " + text});
 }
 

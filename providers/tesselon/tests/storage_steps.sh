@@ -2,7 +2,8 @@
 # controllers (sourced after cli_server.sh): a copy of the default fixture
 # host with the controllers of tests/<NAME>.scenario, the server with the
 # plug-in serving every class of root/qvq, and the scenario step the worker
-# runs on. Needs $cimhost, $plugin, $zksim, $here and $dir.
+# runs on, and the readers of properties and keys. Needs $cimhost, $plugin,
+# $zksim, $here and $dir.
 
 # storage_serve NAME [CIMHOST-ARGUMENTS...]: the host, then the server.
 storage_serve() {
@@ -34,4 +35,17 @@ step() {
   "$zksim" marker timeout
   "$zksim" wait-entries $((n + 3)) 20
   perform
+}
+
+# Chosen properties of an instance, as the server prints them (by name;
+# $host set by the script).
+props() {  # path, property names...
+  local path=$1 pattern
+  shift
+  pattern=$(printf '%s|' "$@")
+  ask "get //$host/root/qvq:$path" | grep -E "^  (${pattern%|}) \[" || true
+}
+# The values of one key of every instance name of a class, sorted.
+keys() {  # class, key
+  ask "enum-names root/qvq:$1" | sed -n "s/^path .*[.,]$2=\"\([^\"]*\)\".*/\1/p" | sort
 }

@@ -17,18 +17,6 @@ dir=$(mktemp -d /tmp/kesta-tesselon-disks-XXXXXX)
 storage_serve disks
 host=$(hostname)
 
-# Chosen properties of an instance, as the server prints them (by name).
-props() {  # path, property names...
-  local path=$1 pattern
-  shift
-  pattern=$(printf '%s|' "$@")
-  ask "get //$host/root/qvq:$path" | grep -E "^  (${pattern%|}) \[" || true
-}
-# The values of one key of every instance name of a class, sorted.
-keys() {  # class, key
-  ask "enum-names root/qvq:$1" | sed -n "s/^path .*[.,]$2=\"\([^\"]*\)\".*/\1/p" | sort
-}
-
 sys=ZKS1A0B00117
 device() { echo "$1.CreationClassName=\"$1\",DeviceID=\"$2\",SystemCreationClassName=\"NRX_ZKArraySystem\",SystemName=\"$sys\""; }
 extent() { device NRX_ZKStorageExtent "$1"; }

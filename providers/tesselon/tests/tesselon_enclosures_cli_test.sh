@@ -17,20 +17,9 @@ dir=$(mktemp -d /tmp/kesta-tesselon-enclosures-XXXXXX)
 storage_serve enclosures
 host=$(hostname)
 
-# Chosen properties of an instance, as the server prints them (by name).
-props() {  # path, property names...
-  local path=$1 pattern
-  shift
-  pattern=$(printf '%s|' "$@")
-  ask "get //$host/root/qvq:$path" | grep -E "^  (${pattern%|}) \[" || true
-}
 # The far ends of an object's links, one class and keys a line, sorted.
 far() {  # path
   ask "associator-names //$host/root/qvq:$1" | sed -n 's|^path //[^:]*:||p' | sort
-}
-# The values of one key of every instance name of a class, sorted.
-keys() {  # class, key
-  ask "enum-names root/qvq:$1" | sed -n "s/^path .*[.,]$2=\"\([^\"]*\)\".*/\1/p" | sort
 }
 
 tagged() { echo "$1.CreationClassName=\"$1\",Tag=\"$2\""; }
