@@ -4,8 +4,8 @@
 # (enclosures.scenario), as the worker runs on: an internal box without a
 # serial number, an external box without a firmware version, the same box
 # number on two controllers, the links of each box and of its disks'
-# packages, a temperature turning critical, and the statistics of disks
-# with and without them at the start.
+# packages, a temperature turning critical, a box removed, and the
+# statistics of disks with and without them at the start.
 set -euo pipefail
 export LC_ALL=C
 cimhost=$1 plugin=$2 zksim=$3
@@ -125,4 +125,20 @@ check "temperature critical" '  HealthState [uint16] = 20
 # Back in service, drive 2 reports statistics: its objects stay as made.
 step A "pd 2" "set ipd.status_flags 1"
 check "drive 2 still has none" "" "$(keys NRX_ZKMediaAccessStatData InstanceID | grep ZKSAP2 || true)"
+# Box 2 goes: its objects and their links go with it, drive 3's package
+# stays without a cage.
+step A "remove box 2"
+check "enclosures left" "1-1
+2-1" "$(keys NRX_ZKStorageEnclosure Tag)"
+check "processors left" "1-1
+2-1" "$(keys NRX_ZKStorageEnclosureProcessor Name)"
+check "cages left" "NRX_ZKDriveCage-1-1
+NRX_ZKDriveCage-2-1" "$(keys NRX_ZKDriveCage Tag)"
+check "cage locations left" "1-1
+2-1" "$(keys NRX_ZKDriveCageLocation PhysicalPosition)"
+check "enclosure locations left" "1-1
+2-1" "$(keys NRX_ZKStorageEnclosureLocation PhysicalPosition)"
+check "drive 3's package has no cage" "" "$(far "$(diskpackage 1-2:5)" | grep NRX_ZKDriveCage || true)"
+check "A's package holds box 1 only" "$(enclosure 1-1)" \
+  "$(far "$(package $A)" | grep NRX_ZKStorageEnclosure)"
 finish
