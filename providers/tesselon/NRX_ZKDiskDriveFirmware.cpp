@@ -1,6 +1,5 @@
 #include "NRX_ZKDiskDriveFirmware.h"
 
-#include "NRXUtil.h"
 #include "TesselonHelpers.h"
 #include "TesselonNames.h"
 
@@ -40,13 +39,7 @@ CmpiCpp::CmpiInstance NRX_ZKDiskDriveFirmware::getInstance()
     std::string const revision = disk.getFirmWareRevision();
     if (!revision.empty()) {
         instance.addProperty("VersionString", revision);
-        if (NRXUtil::validateVersion(revision)) {
-            unsigned short number = 0;
-            if (NRXUtil::stringVersionToMajor(revision, number))
-                instance.addProperty("MajorVersion", number);
-            if (NRXUtil::stringVersionToMinor(revision, number))
-                instance.addProperty("MinorVersion", number);
-        }
+        addVersionNumbers(instance, revision);
     }
     addFirmwareTargets(instance, disk.getModel());
     return instance;

@@ -13,6 +13,7 @@ public:
                     TesselonEnclosure *enclosure, TesselonController *controller);
 
     CmpiCpp::CmpiObjectPath getPath() override;
+    CmpiCpp::CmpiInstance getInstance() override;
 };
 
 }  // namespace NRX

@@ -25,4 +25,35 @@ CmpiCpp::CmpiObjectPath NRX_ZKEnclosureFirmware::getPath()
     return path;
 }
 
+CmpiCpp::CmpiInstance NRX_ZKEnclosureFirmware::getInstance()
+{
+    CmpiCpp::CmpiInstance instance = keyedInstance(getPath());
+    TesselonEnclosure const enclosure =
+        lastSeenEnclosure("getInstance, findEnclosureInVector could not find enclosure");
+    std::string const title = "Storage Enclosure Processor Firmware";
+    instance.addProperty("Caption", title);
+    instance.addProperty("Name", title);
+    instance.addProperty("Description", title);
+    std::string const manufacturer = enclosure.getManufacturer();
+    if (!manufacturer.empty())
+        instance.addProperty("Manufacturer", manufacturer);
+    instance.addProperty("Classifications", uint16Array({10}));  // Firmware
+    instance.addProperty("ClassificationDescriptions", stringArray({title}));
+    std::string const version = enclosure.getFWVersion();
+    if (!version.empty()) {
+        instance.addProperty("VersionString", version);
+        addVersionNumbers(instance, version);
+    }
+    instance.addProperty("IsEntity", true);
+    std::string const model = enclosure.getModel();
+    if (!model.empty()) {
+        instance.addProperty("ElementName", model);
+        instance.addProperty("TargetTypes", stringArray({model}));
+        instance.addProperty("IdentityInfoType",
+                             stringArray({"CIM:SoftwareFamily", "QVQ:SoftwareCategory"}));
+        instance.addProperty("IdentityInfoValue", stringArray({"QVQ:" + model, "Storage Device"}));
+    }
+    return instance;
+}
+
 }  // namespace NRX

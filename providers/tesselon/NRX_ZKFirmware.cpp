@@ -1,6 +1,5 @@
 #include "NRX_ZKFirmware.h"
 
-#include "NRXUtil.h"
 #include "TesselonHelpers.h"
 #include "TesselonNames.h"
 
@@ -47,13 +46,7 @@ CmpiCpp::CmpiInstance NRX_ZKFirmware::getInstance()
     std::string version;
     if (data.getFWVersion(version) == 0) {
         instance.addProperty("VersionString", version);
-        if (NRXUtil::validateVersion(version)) {
-            unsigned short number = 0;
-            if (NRXUtil::stringVersionToMajor(version, number))
-                instance.addProperty("MajorVersion", number);
-            if (NRXUtil::stringVersionToMinor(version, number))
-                instance.addProperty("MinorVersion", number);
-        }
+        addVersionNumbers(instance, version);
     }
 
     // The data library always answers; an empty model is no model.

@@ -26,4 +26,24 @@ CmpiCpp::CmpiObjectPath NRX_ZKStorageEnclosure::getPath()
     return path;
 }
 
+CmpiCpp::CmpiInstance NRX_ZKStorageEnclosure::getInstance()
+{
+    CmpiCpp::CmpiInstance instance = keyedInstance(getPath());
+    TesselonEnclosure const enclosure =
+        lastSeenEnclosure("getInstance, findEnclosureInVector could not find enclosure");
+    auto orNA = [](std::string const &text) { return text.empty() ? std::string("N/A") : text; };
+    std::string const where = pathsToUserStr(enclosure.getPaths(), -1);
+    instance.addProperty("SerialNumber", orNA(enclosure.getSerialNumber()));
+    instance.addProperty("ElementName", where);
+    instance.addProperty("Name", where);
+    instance.addProperty("Manufacturer", orNA(enclosure.getManufacturer()));
+    instance.addProperty("Model", orNA(enclosure.getModel()));
+    instance.addProperty("PartNumber", std::string("N/A"));
+    instance.addProperty("Version", std::string("N/A"));
+    instance.addProperty("Description", std::string("Tesselon Enclosure Physical Package"));
+    instance.addProperty("RemovalConditions", static_cast<unsigned short>(2));  // Not Applicable
+    instance.addProperty("Location", enclosurePlacement(where));
+    return instance;
+}
+
 }  // namespace NRX

@@ -28,4 +28,20 @@ CmpiCpp::CmpiObjectPath NRX_ZKStorageEnclosureLocation::getPath()
     return path;
 }
 
+CmpiCpp::CmpiInstance NRX_ZKStorageEnclosureLocation::getInstance()
+{
+    CmpiCpp::CmpiInstance instance = keyedInstance(getPath());
+    TesselonEnclosure const enclosure = lastSeenEnclosure(
+        "getInstance, findEnclosureInVector could not find drive based on serial #");
+    std::string const where = pathsToUserStr(enclosure.getPaths(), -1);
+    instance.addProperty("Caption", where);
+    instance.addProperty("Description", where);
+    instance.addProperty("ElementName", where);
+    static char const *const tags[] = {"Unknown", "Internal", "External"};
+    unsigned short const placement = enclosurePlacement(pathsToPortStr(enclosure.getPaths()));
+    instance.addProperty("ElementLocationTag", std::string(tags[placement]));
+    instance.addProperty("ElementLocationTagDesc", static_cast<unsigned short>(19));
+    return instance;
+}
+
 }  // namespace NRX

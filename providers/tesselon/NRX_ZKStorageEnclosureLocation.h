@@ -14,6 +14,7 @@ public:
                                    TesselonController *controller);
 
     CmpiCpp::CmpiObjectPath getPath() override;
+    CmpiCpp::CmpiInstance getInstance() override;
 };
 
 }  // namespace NRX

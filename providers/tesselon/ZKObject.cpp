@@ -1,5 +1,6 @@
 #include "ZKObject.h"
 
+#include "NRXUtil.h"
 #include "TesselonHelpers.h"
 #include "TesselonNames.h"
 
@@ -160,6 +161,26 @@ std::string ZKEnclosureObject::indexBox() const
     return std::to_string(_controllerIndex) + "-" + std::to_string(_enclosureBoxNumber);
 }
 
+TesselonEnclosure ZKEnclosureObject::lastSeenEnclosure(std::string const &notFound) const
+{
+    std::vector<TesselonEnclosure> enclosures = _controller->getLastAllEnclosures();
+    int const at = findEnclosureInVector(_enclosureBoxNumber, enclosures);
+    if (at < 0) {
+        _logger.error("%s", notFound.c_str());
+        throw CmpiCpp::CmpiStatus(100, notFound);
+    }
+    return enclosures[static_cast<size_t>(at)];
+}
+
+unsigned short enclosurePlacement(std::string const &text)
+{
+    if (text.find('I') != std::string::npos)
+        return 1;
+    if (text.find_first_of("EX") != std::string::npos)
+        return 2;
+    return 0;
+}
+
 ZKLogicalObject::ZKLogicalObject(Logger const &logger, std::string const &nameSpace,
                                  std::string const &className, int controllerIndex,
                                  TesselonLogicalDisk const &disk, TesselonController *controller)
@@ -290,6 +311,17 @@ void addFirmwareTargets(CmpiCpp::CmpiInstance &instance, std::string const &mode
         // The model as the disk gives it, blanks kept.
         instance.addProperty("IdentityInfoValue", stringArray({"QVQ:" + model, "Storage Device"}));
     }
+}
+
+void addVersionNumbers(CmpiCpp::CmpiInstance &instance, std::string const &version)
+{
+    if (!NRXUtil::validateVersion(version))
+        return;
+    unsigned short number = 0;
+    if (NRXUtil::stringVersionToMajor(version, number))
+        instance.addProperty("MajorVersion", number);
+    if (NRXUtil::stringVersionToMinor(version, number))
+        instance.addProperty("MinorVersion", number);
 }
 
 }  // namespace NRX

@@ -126,6 +126,8 @@ protected:
 class ZKEnclosureObject : public ZKControllerObject {
 public:
     std::string getSerialNumber() const { return _serialNumber; }
+    std::string getPortString() const { return _portString; }
+    unsigned int getBoxNumber() const { return _boxNumber; }
     int getEnclosureBoxNumber() const { return static_cast<int>(_enclosureBoxNumber); }
     std::vector<TesselonPhysicalPath> getPhysicalPaths() const { return _lastPhysicalPaths; }
 
@@ -136,6 +138,10 @@ protected:
 
     // "<controller>-<enclosure box>".
     std::string indexBox() const;
+    // The enclosure in the controller's last-seen list, found by its
+    // enclosure box number; when it is gone, `notFound` is logged as an
+    // error and thrown with code 100.
+    TesselonEnclosure lastSeenEnclosure(std::string const &notFound) const;
 
     std::string _serialNumber;
     unsigned int _boxNumber;
@@ -143,6 +149,12 @@ protected:
     std::string _portString;
     std::vector<TesselonPhysicalPath> _lastPhysicalPaths;
 };
+
+// Where an enclosure stands by the port names in `text` (its path text or
+// its ports): 1 internal when an "I" occurs, else 2 external when an "E"
+// or "X" occurs, else 0 unknown. A box on an internal and an external port
+// counts as internal.
+unsigned short enclosurePlacement(std::string const &text);
 
 // One logical disk, found again by its serial number (its unique id).
 class ZKLogicalObject : public ZKControllerObject {
@@ -196,6 +208,11 @@ void addFirmwareTargets(CmpiCpp::CmpiInstance &instance, std::string const &mode
 // Arrays of a list's length and element type, filled from the list in order.
 CmpiCpp::CmpiArray stringArrayOf(std::vector<std::string> const &items);
 CmpiCpp::CmpiArray uint16ArrayOf(std::vector<std::uint16_t> const &items);
+
+// "MajorVersion" and "MinorVersion" of a software identity: the first and
+// second number of `version`, each only when the version is of the accepted
+// characters and the number is there.
+void addVersionNumbers(CmpiCpp::CmpiInstance &instance, std::string const &version);
 
 // What an element-to-software-identity association adds after its two
 // references: the identity is current and installed, and the owner may

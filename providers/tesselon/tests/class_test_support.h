@@ -5,16 +5,40 @@
 // and destruction).
 #pragma once
 
+#include "CmpiManagedInstance.h"
 #include "LoggerCapture.h"
 #include "NRXUtil.h"
 #include "cimhost.h"
 #include "controller_test_support.h"
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace class_test {
+
+// A path of a disk or an enclosure on `port` to `box`.
+inline TesselonPhysicalPath path(std::string const &port, unsigned int box)
+{
+    TesselonPhysicalPath p;
+    p.setPort(port);
+    p.setBoxNumber(box);
+    return p;
+}
+
+// getInstance of an object whose item has gone: code 100 with `text`.
+inline void expectGone(NRX::CmpiManagedInstance &object, std::string const &text)
+{
+    try {
+        object.getInstance();
+        ADD_FAILURE() << "no failure";
+    } catch (CmpiCpp::CmpiStatus const &s) {
+        EXPECT_EQ(static_cast<int>(s.getRC()), 100);
+        EXPECT_EQ(s.getMessage(), text);
+    }
+}
 
 class ClassTest : public controller_test::ControllerTest {
 protected:

@@ -18,6 +18,7 @@
 #include "NRX_ZKStorageExtent.h"
 #include "TesselonHelpers.h"
 #include "cimhost.h"
+#include "class_test_support.h"
 #include "controller_test_support.h"
 #include "instance_text.h"
 
@@ -35,14 +36,7 @@ std::string const ns = "root/qvq";
 
 using instance_text::prop;
 using instance_text::properties;
-
-TesselonPhysicalPath path(std::string const &port, unsigned int box)
-{
-    TesselonPhysicalPath p;
-    p.setPort(port);
-    p.setBoxNumber(box);
-    return p;
-}
+using class_test::path;
 
 // A healthy SAS disk; the tests change what they look at.
 TesselonPhysicalDisk disk(int id, std::string const &serial, int box, int bay)
@@ -523,13 +517,7 @@ TEST_F(Disks, ADiskThatLeftTheList)
     for (Case const &c : cases) {
         SCOPED_TRACE(c.text);
         lines.clear();
-        try {
-            c.object->getInstance();
-            ADD_FAILURE() << "no failure";
-        } catch (CmpiCpp::CmpiStatus const &s) {
-            EXPECT_EQ(static_cast<int>(s.getRC()), 100);
-            EXPECT_EQ(s.getMessage(), c.text);
-        }
+        class_test::expectGone(*c.object, c.text);
         EXPECT_EQ(lines, std::vector<std::string>{"ERROR " + c.text});
     }
     lines.clear();

@@ -18,12 +18,13 @@ storage_serve() {
   serve "$@" --load "$plugin:NRXTesselon:NRX_AutoStartTesselon,$(echo $qvq | tr ' ' ,)"
 }
 
-# Chosen properties of an instance, as the server prints them (by name).
+# Chosen properties of an instance, as the server prints them (by name;
+# the host is $host when the script sets it).
 props() {  # path, property names...
   local path=$1 pattern
   shift
   pattern=$(printf '%s|' "$@")
-  ask "get //$(hostname)/root/qvq:$path" | grep -E "^  (${pattern%|}) \[" || true
+  ask "get //${host:-$(hostname)}/root/qvq:$path" | grep -E "^  (${pattern%|}) \[" || true
 }
 # The values of one key of every instance name of a class, sorted.
 keys() {  # class, key
@@ -48,3 +49,4 @@ step() {
   "$zksim" wait-entries $((n + 3)) 20
   perform
 }
+

@@ -116,9 +116,10 @@ want=$(
     $(for d in 0 1 2; do extent $B $model-ZKSBP$d; target $B $model-ZKSBP$d:0; done)
   links "$(extent $B $model-ZKSBP0)" "$(as $B)" "$(disk $B $model-ZKSBP0)" "$(initiator $B 1I)" \
     "$(target $B $model-ZKSBP0:0)"
-  # Drive 4 has no serial number: no firmware; its keys name box 1, bay 5.
+  # Drive 4 has no serial number: no firmware; its keys name box 1, bay 5 (with the
+  # controller where the extent's lacks it).
   links "$(disk $A 1-1:5)" "$(as $A)" "$(tagged NRX_ZKDiskPhysicalPackage NRX_ZKDiskPhysicalPackage-1-1:5)" \
-    "$(instance NRX_ZKMediaAccessStatData NRX_ZKMediaAccessStatData-1:5)" "$(extent $A 1:5)" \
+    "$(instance NRX_ZKMediaAccessStatData NRX_ZKMediaAccessStatData-1-1:5)" "$(extent $A 1:5)" \
     "$(target $A 1I:1:5:0)"
   # Drive 5's carrier passed its authentication.
   links "$(disk $A $model-ZKSAP5)" "$(as $A)" "$(instance NRX_ZKDiskDriveFirmware QVQ:NRX_ZKDiskDriveFirmware-ZKSAP5)" \
