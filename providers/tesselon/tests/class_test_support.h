@@ -71,4 +71,20 @@ protected:
     std::vector<std::string> lines;
 };
 
+// A two-ended association's keys in order (first role, then second), each
+// naming its object, and each end found from the other.
+inline void expectTwoEnds(NRX::CmpiManagedInstanceAssociation &link, std::string const &firstRole,
+                          NRX::CmpiManagedInstance &first, std::string const &secondRole,
+                          NRX::CmpiManagedInstance &second)
+{
+    CmpiCpp::CmpiObjectPath const path = link.getPath();
+    ASSERT_EQ(path.getKeyCount(), 2u);
+    EXPECT_EQ(path.getKeyAt(0).first.str(), firstRole);
+    EXPECT_EQ(path.getKeyAt(1).first.str(), secondRole);
+    EXPECT_EQ(path.getKey(firstRole.c_str()).getObjectPath().str(), first.getPath().str());
+    EXPECT_EQ(path.getKey(secondRole.c_str()).getObjectPath().str(), second.getPath().str());
+    EXPECT_EQ(link.getAssociatedPath(first.getPath()).str(), second.getPath().str());
+    EXPECT_EQ(link.getAssociatedPath(second.getPath()).str(), first.getPath().str());
+}
+
 }  // namespace class_test

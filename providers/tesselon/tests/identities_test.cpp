@@ -450,14 +450,7 @@ TEST_F(Identities, Associations)
     };
     for (Case const &c : cases) {
         SCOPED_TRACE(c.link->getClassName().str());
-        CmpiCpp::CmpiObjectPath const path = c.link->getPath();
-        ASSERT_EQ(path.getKeyCount(), 2u);
-        EXPECT_EQ(path.getKeyAt(0).first.str(), c.firstRole);
-        EXPECT_EQ(path.getKeyAt(1).first.str(), c.secondRole);
-        EXPECT_EQ(path.getKey(c.firstRole).getObjectPath().str(), c.first->getPath().str());
-        EXPECT_EQ(path.getKey(c.secondRole).getObjectPath().str(), c.second->getPath().str());
-        EXPECT_EQ(c.link->getAssociatedPath(c.first->getPath()).str(), c.second->getPath().str());
-        EXPECT_EQ(c.link->getAssociatedPath(c.second->getPath()).str(), c.first->getPath().str());
+        class_test::expectTwoEnds(*c.link, c.firstRole, *c.first, c.secondRole, *c.second);
         // A path of neither end: one of the two locations is an end of
         // one link at most.
         NRX::CmpiManagedInstance *other =

@@ -321,14 +321,7 @@ TEST_F(Sas, TwoEndedLinks)
     };
     for (Case const &c : cases) {
         SCOPED_TRACE(c.link->getClassName().str());
-        CmpiCpp::CmpiObjectPath const path = c.link->getPath();
-        ASSERT_EQ(path.getKeyCount(), 2u);
-        EXPECT_EQ(path.getKeyAt(0).first.str(), c.firstRole);
-        EXPECT_EQ(path.getKeyAt(1).first.str(), c.secondRole);
-        EXPECT_EQ(path.getKey(c.firstRole).getObjectPath().str(), c.first->getPath().str());
-        EXPECT_EQ(path.getKey(c.secondRole).getObjectPath().str(), c.second->getPath().str());
-        EXPECT_EQ(c.link->getAssociatedPath(c.first->getPath()).str(), c.second->getPath().str());
-        EXPECT_EQ(c.link->getAssociatedPath(c.second->getPath()).str(), c.first->getPath().str());
+        class_test::expectTwoEnds(*c.link, c.firstRole, *c.first, c.secondRole, *c.second);
         EXPECT_TRUE(c.link->getAssociatedPath(neither.getPath()).empty());
         CmpiCpp::CmpiInstance const i = c.link->getInstance();
         std::string expected = std::string(c.firstRole) + " ref = " + c.first->getPath().str() +
