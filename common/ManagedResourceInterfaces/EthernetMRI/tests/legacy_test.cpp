@@ -359,10 +359,12 @@ TEST_F(Legacy, StatisticsByName)
 TEST_F(Legacy, EveryStatisticsNameFillsItsCounter)
 {
     using Counter = uint64_t net_if::*;
-    const struct {
+    struct Named {
         const char *name;
         Counter counter;
-    } names[] = {
+    };
+    // The driver's names, and then the counters under their own names.
+    const Named names[] = {
         {"rx_bytes", &net_if::rx_bytes},
         {"rx_octets", &net_if::rx_bytes},
         {"rx bytes", &net_if::rx_bytes},
@@ -391,10 +393,7 @@ TEST_F(Legacy, EveryStatisticsNameFillsItsCounter)
         {"tx_single_collisions", &net_if::single_collisions},
         {"tx_single_coll_ok", &net_if::single_collisions},
     };
-    const struct {
-        const char *name;
-        Counter counter;
-    } counters[] = {
+    const Named counters[] = {
         {"rx_bytes", &net_if::rx_bytes},
         {"tx_bytes", &net_if::tx_bytes},
         {"rx_packets", &net_if::rx_packets},
