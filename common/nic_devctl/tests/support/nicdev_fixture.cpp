@@ -88,8 +88,8 @@ bool mac(const std::string &t, unsigned char out[6])
 
 // The one private request the drivers answer here: the 96-byte record,
 // zeroed, asking with command word 1 for the 4 bytes of register
-// 0x082020E0, the partition mode. The whole record is read, so a shorter
-// one shows as an overrun under the address sanitizer.
+// 0x082020E0, the partition mode. All 96 bytes are read, and those of no
+// field must be zero.
 bool netxen_partition_request(const char *record)
 {
     unsigned char r[96];
