@@ -124,12 +124,14 @@ void brovad_disable_command()
     require_supported();
     brovalog(LOG_INFO, "esxcli: Disable and stop BROVA Reverse Proxy Service.\n");
     int flag = getRevModeConfig();
-    if (brova_rev_running()) {
-        std::puts("Stopping BROVA Reverse Proxy Service...");
-        brovad_create_file(stop_brova_rev);
-    } else {
-        std::puts("BROVA Reverse Proxy Service is Not Running.");
-    }
+    std::puts(brova_rev_running() ? "Stopping BROVA Reverse Proxy Service..."
+                                  : "BROVA Reverse Proxy Service is Not Running.");
+    // The marker is no proof that nothing runs: the listener takes it away
+    // for its pause after the agent left, and the loop on the channel keeps
+    // relaying meanwhile. The stop file is written whatever the marker says,
+    // so that every reverse-mode process still there ends; the next start
+    // removes it.
+    brovad_create_file(stop_brova_rev);
     kesta::remove_file(brova_rev_file);
     if (flag == 0) {
         std::puts("BROVA Reverse Mode is already disabled.");

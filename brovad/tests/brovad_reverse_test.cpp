@@ -226,17 +226,32 @@ TEST(ReverseDaemon, ListenerServesTheExpectedUserAndEndsOnTheStopFile)
 
 namespace {
 
-// A processor that never answers the hello: the loop keeps trying, and the
-// stop file still ends it (and the listener) between the tries.
+// A processor that never answers the hello: the loop keeps trying, three
+// hellos on a device and then a device opened anew, and the stop file still
+// ends it (and the listener) between the tries.
 TEST(ReverseDaemon, StopFileEndsALoopThatNeverRegisters)
 {
     FixtureHost host("");
     host.write("/etc/vmware/snmp.xml", "<enable>true</enable>\n");
     MpsimProcess sim;
     ASSERT_EQ(sim.ctl("rev hello silent"), "ok");
-    BrovadDaemon daemon(host, "25", {"-R"}, "/var/agentx/brovad");
+    BrovadDaemon daemon(host, "100", {"-R"}, "/var/agentx/brovad");
     ASSERT_TRUE(daemon.listening());
     ASSERT_TRUE(wait_log(sim, "rev dev=15 hello svc=13"));
+    ASSERT_TRUE(wait_log(sim, "open dev=15", 2, 20000)) << "the device is not opened anew";
+    // The hellos of each opening of the device until it is closed.
+    std::vector<std::size_t> hellos;
+    std::size_t seen = 0;
+    for (const std::string &l : sim.log_lines()) {
+        if (l == "open dev=15")
+            seen = 0;
+        else if (l == "rev dev=15 hello svc=13")
+            ++seen;
+        else if (l == "close dev=15")
+            hellos.push_back(seen);
+    }
+    ASSERT_FALSE(hellos.empty());
+    EXPECT_EQ(hellos.front(), 3u) << "hellos on the device before it was closed";
     host.write("/opt/kesta/stop_brova_rev.text", "");
     EXPECT_TRUE(daemon.ended_within(10000));
     EXPECT_TRUE(log_matching(sim, "rev dev=15 connect").empty());

@@ -55,14 +55,16 @@ expect_eq "$(flag)" "ok 00" "the flag after -D"
 e2e_wait_log "$E2E_SYSLOG" 'brovad\[[0-9]+\]: esxcli: Disable and stop BROVA Reverse Proxy Service\.$' 2 \
   || fail "no -D log line"
 
-# -D again: nothing runs, nothing to clear.
+# -D again: no marker, nothing to clear. The marker does not prove that
+# nothing runs, so the stop file is written all the same; the next start
+# removes it.
 rm -f "$STOP"
 before=$(writes)
 run 0 -D <<'T'
 BROVA Reverse Proxy Service is Not Running.
 BROVA Reverse Mode is already disabled.
 T
-[ -e "$STOP" ] && fail "a stop file without a running service"
+[ -f "$STOP" ] || fail "no stop file from -D without the marker"
 expect_eq "$(writes)" "$before" "flag writes of a second -D"
 
 run 0 -C <<'T'
@@ -113,6 +115,7 @@ BROVA Reverse Mode is Enabled.
 Starting BROVA Reverse Proxy Service...
 T
 expect_eq "$(flag)" "ok 01" "the flag after -E"
+[ -e "$STOP" ] && fail "the stop file of the earlier -D stays after -E"
 for _ in $(seq 100); do [ -e "$MARKER" ] && break; sleep 0.1; done
 mapfile -t rev < <(e2e_procs_named brovad_rev)
 E2E_PIDS+=("${rev[@]}")

@@ -120,4 +120,35 @@ for _ in $(seq 30); do [ -z "$(e2e_reverse_procs)" ] && break; sleep 0.1; done
 expect_eq "$(e2e_reverse_procs)" "" "reverse-mode processes after -D"
 e2e_wait_log "$E2E_SYSLOG" 'brovad_rev\[[0-9]+\]: BROVA Reverse Proxy Service shutting down\.\.\.$' 2 || fail "no shutdown message"
 expect_eq "$(e2e_count "$E2E_PACKETS" '^rev dev=[0-9]+ goodbye$')" "$((byes + 1))" "goodbyes at the stop"
+
+# -D while the listener pauses after kestad hung up: the marker is away, so
+# -D says nothing runs, yet its stop file ends the loop at once, with a
+# goodbye, and the listener at the end of its pause; the marker stays away
+# and nothing more is relayed.
+connects=$(e2e_count "$E2E_SYSLOG" 'brovad_rev\[[0-9]+\]: BROVAD Reverse Proxy Connected\.$')
+e2e_reverse_start
+e2e_kestad_start
+e2e_kestad_wait_poking "$E2E_SYSLOG" 'brovad_rev\[[0-9]+\]: BROVAD Reverse Proxy Connected\.$' "$((connects + 1))" 30 ||
+  fail "kestad did not connect to the new listener"
+kill -TERM "$E2E_AGENT_PID"
+wait "$E2E_AGENT_PID" 2>/dev/null || true
+for _ in $(seq 50); do [ -e "$MARKER" ] || break; sleep 0.1; done
+[ -e "$MARKER" ] && fail "the marker stays after kestad left"
+e2e_mpsim_ctl ipmi set RXHVM6 01 >/dev/null
+byes=$(e2e_count "$E2E_PACKETS" '^rev dev=[0-9]+ goodbye$')
+e2e_brovad_cmd -D
+expect_eq "$E2E_OUT" "BROVA Reverse Proxy Service is Not Running."$'\n'"Disabling BROVA Reverse Mode..." \
+  "output of -D in the listener's pause"
+[ -f "$KESTA_ROOT/opt/kesta/stop_brova_rev.text" ] || fail "no stop file from -D in the listener's pause"
+expect_eq "$(e2e_mpsim_ctl ipmi get RXHVM6)" "ok 00" "the flag after -D in the listener's pause"
+for _ in $(seq 30); do [ "$(e2e_count "$E2E_PACKETS" '^rev dev=[0-9]+ goodbye$')" -gt "$byes" ] && break; sleep 0.1; done
+expect_eq "$(e2e_count "$E2E_PACKETS" '^rev dev=[0-9]+ goodbye$')" "$((byes + 1))" \
+  "goodbyes of the loop after -D in the listener's pause"
+traps=$(e2e_v1_traps | wc -l)
+expect_eq "$(e2e_mpsim_ctl rev notify 88 1.3.6.1.4.1.232.0.11003)" "err no host registered" \
+  "the processor's Notify after -D in the listener's pause"
+for _ in $(seq 100); do [ -z "$(e2e_reverse_procs)" ] && break; sleep 0.1; done
+expect_eq "$(e2e_reverse_procs)" "" "reverse-mode processes after -D in the listener's pause"
+[ -e "$MARKER" ] && fail "the marker is back after -D in the listener's pause"
+expect_eq "$(e2e_v1_traps | wc -l)" "$traps" "v1 traps after -D in the listener's pause"
 echo "1 passed, 0 failed"

@@ -354,6 +354,73 @@ TEST_F(Legacy, StatisticsByName)
     EXPECT_TRUE(log.has("ERROR: ETHTOOL_GSTATS ioctl to vmnic6 failed with errno 5 Input/output error\n"));
 }
 
+// Each name of the driver statistics table, alone among names of no
+// counter, fills its counter and no other.
+TEST_F(Legacy, EveryStatisticsNameFillsItsCounter)
+{
+    using Counter = uint64_t net_if::*;
+    struct Named {
+        const char *name;
+        Counter counter;
+    };
+    // The driver's names, and then the counters under their own names.
+    const Named names[] = {
+        {"rx_bytes", &net_if::rx_bytes},
+        {"rx_octets", &net_if::rx_bytes},
+        {"rx bytes", &net_if::rx_bytes},
+        {"tx_bytes", &net_if::tx_bytes},
+        {"tx_octets", &net_if::tx_bytes},
+        {"tx bytes", &net_if::tx_bytes},
+        {"rx_ucast_packets", &net_if::rx_packets},
+        {"rx_packets", &net_if::rx_packets},
+        {"tx_ucast_packets", &net_if::tx_packets},
+        {"tx_packets", &net_if::tx_packets},
+        {"rx_align_errors", &net_if::align_errors},
+        {"tx_deferred", &net_if::deferred_tx},
+        {"tx_excess_collisions", &net_if::excessive_collisions},
+        {"tx_excessive_collisions", &net_if::excessive_collisions},
+        {"rx_fcs_errors", &net_if::fcs_errors},
+        {"rx_frame_errors", &net_if::fcs_errors},
+        {"rx_mac_ctrl_frames", &net_if::int_mac_rx_errors},
+        {"rx_mac_ctrl_rcvd", &net_if::int_mac_rx_errors},
+        {"rx_errors", &net_if::int_mac_rx_errors},
+        {"tx_errors", &net_if::int_mac_tx_errors},
+        {"tx_mac_errors", &net_if::int_mac_tx_errors},
+        {"tx_late_collisions", &net_if::late_collisions},
+        {"tx_multi_collisions", &net_if::multi_collisions},
+        {"tx_mult_collisions", &net_if::multi_collisions},
+        {"tx_multi_coll_ok", &net_if::multi_collisions},
+        {"tx_single_collisions", &net_if::single_collisions},
+        {"tx_single_coll_ok", &net_if::single_collisions},
+    };
+    const Named counters[] = {
+        {"rx_bytes", &net_if::rx_bytes},
+        {"tx_bytes", &net_if::tx_bytes},
+        {"rx_packets", &net_if::rx_packets},
+        {"tx_packets", &net_if::tx_packets},
+        {"align_errors", &net_if::align_errors},
+        {"deferred_tx", &net_if::deferred_tx},
+        {"excessive_collisions", &net_if::excessive_collisions},
+        {"fcs_errors", &net_if::fcs_errors},
+        {"int_mac_rx_errors", &net_if::int_mac_rx_errors},
+        {"int_mac_tx_errors", &net_if::int_mac_tx_errors},
+        {"late_collisions", &net_if::late_collisions},
+        {"multi_collisions", &net_if::multi_collisions},
+        {"single_collisions", &net_if::single_collisions},
+    };
+    EthernetMRI mri(logger);
+    for (const auto &n : names) {
+        SCOPED_TRACE(n.name);
+        net_if rec = opened(mri, "vmnic4",
+                            std::string("stat rx_drops = 5\nstat ") + n.name + " = 77\nstat tx_errors_x = 6\n");
+        ASSERT_EQ(mri._get_driver_info(&rec), 0);
+        ASSERT_EQ(mri._get_eth_stats(&rec), 0);
+        for (const auto &c : counters)
+            EXPECT_EQ(rec.*c.counter, c.counter == n.counter ? 77u : 0u) << c.name;
+        ::close(rec.sock_desc);
+    }
+}
+
 // The driver now has more statistics than when n_stats was read, and
 // writes them all: the buffers hold them and the first n_stats are read.
 TEST_F(Legacy, GrownStatisticsCountStaysInsideTheBuffers)

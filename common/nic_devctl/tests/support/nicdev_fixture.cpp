@@ -86,6 +86,28 @@ bool mac(const std::string &t, unsigned char out[6])
     return true;
 }
 
+// The one private request the drivers answer here: the 96-byte record,
+// zeroed, asking with command word 1 for the 4 bytes of register
+// 0x082020E0, the partition mode. All 96 bytes are read, and those of no
+// field must be zero.
+bool netxen_partition_request(const char *record)
+{
+    unsigned char r[96];
+    std::memcpy(r, record, sizeof r);
+    uint32_t cmd, size;
+    uint64_t offset;
+    std::memcpy(&cmd, r, 4);
+    std::memcpy(&offset, r + 8, 8);
+    std::memcpy(&size, r + 16, 4);
+    if (cmd != 1 || offset != 0x082020E0u || size != 4)
+        return false;
+    // Zero but for the command word, the offset and the size.
+    for (std::size_t i = 4; i < sizeof r; ++i)
+        if ((i < 8 || i >= 20) && r[i] != 0)
+            return false;
+    return true;
+}
+
 }  // namespace
 
 FixtureNicDevCtl::FixtureNicDevCtl() = default;
@@ -114,6 +136,10 @@ int FixtureNicDevCtl::control(int, unsigned long request, ifreq *ifr)
     if (request == SIOCDEVPRIVATE + 1) {
         if (fail_if(c, "netxen"))
             return -1;
+        if (!netxen_partition_request(ifr->ifr_data)) {
+            errno = EINVAL;
+            return -1;
+        }
         int rv = 0, word = 0;
         std::sscanf(get(c, "netxen").c_str(), "%i %i", &rv, &word);
         // The private record: result word at byte 20, data from byte 24.

@@ -18,7 +18,9 @@
 //                     gives, as the kernel does)
 //   stat rx_bytes = 100            (one line per statistic, in order)
 //   netxen = 0 1      (the private partition control 0x89F1: result word
-//                     and first data word; or an errno name)
+//                     and first data word; or an errno name. Any request
+//                     but the zeroed 96-byte record asking with command 1
+//                     for 4 bytes of register 0x082020E0 fails with EINVAL)
 #pragma once
 
 #include "nic_devctl.h"
