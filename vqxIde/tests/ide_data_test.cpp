@@ -421,6 +421,29 @@ TEST_F(Ide, ReloadCases)
     EXPECT_TRUE(host.exists(IDEdone));
 }
 
+TEST_F(Ide, CurrentTemperatureFromTheSctStatus)
+{
+    ASSERT_EQ(reload(kDefaultDisks), 0);
+    ASSERT_EQ(row(1, 1)->vqxIdeAtaDiskCurrTemperature, 33u);
+    struct Case {
+        const char *reply;  // the hard disk's SCT status
+        unsigned temperature;
+    } const cases[] = {
+        {"at 0 03 00\nat 200 80", 0},  // 0x80: the drive has no reading
+        {"at 0 03 00\nat 200 7f", 127},
+        {"at 0 03 00\nat 200 81", 129},
+        {"at 0 03 00\nat 200 2a", 42},
+        {"fail EIO", 0},  // unreadable: not the last reading
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reply);
+        host.write(std::string(kHddNode) + "/85080e00d5000100e0004f00c200b000", c.reply);
+        ASSERT_EQ(reload(kDefaultDisks), 0);
+        EXPECT_EQ(row(1, 1)->vqxIdeAtaDiskCurrTemperature, c.temperature);
+        EXPECT_EQ(row(1, 2)->vqxIdeAtaDiskCurrTemperature, 35u);
+    }
+}
+
 TEST_F(Ide, WearStatusAndRemainingLife)
 {
     struct Case {
