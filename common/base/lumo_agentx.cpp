@@ -73,6 +73,11 @@ bool agentx_toobig_response(const uint8_t *pdu, std::size_t len, AgentxErrorResp
     put(16, kAgentxErrorResponseSize - kAgentxHeaderSize, 4);
     // res.sysUpTime stays 0: a master ignores it in a subagent's Response.
     put(kAgentxHeaderSize + 4, kAgentxErrorTooBig, 2);
+    // res.index names the request's first binding: a master that puts the
+    // error on the binding of its own request that the index names (as
+    // net-snmp's does) answers its manager genErr instead of tooBig when
+    // the index names none.
+    put(kAgentxHeaderSize + 6, kAgentxTooBigIndex, 2);
     return true;
 }
 

@@ -25,6 +25,7 @@ inline constexpr uint8_t kAgentxGetBulkPdu = 7;
 inline constexpr uint8_t kAgentxResponsePdu = 18;
 inline constexpr uint8_t kAgentxNetworkByteOrder = 0x10;
 inline constexpr uint16_t kAgentxErrorTooBig = 1;
+inline constexpr uint16_t kAgentxTooBigIndex = 1;
 
 // Where the payload of an AgentX packet lies.
 struct AgentxPayload {
@@ -45,8 +46,8 @@ bool agentx_is_read_request(const uint8_t *pdu, std::size_t len);
 using AgentxErrorResponse = std::array<uint8_t, kAgentxErrorResponseSize>;
 
 // The Response to the PDU whose header starts the `len` bytes at `pdu`,
-// carrying tooBig and no bindings: the same session, transaction and packet
-// ids in the same byte order. False when `len` holds no whole header.
+// carrying tooBig (on the request's first binding) and no bindings: the
+// same session, transaction and packet ids in the same byte order. False when `len` holds no whole header.
 bool agentx_toobig_response(const uint8_t *pdu, std::size_t len, AgentxErrorResponse &out);
 
 }  // namespace kesta

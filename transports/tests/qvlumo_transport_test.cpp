@@ -58,7 +58,8 @@ TEST(QvlumoOpen, TakesTheHighestFreeDeviceAndSaysGoodbye)
     EXPECT_EQ(netsnmp_lumo_close(t), -1);  // already closed
     netsnmp_lumo_free(t);
     EXPECT_TRUE(log_has(sim, "rx dev=13 cmd=0x0093 seq=0 svc=0 len=12"));
-    EXPECT_TRUE(log_has(sim, "agentx dev=13 goodbye"));
+    EXPECT_TRUE(log_has(sim, "agentx dev=13 hello svc=0 flags=4"));
+    EXPECT_TRUE(log_has(sim, "agentx dev=13 goodbye svc=0 flags=4"));
     kesta::channel_close(h15);
     kesta::channel_close(h14);
 
@@ -348,12 +349,13 @@ std::string agentx(uint8_t type, uint32_t packet_id, uint32_t payload, uint8_t f
 }
 
 // The Response an over-long answer or request gets: session 0x0A0B,
-// transaction 0x77, packet 9, no bindings, res.error 1 (tooBig), in a
+// transaction 0x77, packet 9, no bindings, res.error 1 (tooBig) on the
+// request's first binding (res.index 1), in a
 // 44-byte 0x8094 packet with the next sequence number.
 const std::vector<uint8_t> kTooBigPacket = {
     44, 0, 8, 0, 0x94, 0x80, 0, 0,  0, 0, 0, 0,  28, 0, 0, 0,
     1, 18, 0, 0,  0x0B, 0x0A, 0, 0,  0x77, 0, 0, 0,  9, 0, 0, 0,  8, 0, 0, 0,
-    0, 0, 0, 0,  1, 0, 0, 0};
+    0, 0, 0, 0,  1, 0, 1, 0};
 
 // An answer beyond the largest payload goes out at once as tooBig to the
 // same request: the master answers the manager instead of retrying until

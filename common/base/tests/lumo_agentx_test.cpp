@@ -61,10 +61,10 @@ TEST(AgentxTooBig, AnswersWithTheRequestsIdsInItsByteOrder)
     kesta::AgentxErrorResponse r;
     ASSERT_TRUE(kesta::agentx_toobig_response(little.data(), little.size(), r));
     EXPECT_EQ(Bytes(r.begin(), r.end()), (Bytes{1, 18, 0, 0, 4, 3, 2, 1, 7, 0, 0, 0, 0x34, 0x12, 0, 0, 8, 0, 0, 0,
-                                                0, 0, 0, 0, 1, 0, 0, 0}));
+                                                0, 0, 0, 0, 1, 0, 1, 0}));
     ASSERT_TRUE(kesta::agentx_toobig_response(big.data(), big.size(), r));
     EXPECT_EQ(Bytes(r.begin(), r.end()), (Bytes{1, 18, 0x10, 0, 1, 2, 3, 4, 0, 0, 0, 7, 0, 0, 0x12, 0x34, 0, 0, 0, 8,
-                                                0, 0, 0, 0, 0, 1, 0, 0}));
+                                                0, 0, 0, 0, 0, 1, 0, 1}));
     EXPECT_FALSE(kesta::agentx_toobig_response(big.data(), 19, r));
 
     EXPECT_TRUE(kesta::agentx_is_read_request(little.data(), little.size()));
