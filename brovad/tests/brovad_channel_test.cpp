@@ -151,6 +151,16 @@ TEST_F(Channel, PdusGoInPacketsOfWholeSixteens)
     EXPECT_EQ(bmc_send(-1, big.data(), 20), -1);
     pause_ms(50);
     EXPECT_TRUE(log_matching(sim_, "seq=8 ").empty()) << "nothing sent for a refused PDU";
+
+    // A device that takes 20 bytes of the 48 sent.
+    {
+        ShortWriteDevice cut(host_, 20);
+        Bytes p = pdu(AGENTX_NOTIFY_PDU, 20);
+        errno = 0;
+        EXPECT_EQ(bmc_send(cut.fd(), p.data(), 20), -1);
+        EXPECT_EQ(errno, ECOMM);
+        EXPECT_EQ(::lseek(cut.fd(), 0, SEEK_END), 20) << "the device took 20 bytes";
+    }
 }
 
 TEST_F(Channel, ReceivedPacketsAreDispatchedByCommand)
