@@ -10,18 +10,10 @@ e2e_brovad_begin
 
 ENT=1.3.6.1.4.1.232
 e2e_wait_answer "$ENT.18.1.1" 'INTEGER: 1' || fail "kestad's groups are not served"
-oids() { e2e_snmpwalk "$ENT" 2>/dev/null | awk '{print $1}'; }
-before=$(oids)
-for _ in $(seq 60); do
-  sleep 1
-  now=$(oids)
-  [ "$now" = "$before" ] && [ "$(grep -c . <<<"$now")" -gt 100 ] && break
-  before=$now
-done
-[ "$now" = "$before" ] || fail "kestad's objects never settled"
+before=$(e2e_settled_oids "$ENT") || fail "kestad's objects never settled"
 walk=$(e2e_snmpwalk "$ENT" 2>/dev/null)
-longest=$(grep ' = STRING: ' <<<"$walk" | awk '{print length($0), $1}' | sort -rn | awk 'NR <= 20 {print $2}')
-forty=$(grep ' = STRING: ' <<<"$walk" | awk 'NR <= 40 {print $1}')
+longest=$(e2e_string_oids "$walk" 20 longest)
+forty=$(e2e_string_oids "$walk" 40)
 expect_eq "$(grep -c . <<<"$forty")" 40 "strings"
 # 120 of them ask more than one packet carries.
 many=$(for _ in 1 2 3; do printf '%s\n' "$forty"; done)
@@ -43,6 +35,6 @@ expect_eq "$(e2e_count "$E2E_AGENT_LOG" 'KESTA AgentX subagent connected')" 1 "k
 expect_eq "$(e2e_count "$E2E_SYSLOG" 'BMC Proxy Connected\.$')" 1 "proxy connections"
 expect_eq "$(e2e_count "$E2E_PACKETS" 'session-open')" 1 "sessions the processor opened"
 expect_eq "$(e2e_count "$E2E_PACKETS" '^agentx dev=[0-9]+ goodbye ')" 0 "goodbyes"
-expect_eq "$(oids)" "$before" "objects served after the long requests"
+expect_eq "$(e2e_snmpwalk "$ENT" 2>/dev/null | awk '{print $1}')" "$before" "objects served after the long requests"
 kill -0 "$E2E_AGENT_PID" || fail "kestad died"
 echo "1 passed, 0 failed"
