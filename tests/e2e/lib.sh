@@ -185,6 +185,34 @@ e2e_wait_answer() {  # oid pattern [seconds]: a walk of oid shows pattern
   return 1
 }
 
+# e2e_settled_oids OID: the objects a walk of OID serves, once two walks a
+# second apart serve the same ones (more than 100); fails after a minute
+# of tables still filling.
+e2e_settled_oids() {
+  local before now
+  before=$(e2e_snmpwalk "$1" 2>/dev/null | awk '{print $1}')
+  for _ in $(seq 60); do
+    sleep 1
+    now=$(e2e_snmpwalk "$1" 2>/dev/null | awk '{print $1}')
+    if [ "$now" = "$before" ] && [ "$(grep -c . <<<"$now")" -gt 100 ]; then
+      printf '%s\n' "$now"
+      return 0
+    fi
+    before=$now
+  done
+  return 1
+}
+
+# e2e_string_oids WALK COUNT [longest]: the first COUNT string objects of
+# the walk output WALK, or its COUNT longest.
+e2e_string_oids() {
+  if [ "${3:-}" = longest ]; then
+    grep ' = STRING: ' <<<"$1" | awk '{print length($0), $1}' | sort -rn | awk -v n="$2" 'NR <= n {print $2}'
+  else
+    grep ' = STRING: ' <<<"$1" | awk -v n="$2" 'NR <= n {print $1}'
+  fi
+}
+
 e2e_mpsim_ctl() { "$KESTA_BIN/mpsim" --ctl="$E2E_DIR/mpsim.ctl" "$@"; }
 e2e_snmpget() { snmpget -v2c -c public -On -t 5 -r 1 "127.0.0.1:$E2E_SNMP_PORT" "$@"; }
 e2e_snmpwalk() { snmpwalk -v2c -c public -On -t 5 -r 1 "127.0.0.1:$E2E_SNMP_PORT" "$@"; }
