@@ -183,8 +183,10 @@ netsnmp_container *owned_table_container_load(OwnedTable &t, netsnmp_container *
         return nullptr;
     }
     if (t.desc->loader(container) != 0) {
-        owned_table_free(t, container);
-        t.container = nullptr;
+        // The module's container stays: its cache and its registration
+        // hold it for as long as the agent runs. What the failed load
+        // left goes.
+        owned_table_free_items(t, container);
         return nullptr;
     }
     return container;

@@ -201,7 +201,8 @@ struct OwnedTable {
 netsnmp_container *owned_table_container(OwnedTable &t);
 netsnmp_cache *owned_table_cache(OwnedTable &t);
 // Runs the loader over `container`, or over the module's own; a failed
-// load of the module's own frees it (the next use makes a new one).
+// load of the module's own empties it and returns null (the container
+// itself stays: the table's cache and registration use it).
 netsnmp_container *owned_table_container_load(OwnedTable &t, netsnmp_container *container);
 void owned_table_free_items(const OwnedTable &t, netsnmp_container *container);
 void owned_table_free(const OwnedTable &t, netsnmp_container *container);
