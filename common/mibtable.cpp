@@ -80,6 +80,20 @@ void *find_row(netsnmp_container *container, std::initializer_list<oid> index)
     return CONTAINER_FIND(container, &key);
 }
 
+std::vector<void *> table_rows(netsnmp_container *container)
+{
+    std::vector<void *> out;
+    if (container == nullptr)
+        return out;
+    netsnmp_iterator *it = CONTAINER_ITERATOR(container);
+    if (it == nullptr)
+        return out;
+    for (void *row = ITERATOR_FIRST(it); row != nullptr; row = ITERATOR_NEXT(it))
+        out.push_back(row);
+    ITERATOR_RELEASE(it);
+    return out;
+}
+
 netsnmp_container *make_table_container(const TableDesc &d)
 {
     netsnmp_container *c = netsnmp_container_find(container_type(d).c_str());

@@ -45,6 +45,7 @@
 #include <ctime>
 #include <initializer_list>
 #include <string_view>
+#include <vector>
 
 namespace kesta {
 
@@ -150,6 +151,9 @@ inline void set_row_index(netsnmp_index &ix, oid *first, std::size_t count)
 }
 // The row with these index values, or null.
 void *find_row(netsnmp_container *container, std::initializer_list<oid> index);
+// Every row of the container, in index order (a loader that removes the
+// rows of items gone collects them first).
+std::vector<void *> table_rows(netsnmp_container *container);
 
 // --- tables --------------------------------------------------------------------
 
