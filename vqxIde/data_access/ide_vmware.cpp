@@ -297,6 +297,17 @@ Disk *new_disk_row(netsnmp_container *container, const vqxide::DiskLine &d)
     return row;
 }
 
+// Health byte 12 and the condition of status group 14: the worst condition
+// of the disk rows, 2 when there is none.
+void set_module_condition(netsnmp_container *container)
+{
+    int worst = 2;
+    for (void *row : kesta::table_rows(container))
+        worst = std::max(worst, static_cast<int>(static_cast<const Disk *>(row)->vqxIdeAtaDiskCondition));
+    vqxHostMibHealthStatusArray[kIdeHealthByte] = static_cast<uint8_t>(worst);
+    vqxHostMibStatusArray[kIdeMibNumber].cond = static_cast<uint8_t>(worst);
+}
+
 }  // namespace
 
 namespace vqxide {
@@ -685,6 +696,12 @@ int netsnmp_arch_idedisk_container_load(netsnmp_container *container)
         return 0;
     forceRefreshIde = 0;
     timeToRefreshIde = now + kDiskRefreshSeconds;
+    // Whatever this load finds, the module's condition is the one of the
+    // rows served (the module's start sets it to 2 after the first load).
+    struct Condition {
+        netsnmp_container *rows;
+        ~Condition() { set_module_condition(rows); }
+    } condition{container};
     if (IDEdone_wait() != 0)
         return -1;
     std::string text;
@@ -738,7 +755,6 @@ int netsnmp_arch_idedisk_container_load(netsnmp_container *container)
         if (l.row == nullptr)
             l.fresh = (l.row = new_disk_row(container, *l.line)) != nullptr;
     }
-    int worst = 2;
     for (const Listed &l : listed) {
         Disk *row = l.row;
         if (row == nullptr)
@@ -762,11 +778,8 @@ int netsnmp_arch_idedisk_container_load(netsnmp_container *container)
             row->OldStatus = row->vqxIdeAtaDiskStatus;
         if (row->OldStatus != row->vqxIdeAtaDiskStatus)
             SendIdeTrap(kTrapDiskStatus, row);
-        worst = std::max(worst, static_cast<int>(row->vqxIdeAtaDiskCondition));
     }
     kesta::remove_file(IDEdone);
-    vqxHostMibHealthStatusArray[kIdeHealthByte] = static_cast<uint8_t>(worst);
-    vqxHostMibStatusArray[kIdeMibNumber].cond = static_cast<uint8_t>(worst);
     return 0;
 }
 

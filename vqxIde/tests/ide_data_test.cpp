@@ -571,6 +571,10 @@ TEST_F(Ide, ADeadDiskStaysWhileAListingFails)
     ASSERT_EQ(traps.traps().size(), 1u);
 
     std::filesystem::remove(host.at("/fixture/cmd/localcli/storage_core_path_list.out"));
+    // As the module's start leaves them after the first load: the next
+    // load shows the rows' condition again, new file or not.
+    vqxHostMibHealthStatusArray[12] = 2;
+    vqxHostMibStatusArray[14].cond = 2;
     for (int i = 0; i < 2; ++i) {
         ASSERT_EQ(pass(), -1) << "no new SATA disk file";
         EXPECT_EQ(row(1, 1)->vqxIdeAtaDiskStatus, 4);
