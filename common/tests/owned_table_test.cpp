@@ -24,6 +24,8 @@ int owned_loader(netsnmp_container *container)
 {
     if (kesta::find_row(container, {7}) == nullptr) {
         auto *e = kesta::alloc_row<ownedTable_entry>();
+        if (e == nullptr)
+            return -1;
         e->ownedIndex = 7;
         kesta::set_row_index(e->oid_index, &e->ownedIndex, 1);
         if (CONTAINER_INSERT(container, e) != 0)
