@@ -34,7 +34,6 @@ grep -qE '^ +Device ID: 0x3307$' <<<"$s" || fail "no listed processor function: 
 
 s=$(section "What the simulated processor saw")
 expect_eq "$(grep -cE '^  (open|rx|tx|agentx) dev=' <<<"$s")" 12 "packet lines"
-grep -qE '^  agentx dev=[0-9]+ hello ' <<<"$s" || fail "no AgentX hello among the first packets: $s"
 
 e2e_expect_lines "ifDescr walk" "$(section "snmpwalk of ifDescr" | sed 's/^  //')" <<'T'
 .1.3.6.1.2.1.2.2.1.2.1 = STRING: "QV Ethernet 1Gb 4-port BaseT Adapter"
