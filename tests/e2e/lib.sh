@@ -179,7 +179,9 @@ e2e_wait_registered() {  # [count] session opens seen by the processor
 e2e_wait_answer() {  # oid pattern [seconds]: a walk of oid shows pattern
   local oid=$1 pat=$2 end=$((SECONDS + ${3:-75}))
   while [ "$SECONDS" -lt "$end" ]; do
-    e2e_snmpwalk "$oid" 2>/dev/null | grep -qE -- "$pat" && return 0
+    # Read to the end: grep -q stopping early would kill a long walk with
+    # SIGPIPE, which pipefail counts as no answer.
+    e2e_snmpwalk "$oid" 2>/dev/null | grep -E -- "$pat" >/dev/null && return 0
     sleep 0.5
   done
   return 1

@@ -38,7 +38,7 @@ get() { e2e_snmpget -Oqv "$1" 2>/dev/null | tr -d '"'; }
 wait_for() {  # command pattern [seconds]
   local end=$((SECONDS + ${3:-60}))
   while [ "$SECONDS" -lt "$end" ]; do
-    eval "$1" | grep -qE -- "$2" && return 0
+    eval "$1" | grep -E -- "$2" >/dev/null && return 0  # read to the end (pipefail)
     get $SCSI.1.1.0 >/dev/null
     sleep 0.1
   done
