@@ -205,8 +205,10 @@ void TesselonWorkerPass::_scan()
                 _delete(object);
             }
     };
+    // Firmware objects exist only for disks with a serial number.
     auto sameSerial = [](TesselonPhysicalDisk const &disk, int index, auto const &object) {
-        return sameController(object, index) && disk.getSerialNumber() == object.getSerialNumber();
+        return sameController(object, index) && isDriveSerialNumber(disk.getSerialNumber()) &&
+               disk.getSerialNumber() == object.getSerialNumber();
     };
     auto forRemovedLogicals = [&](auto &object, char const *text) {
         if (!sameController(object, _index))
