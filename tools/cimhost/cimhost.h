@@ -45,6 +45,11 @@ CMPIArgs *newArgs();
 CMPIArray *newArray(CMPICount size, CMPIType type);
 CMPIDateTime *newDateTime(unsigned long long usec, bool interval);
 
+// What a real server could not take of a provider (one such server's
+// provider process dies of it): the first array property set on a clone
+// of an instance, after the clone was made; empty for any other instance.
+std::string arraySetOnClone(CMPIInstance const *instance);
+
 // Texts of server objects.
 std::string pathText(CMPIObjectPath const *op);
 std::string instanceText(CMPIInstance const *inst);  // path then sorted properties
@@ -134,8 +139,9 @@ public:
 
     // Requests, as the CIM server would make them. A result that a real
     // server could not take (a path where an instance is due or the other
-    // way round, a declared key without a value) is not kept and fails the
-    // request with CMPI_RC_ERR_FAILED and a message that names it.
+    // way round, a declared key without a value, an instance cloned by the
+    // provider and given an array property afterwards) is not kept and
+    // fails the request with CMPI_RC_ERR_FAILED and a message that names it.
     Reply enumInstanceNames(CMPIObjectPath const *classPath);
     Reply enumInstances(CMPIObjectPath const *classPath, char const **properties = nullptr);
     Reply getInstance(CMPIObjectPath const *path, char const **properties = nullptr);

@@ -194,7 +194,12 @@ CMPIResultFT resultFT = {
         CMPIValue v{};
         v.inst = const_cast<CMPIInstance *>(inst);
         return resOf(r)->keep(v, CMPI_instance, Due::paths, "an instance where a path is due",
-                              [&](Server const &s) { return s.keyWithoutValue(inst); });
+                              [&](Server const &s) {
+                                  std::string const array = arraySetOnClone(inst);
+                                  if (!array.empty())
+                                      return "an array property set on a cloned instance: " + array;
+                                  return s.keyWithoutValue(inst);
+                              });
     },
     [](CMPIResult const *r, CMPIObjectPath const *op) -> CMPIStatus {
         if (!op)
