@@ -4,6 +4,7 @@
 // room for its successor; a path named without a host finds its object.
 #include "CmpiManagedInstanceCollection.h"
 #include "LoggerCapture.h"
+#include "ManagedObject.h"
 #include "NRXUtil.h"
 #include "cimhost.h"
 
@@ -30,48 +31,40 @@ CmpiObjectPath thingPath(std::string const &name, bool hosted = true)
     return p;
 }
 
-class Thing : public NRX::CmpiManagedInstance {
+// The framework's own object shapes: a thing keyed by its name, and a link
+// that asks its two end objects for their paths at every call.
+class Thing : public NRX::ManagedInstanceObject {
 public:
-    Thing(std::string name, unsigned short value) : name_(std::move(name)), value_(value) {}
-    CmpiObjectPath getPath() override { return thingPath(name_); }
+    Thing(std::string name, unsigned short value)
+        : NRX::ManagedInstanceObject(Logger("test"), ns, "NRX_TestThing"), name_(std::move(name)),
+          value_(value)
+    {
+    }
+    CmpiObjectPath getPath() override
+    {
+        CmpiObjectPath p = newPath();
+        p.addKey("Name", name_);
+        return p;
+    }
     CmpiInstance getInstance() override
     {
         CmpiInstance i = makeCmpiInstance(broker(), getPath());
         i.addProperty("Value", value_);
         return i;
     }
-    CmpiName getClassName() override { return "NRX_TestThing"; }
 
 private:
     std::string name_;
     unsigned short value_;
 };
 
-// Links two objects; asks them for their paths at every call.
-class Link : public NRX::CmpiManagedInstanceAssociation {
+class Link : public NRX::ManagedAssociation {
 public:
-    Link(NRX::CmpiManagedInstance *a, NRX::CmpiManagedInstance *b) : a_(a), b_(b) {}
-    CmpiObjectPath getPath() override
+    Link(NRX::CmpiManagedInstance *a, NRX::CmpiManagedInstance *b)
+        : ManagedAssociation(Logger("test"), ns, "NRX_TestLink", NRX::AssociationEnd("Antecedent", a),
+                             NRX::AssociationEnd("Dependent", b))
     {
-        CmpiObjectPath p = makeCmpiObjectPath(broker(), ns, "NRX_TestLink");
-        p.setHost(NRX::NRXUtil::getHostName());
-        p.addKey("Antecedent", CmpiData(a_->getPath()));
-        p.addKey("Dependent", CmpiData(b_->getPath()));
-        return p;
     }
-    CmpiInstance getInstance() override { return makeCmpiInstance(broker(), getPath()); }
-    CmpiName getClassName() override { return "NRX_TestLink"; }
-    CmpiObjectPath getAssociatedPath(CmpiObjectPath const &end) override
-    {
-        if (end == a_->getPath())
-            return b_->getPath();
-        if (end == b_->getPath())
-            return a_->getPath();
-        return makeCmpiObjectPath(broker());
-    }
-
-private:
-    NRX::CmpiManagedInstance *a_, *b_;
 };
 
 class Collection : public ::testing::Test {

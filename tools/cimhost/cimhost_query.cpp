@@ -197,28 +197,21 @@ private:
         node->right = std::move(right);
         return node;
     }
-    std::unique_ptr<Query::Node> either()
+    // `next` joined by `word` into nodes of `kind`, left to right.
+    std::unique_ptr<Query::Node> chain(char const *word, Query::Node::Kind kind,
+                                       std::unique_ptr<Query::Node> (Parser::*next)())
     {
-        std::unique_ptr<Query::Node> left = both();
-        while (left && takeWord("OR")) {
-            std::unique_ptr<Query::Node> right = both();
+        std::unique_ptr<Query::Node> left = (this->*next)();
+        while (left && takeWord(word)) {
+            std::unique_ptr<Query::Node> right = (this->*next)();
             if (!right)
                 return nullptr;
-            left = joined(Query::Node::Kind::Or, std::move(left), std::move(right));
+            left = joined(kind, std::move(left), std::move(right));
         }
         return left;
     }
-    std::unique_ptr<Query::Node> both()
-    {
-        std::unique_ptr<Query::Node> left = unary();
-        while (left && takeWord("AND")) {
-            std::unique_ptr<Query::Node> right = unary();
-            if (!right)
-                return nullptr;
-            left = joined(Query::Node::Kind::And, std::move(left), std::move(right));
-        }
-        return left;
-    }
+    std::unique_ptr<Query::Node> either() { return chain("OR", Query::Node::Kind::Or, &Parser::both); }
+    std::unique_ptr<Query::Node> both() { return chain("AND", Query::Node::Kind::And, &Parser::unary); }
     std::unique_ptr<Query::Node> unary()
     {
         if (takeWord("NOT")) {

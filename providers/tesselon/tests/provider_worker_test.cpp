@@ -48,6 +48,15 @@ std::vector<std::string> keysWith(ProviderHost &h, std::string const &cls, std::
     return out;
 }
 
+// The plug-in over worker.scenario after its first pass, the reader waiting
+// for its next event.
+void start(ProviderHost &h)
+{
+    ASSERT_TRUE(h.load(provider, storageClasses()));
+    ASSERT_EQ(h.performWork().rc, CMPI_RC_OK);
+    ASSERT_TRUE(zkbroker_standin::wait_for_entries(1, 20));
+}
+
 // The count of instance names of every class.
 std::map<std::string, size_t> allNames(ProviderHost &h)
 {
@@ -152,9 +161,7 @@ TEST(TesselonWorker, AThrowingBuilderLeavesNothingHeldOrLeaked)
 TEST(TesselonWorker, AReturningPathKeepsItsPortAndEndpoint)
 {
     ProviderHost h(scenarioFile("worker.scenario"));
-    ASSERT_TRUE(h.load(provider, storageClasses()));
-    ASSERT_EQ(h.performWork().rc, CMPI_RC_OK);
-    ASSERT_TRUE(zkbroker_standin::wait_for_entries(1, 20));
+    ASSERT_NO_FATAL_FAILURE(start(h));
     std::string const disk = "ZKSIMZS300SAS-ZKSBP2:";
     auto step = [&](char const *statements) {
         tptest::change(tptest::controllerB, std::string("pd 2\n") + statements);
@@ -191,9 +198,7 @@ TEST(TesselonWorker, AReturningPathKeepsItsPortAndEndpoint)
 TEST(TesselonWorker, ARefreshInsideThePassStillBringsTheNewPath)
 {
     ProviderHost h(scenarioFile("worker.scenario"));
-    ASSERT_TRUE(h.load(provider, storageClasses()));
-    ASSERT_EQ(h.performWork().rc, CMPI_RC_OK);
-    ASSERT_TRUE(zkbroker_standin::wait_for_entries(1, 20));
+    ASSERT_NO_FATAL_FAILURE(start(h));
     std::string const disk = "ZKSIMZS300SAS-ZKSAP4:";
     ASSERT_EQ(keysWith(h, "NRX_ZKTSASPort", "DeviceID", disk),
               std::vector<std::string>{disk + "0"});
