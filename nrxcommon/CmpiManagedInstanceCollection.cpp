@@ -3,6 +3,9 @@
 #include "AutoMutex.h"
 #include "NRXUtil.h"
 
+#include <functional>
+#include <string>
+
 namespace NRX {
 
 namespace {
@@ -118,9 +121,9 @@ void CmpiManagedInstanceCollection::_deleteAll()
 }
 
 CmpiManagedInstance *CmpiManagedInstanceCollection::_visibleWithPath(
-    CmpiCpp::CmpiObjectPath const &path)
+    CmpiCpp::CmpiObjectPath const &path, std::size_t key)
 {
-    auto [first, last] = byAddedPath_.equal_range(path.str());
+    auto [first, last] = byAddedPath_.equal_range(key);
     for (auto it = first; it != last; ++it)
         if (it->second->visible() && it->second->getPath() == path)
             return it->second;
@@ -147,13 +150,14 @@ bool CmpiManagedInstanceCollection::createInstance(CmpiManagedInstance *instance
     if (!instance)
         return true;
     AutoMutex lock(&mutex_);
-    std::string text;
+    std::size_t key = 0;
     bool known = false;
     try {
         CmpiCpp::CmpiObjectPath const path = instance->getPath();
-        text = path.str();
+        std::string const text = path.str();
+        key = std::hash<std::string>{}(text);
         known = true;
-        if (instance->visible() && _visibleWithPath(path)) {
+        if (instance->visible() && _visibleWithPath(path, key)) {
             logger_.error("createInstance() refused, path held already: %s", text.c_str());
             refused_.push_back(instance);
             return false;
@@ -165,8 +169,8 @@ bool CmpiManagedInstanceCollection::createInstance(CmpiManagedInstance *instance
     instances_.push_back(instance);
     if (known) {
         try {
-            addedPath_.emplace(instance, text);
-            byAddedPath_.emplace(std::move(text), instance);
+            addedPath_.emplace(instance, key);
+            byAddedPath_.emplace(key, instance);
         } catch (...) {
             addedPath_.erase(instance);
             instances_.pop_back();

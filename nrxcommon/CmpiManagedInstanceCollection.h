@@ -13,7 +13,7 @@
 #include "Logger.h"
 
 #include <pthread.h>
-#include <string>
+#include <cstddef>
 #include <unordered_map>
 #include <vector>
 
@@ -69,17 +69,19 @@ public:
     int _findIndex(CmpiCpp::CmpiObjectPath const &path);
 
 private:
-    // Under the lock: the first visible object held whose path is `path`.
-    CmpiManagedInstance *_visibleWithPath(CmpiCpp::CmpiObjectPath const &path);
+    // Under the lock: the first visible object held whose path is `path`,
+    // among those added with the path hashed to `key`.
+    CmpiManagedInstance *_visibleWithPath(CmpiCpp::CmpiObjectPath const &path, std::size_t key);
     void _forget(CmpiManagedInstance *object);
     void _deleteAll();
 
     pthread_mutex_t mutex_;
     std::vector<CmpiManagedInstance *> instances_;
-    // The held objects by the text of the path each had when it was added:
-    // where a new object's twin is looked for (and checked afresh).
-    std::unordered_multimap<std::string, CmpiManagedInstance *> byAddedPath_;
-    std::unordered_map<CmpiManagedInstance *, std::string> addedPath_;
+    // The held objects by a hash of the text of the path each had when it
+    // was added: where a new object's twin is looked for (and checked
+    // afresh).
+    std::unordered_multimap<std::size_t, CmpiManagedInstance *> byAddedPath_;
+    std::unordered_map<CmpiManagedInstance *, std::size_t> addedPath_;
     std::vector<CmpiManagedInstance *> refused_;
     Logger logger_;
 };
