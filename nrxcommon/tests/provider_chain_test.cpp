@@ -190,8 +190,13 @@ TEST_F(ProviderChain, QueriesAnswerTheFullMatchingInstances)
         return "instance " + thing(name) + "\n  Name [string] = \"" + name +
                "\"\n  Value [uint16] = " + std::to_string(value);
     };
+    std::string deep = "select * from NRX_TestThing where ";
+    for (int i = 0; i < 100; ++i)
+        deep += "not ";
+    deep += "Value = 1";
     struct Case {
-        char const *query, *language;
+        std::string query;
+        char const *language;
         CMPIrc rc;
         std::vector<std::string> lines;
     } const cases[] = {
@@ -207,10 +212,11 @@ TEST_F(ProviderChain, QueriesAnswerTheFullMatchingInstances)
         {"delete NRX_TestThing", "WQL", CMPI_RC_ERR_INVALID_QUERY, {}},
         {"select * from NRX_TestThing where Value =", "WQL", CMPI_RC_ERR_INVALID_QUERY, {}},
         {"select * from NRX_TestThing where Value = 2 extra", "WQL", CMPI_RC_ERR_INVALID_QUERY, {}},
+        {deep, "WQL", CMPI_RC_ERR_INVALID_QUERY, {}},
     };
     for (auto const &c : cases) {
         SCOPED_TRACE(c.query);
-        cimhost::Reply r = server.execQuery(cls.p, c.query, c.language);
+        cimhost::Reply r = server.execQuery(cls.p, c.query.c_str(), c.language);
         EXPECT_EQ(r.rc, c.rc) << r.message;
         EXPECT_EQ(r.lines(), c.lines);
     }

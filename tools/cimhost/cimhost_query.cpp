@@ -214,6 +214,16 @@ private:
     std::unique_ptr<Query::Node> both() { return chain("AND", Query::Node::Kind::And, &Parser::unary); }
     std::unique_ptr<Query::Node> unary()
     {
+        // A bound on NOT and parentheses, so that no text runs the stack out.
+        if (depth_ >= kMaxDepth)
+            return fail("the condition is nested too deeply");
+        ++depth_;
+        std::unique_ptr<Query::Node> node = nested();
+        --depth_;
+        return node;
+    }
+    std::unique_ptr<Query::Node> nested()
+    {
         if (takeWord("NOT")) {
             std::unique_ptr<Query::Node> inner = unary();
             return inner ? joined(Query::Node::Kind::Not, std::move(inner), nullptr) : nullptr;
@@ -258,8 +268,11 @@ private:
         return node;
     }
 
+    static constexpr int kMaxDepth = 64;
+
     std::vector<Token> tokens_;
     std::size_t at_ = 0;
+    int depth_ = 0;
     std::string &error_;
 };
 
