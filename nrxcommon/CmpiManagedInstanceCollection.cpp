@@ -3,6 +3,9 @@
 #include "AutoMutex.h"
 #include "NRXUtil.h"
 
+#include <functional>
+#include <string>
+
 namespace NRX {
 
 namespace {
@@ -100,18 +103,80 @@ CmpiManagedInstanceCollection::CmpiManagedInstanceCollection(Logger &logger)
 CmpiManagedInstanceCollection::~CmpiManagedInstanceCollection()
 {
     logger_.info("dxtor()");
+    _deleteAll();
+    pthread_mutex_destroy(&mutex_);
+}
+
+void CmpiManagedInstanceCollection::_deleteAll()
+{
     for (CmpiManagedInstance *object : instances_)
         delete object;
     instances_.clear();
-    pthread_mutex_destroy(&mutex_);
+    byAddedPath_.clear();
+    addedPath_.clear();
+    // Only now that nothing held can point at them.
+    for (CmpiManagedInstance *object : refused_)
+        delete object;
+    refused_.clear();
+}
+
+CmpiManagedInstance *CmpiManagedInstanceCollection::_visibleWithPath(
+    CmpiCpp::CmpiObjectPath const &path, std::size_t key)
+{
+    auto [first, last] = byAddedPath_.equal_range(key);
+    for (auto it = first; it != last; ++it)
+        if (it->second->visible() && it->second->getPath() == path)
+            return it->second;
+    return nullptr;
+}
+
+void CmpiManagedInstanceCollection::_forget(CmpiManagedInstance *object)
+{
+    auto added = addedPath_.find(object);
+    if (added == addedPath_.end())
+        return;
+    auto [first, last] = byAddedPath_.equal_range(added->second);
+    for (auto it = first; it != last; ++it)
+        if (it->second == object) {
+            byAddedPath_.erase(it);
+            break;
+        }
+    addedPath_.erase(added);
 }
 
 bool CmpiManagedInstanceCollection::createInstance(CmpiManagedInstance *instance)
 {
-    AutoMutex lock(&mutex_);
     // The collection never holds a null pointer.
-    if (instance)
-        instances_.push_back(instance);
+    if (!instance)
+        return true;
+    AutoMutex lock(&mutex_);
+    std::size_t key = 0;
+    bool known = false;
+    try {
+        CmpiCpp::CmpiObjectPath const path = instance->getPath();
+        std::string const text = path.str();
+        key = std::hash<std::string>{}(text);
+        known = true;
+        if (instance->visible() && _visibleWithPath(path, key)) {
+            logger_.error("createInstance() refused, path held already: %s", text.c_str());
+            refused_.push_back(instance);
+            return false;
+        }
+    } catch (CmpiCpp::CmpiStatus const &e) {
+        // Held as it is: its requests will tell the same failure.
+        logger_.error("createInstance() path failed: %s", e.str().c_str());
+    }
+    instances_.push_back(instance);
+    if (known) {
+        try {
+            addedPath_.emplace(instance, key);
+            byAddedPath_.emplace(key, instance);
+        } catch (...) {
+            addedPath_.erase(instance);
+            instances_.pop_back();
+            throw;
+        }
+    }
     return true;
 }
 
@@ -129,8 +194,10 @@ bool CmpiManagedInstanceCollection::deleteInstance(CmpiCpp::CmpiObjectPath const
     int i = _findIndex(path);
     if (i < 0)
         return false;
-    delete instances_[static_cast<size_t>(i)];
+    CmpiManagedInstance *object = instances_[static_cast<size_t>(i)];
+    _forget(object);
     instances_.erase(instances_.begin() + i);
+    delete object;
     return true;
 }
 
@@ -139,7 +206,7 @@ CmpiManagedInstance *CmpiManagedInstanceCollection::getManagedInstance(
 {
     AutoMutex lock(&mutex_);
     try {
-        int i = _findIndex(path);
+        int i = _findIndex(hostedCopy(path));
         return i < 0 ? nullptr : instances_[static_cast<size_t>(i)];
     } catch (...) {
         logger_.error("getManagedInstance() exception");
@@ -160,9 +227,7 @@ unsigned int CmpiManagedInstanceCollection::size()
 void CmpiManagedInstanceCollection::clear()
 {
     AutoMutex lock(&mutex_);
-    for (CmpiManagedInstance *object : instances_)
-        delete object;
-    instances_.clear();
+    _deleteAll();
 }
 
 void CmpiManagedInstanceCollection::cleanup()
@@ -171,10 +236,12 @@ void CmpiManagedInstanceCollection::cleanup()
     std::vector<CmpiManagedInstance *> kept;
     kept.reserve(instances_.size());
     for (CmpiManagedInstance *object : instances_) {
-        if (object->visible())
+        if (object->visible()) {
             kept.push_back(object);
-        else
+        } else {
+            _forget(object);
             delete object;
+        }
     }
     instances_.swap(kept);
 }

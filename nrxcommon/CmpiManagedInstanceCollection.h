@@ -2,6 +2,10 @@
 // answers the CIM server's instance and association requests from them.
 // It owns every object added to it. Each operation holds the collection's
 // (non-recursive) mutex; objects must not call back into it.
+//
+// No two visible objects share a path: an object whose path a visible held
+// object has already is refused. Object paths are looked up as the CIM
+// server's requests name them, with the host set to this host.
 #pragma once
 
 #include "CmpiCpp.h"
@@ -9,6 +13,8 @@
 #include "Logger.h"
 
 #include <pthread.h>
+#include <cstddef>
+#include <unordered_map>
 #include <vector>
 
 namespace NRX {
@@ -20,6 +26,10 @@ public:
     CmpiManagedInstanceCollection(CmpiManagedInstanceCollection const &) = delete;
     CmpiManagedInstanceCollection &operator=(CmpiManagedInstanceCollection const &) = delete;
 
+    // Takes the object (unless it throws, when the caller keeps it). False
+    // when a visible object with its path is held already: the refused
+    // object is logged and kept aside, never served, until the collection
+    // goes (objects made with it may still point at it).
     bool createInstance(CmpiManagedInstance *instance);
     bool deleteInstance(CmpiCpp::CmpiObjectPath const &path);
 
@@ -44,7 +54,8 @@ public:
                        CmpiCpp::CmpiObjectPath const &path, CmpiCpp::CmpiName const &resultClass,
                        CmpiCpp::CmpiName const &role);
 
-    // Found by path whatever its visibility; not owned by the caller.
+    // Found by path (host set to this host) whatever its visibility; not
+    // owned by the caller.
     CmpiManagedInstance *getManagedInstance(CmpiCpp::CmpiObjectPath const &path);
     // No lock: the caller keeps every other user out.
     CmpiManagedInstance *getManagedInstance(unsigned int index);
@@ -58,8 +69,20 @@ public:
     int _findIndex(CmpiCpp::CmpiObjectPath const &path);
 
 private:
+    // Under the lock: the first visible object held whose path is `path`,
+    // among those added with the path hashed to `key`.
+    CmpiManagedInstance *_visibleWithPath(CmpiCpp::CmpiObjectPath const &path, std::size_t key);
+    void _forget(CmpiManagedInstance *object);
+    void _deleteAll();
+
     pthread_mutex_t mutex_;
     std::vector<CmpiManagedInstance *> instances_;
+    // The held objects by a hash of the text of the path each had when it
+    // was added: where a new object's twin is looked for (and checked
+    // afresh).
+    std::unordered_multimap<std::size_t, CmpiManagedInstance *> byAddedPath_;
+    std::unordered_map<CmpiManagedInstance *, std::size_t> addedPath_;
+    std::vector<CmpiManagedInstance *> refused_;
     Logger logger_;
 };
 

@@ -329,6 +329,19 @@ TEST_F(Monitor, FirstCallSendsOnlyWithIndicationsAndControllerAlertsOnlyWhenNotO
 
 // ---- the controller-data pass -----------------------------------------------------
 
+// A controller whose counts were never consumed: both passes run and log
+// the consumed value as the signed number -1.
+TEST_F(Monitor, CountsNeverConsumedAreLoggedAsMinusOne)
+{
+    std::unique_ptr<TesselonController> a = handOut(startA());
+    NRX_ZKArrayController monitor(provider, "root/qvq", 1, a.get());
+    TesselonChangeLists lists;
+    monitor.manageDynamic(false, ctx, lists);
+    EXPECT_EQ(lines({"Controller Data count changed", "Disk vector count changed"}),
+              (std::vector<std::string>{"Controller Data count changed: Old: -1 New: 1",
+                                        "Disk vector count changed: Old: -1 New: 1"}));
+}
+
 TEST_F(Monitor, ControllerDataChangesAreLoggedAndReported)
 {
     struct Case {
