@@ -38,7 +38,8 @@ struct Handed {
 
 struct Client {
     std::deque<Item> queue;
-    bool connected = true;
+    bool connected = true;  // the broker still serves it
+    bool closed = false;    // the client has disconnected its handle
 };
 
 struct Broker {
@@ -506,9 +507,16 @@ int zk_eventbroker_disconnect(int handle)
     Broker &b = broker();
     std::lock_guard<std::mutex> lock(b.mutex);
     auto it = b.clients.find(handle);
-    if (it == b.clients.end())
+    // A handle is the client's to give back once: a second disconnect (or
+    // one of a handle never handed out) would, in a library that reuses
+    // its handles, end another client.
+    if (it == b.clients.end() || it->second.closed) {
+        ++b.counts.badDisconnects;
         return -1;
+    }
     it->second.connected = false;
+    it->second.closed = true;
+    ++b.counts.disconnects;
     b.changed.notify_all();
     return 0;
 }

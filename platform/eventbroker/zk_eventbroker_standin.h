@@ -67,6 +67,8 @@ struct Counts {
     bool running = false;    // a server runs now
     int registrations = 0;   // handles handed out
     int connected = 0;       // clients registered and not disconnected
+    int disconnects = 0;     // handles the clients gave back
+    int badDisconnects = 0;  // disconnects of a handle given back already, or never handed out
     int handedOut = 0;       // records handed out (markers included)
     int freed = 0;
     int badFrees = 0;        // frees of records not handed out, or freed twice

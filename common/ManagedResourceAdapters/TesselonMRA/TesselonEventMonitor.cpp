@@ -278,12 +278,13 @@ void TesselonEventMonitor::register_again(int &handle)
         _logger.info("zk_eventbroker_register_for_events failed.");
         return;
     }
-    const int old = handle;
-    if (adopt_client(fresh)) {
-        handle = fresh;
-        _logger.info("event reader registered again");
-    }
-    zk_eventbroker_disconnect(old);
+    // Not handed over means a teardown has begun: it took the old handle
+    // and gives it back itself (adopt_client gave back the fresh one).
+    if (!adopt_client(fresh))
+        return;
+    zk_eventbroker_disconnect(handle);
+    handle = fresh;
+    _logger.info("event reader registered again");
 }
 
 void TesselonEventMonitor::event_reader_thread()

@@ -213,6 +213,18 @@ TEST_F(Broker, FreesAreCountedAndAForeignOrSecondFreeIsRefused)
     EXPECT_EQ(c.badFrees, 2);
 }
 
+TEST_F(Broker, AHandleIsGivenBackOnce)
+{
+    int h = zk_eventbroker_register_for_events();
+    zkbroker_standin::disconnect_clients();  // the broker's end is not the client's
+    EXPECT_EQ(zk_eventbroker_disconnect(h), 0);
+    EXPECT_EQ(zk_eventbroker_disconnect(h), -1);
+    EXPECT_EQ(zk_eventbroker_disconnect(h + 1), -1);
+    zkbroker_standin::Counts c = zkbroker_standin::counts();
+    EXPECT_EQ(c.disconnects, 1);
+    EXPECT_EQ(c.badDisconnects, 2);
+}
+
 TEST_F(Broker, RegistrationFailsOnDemand)
 {
     zkbroker_standin::fail_registration(-4, true);

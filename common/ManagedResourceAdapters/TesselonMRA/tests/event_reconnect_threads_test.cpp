@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -53,6 +54,34 @@ TEST_F(Reconnect, ADroppedReaderRegistersAgainAndCountsTheNextEvent)
     EXPECT_EQ(counts.connected, 0);
     EXPECT_EQ(counts.outstanding, 0);
     EXPECT_EQ(counts.badFrees, 0);
+    EXPECT_EQ(counts.badDisconnects, 0);
+}
+
+// The library goes while the reader registers again: the teardown gives
+// back the handle it found, the reader the new one it could not hand over,
+// and no handle is given back twice.
+TEST_F(Reconnect, ATeardownDuringTheNewRegistrationGivesEachHandleBackOnce)
+{
+    ASSERT_TRUE(scaled);
+    handOutBoth();
+    zkbroker_standin::hold_registrations(true);
+    zkbroker_standin::disconnect_clients();
+    ASSERT_TRUE(entry_test::waitUntil([] { return zkbroker_standin::registrations_held() == 1; }));
+    const int disconnects = zkbroker_standin::counts().disconnects;
+    std::thread teardown([this] { mra_.reset(); });
+    // The teardown has given back the reader's first handle and waits for
+    // the reader, which is still inside its registration.
+    const bool firstGiven = entry_test::waitUntil(
+        [&] { return zkbroker_standin::counts().disconnects == disconnects + 1; });
+    zkbroker_standin::hold_registrations(false);
+    teardown.join();
+    ASSERT_TRUE(firstGiven);
+    zkbroker_standin::Counts counts = zkbroker_standin::counts();
+    EXPECT_EQ(counts.registrations, 2);
+    EXPECT_EQ(counts.disconnects, disconnects + 2);
+    EXPECT_EQ(counts.badDisconnects, 0);
+    EXPECT_EQ(counts.connected, 0);
+    EXPECT_TRUE(linesWith("event reader registered again").empty());
 }
 
 }  // namespace
