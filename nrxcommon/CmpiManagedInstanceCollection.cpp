@@ -2,6 +2,9 @@
 
 #include "AutoMutex.h"
 #include "NRXUtil.h"
+#include "NameCompare.h"
+
+#include <algorithm>
 
 namespace NRX {
 
@@ -25,15 +28,17 @@ CmpiCpp::CmpiObjectPath hostedCopy(CmpiCpp::CmpiObjectPath const &path)
 // Hands every visible object of the request's class and namespace to
 // `deliver` and counts them; both enumerations walk the same set.
 template <class Deliver>
-int deliverMatching(std::vector<CmpiManagedInstance *> const &instances,
-                    CmpiCpp::CmpiObjectPath const &path, Logger &logger, Deliver deliver)
+int deliverMatching(ManagedInstanceIndex const &index, CmpiCpp::CmpiObjectPath const &path,
+                    Logger &logger, Deliver deliver)
 {
+    CmpiCpp::CmpiName const nameSpace = path.getNameSpace();
     int count = 0;
-    for (CmpiManagedInstance *object : instances) {
-        if (!object->visible() || !(path.getClassName() == object->getClassName()))
+    for (ManagedInstanceIndex::Member const &member : index.ofClass(path.getClassName())) {
+        CmpiManagedInstance *object = member.object;
+        if (!object->visible())
             continue;
         CmpiCpp::CmpiObjectPath own = object->getPath();
-        if (!(path.getNameSpace() == own.getNameSpace()))
+        if (!sameName(nameSpace.str(), own.getNameSpace().str()))
             continue;
         logger.info("deliver: %s", own.str().c_str());
         deliver(object, own);
@@ -44,16 +49,16 @@ int deliverMatching(std::vector<CmpiManagedInstance *> const &instances,
 
 enum class Walk { Associators, References };
 
-// The far ends of one association object for a request path; nothing for
-// hidden objects or objects that are no association.
+// The far ends of one association object for a request path (`hosted`:
+// its hosted copy); nothing for hidden objects or objects that are no
+// association.
 std::vector<CmpiCpp::CmpiObjectPath> farEnds(CmpiManagedInstance *object,
-                                             CmpiCpp::CmpiObjectPath const &path, Walk walk)
+                                             CmpiCpp::CmpiObjectPath const &hosted, Walk walk)
 {
     std::vector<CmpiCpp::CmpiObjectPath> ends;
     if (!object || !object->visible())
         return ends;
     if (auto *pair = dynamic_cast<CmpiManagedInstanceAssociation *>(object)) {
-        CmpiCpp::CmpiObjectPath hosted = hostedCopy(path);
         if (walk == Walk::Associators) {
             CmpiCpp::CmpiObjectPath end = pair->getAssociatedPath(hosted);
             if (pair->getPath().getNameSpace() == hosted.getNameSpace() && !end.empty())
@@ -64,7 +69,7 @@ std::vector<CmpiCpp::CmpiObjectPath> farEnds(CmpiManagedInstance *object,
                 ends.push_back(end);
         }
     } else if (auto *multi = dynamic_cast<CmpiManagedInstanceMultiAssociation *>(object)) {
-        std::vector<CmpiCpp::CmpiObjectPath> all = multi->getAssociatedPaths(hostedCopy(path));
+        std::vector<CmpiCpp::CmpiObjectPath> all = multi->getAssociatedPaths(hosted);
         if (walk == Walk::References) {
             // Each such association is reported once, through its first end.
             if (!all.empty() && !all.front().empty())
@@ -111,16 +116,40 @@ bool CmpiManagedInstanceCollection::createInstance(CmpiManagedInstance *instance
     AutoMutex lock(&mutex_);
     // The collection never holds a null pointer.
     if (instance)
-        instances_.push_back(instance);
+        _insert(instance);
     return true;
+}
+
+void CmpiManagedInstanceCollection::_insert(CmpiManagedInstance *instance)
+{
+    ManagedInstanceIndex::Order const order = nextOrder_++;
+    instances_.reserve(instances_.size() + 1);
+    orders_.reserve(orders_.size() + 1);
+    // When the index fails the object stays the caller's.
+    index_.add(Member{order, instance});
+    instances_.push_back(instance);
+    orders_.push_back(order);
+}
+
+std::size_t CmpiManagedInstanceCollection::_position(ManagedInstanceIndex::Order order) const
+{
+    return static_cast<std::size_t>(std::lower_bound(orders_.begin(), orders_.end(), order) -
+                                    orders_.begin());
+}
+
+CmpiManagedInstance *CmpiManagedInstanceCollection::_at(ManagedInstanceIndex::Order order) const
+{
+    std::size_t const i = _position(order);
+    return i < orders_.size() && orders_[i] == order ? instances_[i] : nullptr;
 }
 
 int CmpiManagedInstanceCollection::_findIndex(CmpiCpp::CmpiObjectPath const &path)
 {
-    for (size_t i = 0; i < instances_.size(); ++i)
-        if (instances_[i]->getPath() == path)
-            return static_cast<int>(i);
-    return -1;
+    Member member{};
+    CmpiCpp::CmpiObjectPath found;
+    if (!index_.find(path, ManagedInstanceIndex::Hidden::Include, member, found))
+        return -1;
+    return static_cast<int>(_position(member.order));
 }
 
 bool CmpiManagedInstanceCollection::deleteInstance(CmpiCpp::CmpiObjectPath const &path)
@@ -129,8 +158,11 @@ bool CmpiManagedInstanceCollection::deleteInstance(CmpiCpp::CmpiObjectPath const
     int i = _findIndex(path);
     if (i < 0)
         return false;
-    delete instances_[static_cast<size_t>(i)];
+    std::size_t const at = static_cast<std::size_t>(i);
+    index_.remove(Member{orders_[at], instances_[at]});
+    delete instances_[at];
     instances_.erase(instances_.begin() + i);
+    orders_.erase(orders_.begin() + i);
     return true;
 }
 
@@ -160,23 +192,30 @@ unsigned int CmpiManagedInstanceCollection::size()
 void CmpiManagedInstanceCollection::clear()
 {
     AutoMutex lock(&mutex_);
+    index_.clear();
     for (CmpiManagedInstance *object : instances_)
         delete object;
     instances_.clear();
+    orders_.clear();
 }
 
 void CmpiManagedInstanceCollection::cleanup()
 {
     AutoMutex lock(&mutex_);
-    std::vector<CmpiManagedInstance *> kept;
-    kept.reserve(instances_.size());
-    for (CmpiManagedInstance *object : instances_) {
-        if (object->visible())
-            kept.push_back(object);
-        else
+    index_.removeHidden();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < instances_.size(); ++i) {
+        CmpiManagedInstance *object = instances_[i];
+        if (object->visible()) {
+            instances_[kept] = object;
+            orders_[kept] = orders_[i];
+            ++kept;
+        } else {
             delete object;
+        }
     }
-    instances_.swap(kept);
+    instances_.resize(kept);
+    orders_.resize(kept);
 }
 
 int CmpiManagedInstanceCollection::enumInstanceNames(CmpiCpp::CmpiObjectPathResult &result,
@@ -188,7 +227,7 @@ int CmpiManagedInstanceCollection::enumInstanceNames(CmpiCpp::CmpiObjectPathResu
     {
         AutoMutex lock(&mutex_);
         try {
-            count = deliverMatching(instances_, path, logger_,
+            count = deliverMatching(index_, path, logger_,
                                     [&](CmpiManagedInstance *, CmpiCpp::CmpiObjectPath const &own) {
                                         result.deliver(own);
                                     });
@@ -213,7 +252,7 @@ int CmpiManagedInstanceCollection::enumInstances(CmpiCpp::CmpiInstanceResult &re
     {
         AutoMutex lock(&mutex_);
         try {
-            count = deliverMatching(instances_, path, logger_,
+            count = deliverMatching(index_, path, logger_,
                                     [&](CmpiManagedInstance *object, CmpiCpp::CmpiObjectPath const &) {
                                         result.deliver(object->getInstance());
                                     });
@@ -236,15 +275,12 @@ int CmpiManagedInstanceCollection::getInstance(CmpiCpp::CmpiInstanceResult &resu
         logger_.warn("property filters not supported! No exception.");
     AutoMutex lock(&mutex_);
     try {
-        for (CmpiManagedInstance *object : instances_) {
-            if (!object->visible())
-                continue;
-            CmpiCpp::CmpiObjectPath own = object->getPath();
-            if (hostedCopy(path) == own) {
-                logger_.info("deliver: %s", own.str().c_str());
-                result.deliver(object->getInstance());
-                return 1;
-            }
+        Member member{};
+        CmpiCpp::CmpiObjectPath own;
+        if (index_.find(hostedCopy(path), ManagedInstanceIndex::Hidden::Skip, member, own)) {
+            logger_.info("deliver: %s", own.str().c_str());
+            result.deliver(member.object->getInstance());
+            return 1;
         }
     } catch (...) {
         logger_.error("getInstance() exception:");
@@ -287,11 +323,10 @@ int CmpiManagedInstanceCollection::associators(
     {
         AutoMutex lock(&mutex_);
         try {
-            // Index loop: deliveries cannot change the vector (the mutex is
-            // held), but objects are looked up by position again below.
-            for (size_t i = 0; i < instances_.size(); ++i) {
-                CmpiManagedInstance *object = instances_[i];
-                for (CmpiCpp::CmpiObjectPath const &end : farEnds(object, path, Walk::Associators)) {
+            CmpiCpp::CmpiObjectPath const hosted = hostedCopy(path);
+            for (ManagedInstanceIndex::Order order : index_.associationsAt(hosted)) {
+                CmpiManagedInstance *object = _at(order);
+                for (CmpiCpp::CmpiObjectPath const &end : farEnds(object, hosted, Walk::Associators)) {
                     CmpiCpp::CmpiObjectPath assocPath = object->getPath();
                     if (!isA(assocPath, assocClass))
                         continue;
@@ -350,8 +385,10 @@ int CmpiManagedInstanceCollection::associatorNames(
     {
         AutoMutex lock(&mutex_);
         try {
-            for (CmpiManagedInstance *object : instances_) {
-                for (CmpiCpp::CmpiObjectPath const &end : farEnds(object, path, Walk::Associators)) {
+            CmpiCpp::CmpiObjectPath const hosted = hostedCopy(path);
+            for (ManagedInstanceIndex::Order order : index_.associationsAt(hosted)) {
+                CmpiManagedInstance *object = _at(order);
+                for (CmpiCpp::CmpiObjectPath const &end : farEnds(object, hosted, Walk::Associators)) {
                     if (!isA(object->getPath(), assocClass))
                         continue;
                     if (isA(end, resultClass)) {
@@ -385,8 +422,10 @@ int CmpiManagedInstanceCollection::references(CmpiCpp::CmpiInstanceResult &resul
     {
         AutoMutex lock(&mutex_);
         try {
-            for (CmpiManagedInstance *object : instances_) {
-                if (farEnds(object, path, Walk::References).empty())
+            CmpiCpp::CmpiObjectPath const hosted = hostedCopy(path);
+            for (ManagedInstanceIndex::Order order : index_.associationsAt(hosted)) {
+                CmpiManagedInstance *object = _at(order);
+                if (farEnds(object, hosted, Walk::References).empty())
                     continue;
                 CmpiCpp::CmpiObjectPath own = object->getPath();
                 if (isA(own, resultClass)) {
@@ -416,8 +455,10 @@ int CmpiManagedInstanceCollection::referenceNames(CmpiCpp::CmpiObjectPathResult 
     {
         AutoMutex lock(&mutex_);
         try {
-            for (CmpiManagedInstance *object : instances_) {
-                if (farEnds(object, path, Walk::References).empty())
+            CmpiCpp::CmpiObjectPath const hosted = hostedCopy(path);
+            for (ManagedInstanceIndex::Order order : index_.associationsAt(hosted)) {
+                CmpiManagedInstance *object = _at(order);
+                if (farEnds(object, hosted, Walk::References).empty())
                     continue;
                 CmpiCpp::CmpiObjectPath own = object->getPath();
                 if (isA(own, resultClass)) {

@@ -2,11 +2,17 @@
 // answers the CIM server's instance and association requests from them.
 // It owns every object added to it. Each operation holds the collection's
 // (non-recursive) mutex; objects must not call back into it.
+//
+// A request asks only the objects that can answer it: those of its class,
+// the one with its path, the associations that can end at it (see
+// ManagedInstanceIndex). An object's class name is read once, when it is
+// added, and must not change afterwards.
 #pragma once
 
 #include "CmpiCpp.h"
 #include "CmpiManagedInstance.h"
 #include "Logger.h"
+#include "ManagedInstanceIndex.h"
 
 #include <pthread.h>
 #include <vector>
@@ -58,8 +64,21 @@ public:
     int _findIndex(CmpiCpp::CmpiObjectPath const &path);
 
 private:
+    using Member = ManagedInstanceIndex::Member;
+
+    // The one place where an object enters the collection.
+    void _insert(CmpiManagedInstance *instance);
+    // The held object numbered `order`, or null.
+    CmpiManagedInstance *_at(ManagedInstanceIndex::Order order) const;
+    // The position of the object numbered `order`.
+    std::size_t _position(ManagedInstanceIndex::Order order) const;
+
     pthread_mutex_t mutex_;
+    // The objects in collection order, with their numbers (ascending).
     std::vector<CmpiManagedInstance *> instances_;
+    std::vector<ManagedInstanceIndex::Order> orders_;
+    ManagedInstanceIndex::Order nextOrder_ = 0;
+    ManagedInstanceIndex index_;
     Logger logger_;
 };
 

@@ -101,4 +101,13 @@ CmpiCpp::CmpiObjectPath ManagedAssociation::getAssociatedPath(CmpiCpp::CmpiObjec
     return CmpiCpp::makeCmpiObjectPath(managedObjectBroker());
 }
 
+bool ManagedAssociation::getKnownEnds(AssociationEnds &ends)
+{
+    if (_entryLog == EntryLog::Logged)
+        return false;
+    _first.addTo(ends);
+    _second.addTo(ends);
+    return true;
+}
+
 }  // namespace NRX
