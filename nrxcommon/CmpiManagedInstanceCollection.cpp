@@ -123,8 +123,8 @@ bool CmpiManagedInstanceCollection::createInstance(CmpiManagedInstance *instance
 void CmpiManagedInstanceCollection::_insert(CmpiManagedInstance *instance)
 {
     ManagedInstanceIndex::Order const order = nextOrder_++;
-    instances_.reserve(instances_.size() + 1);
-    orders_.reserve(orders_.size() + 1);
+    reserveOneMore(instances_);
+    reserveOneMore(orders_);
     // When the index fails the object stays the caller's.
     index_.add(Member{order, instance});
     instances_.push_back(instance);

@@ -153,8 +153,8 @@ void ManagedInstanceIndex::add(Member member)
             open_.push_back(member.order);
         }
         ClassMembers &c = classes_[className];
-        c.members.reserve(c.members.size() + 1);
-        c.hints.reserve(c.hints.size() + 1);
+        reserveOneMore(c.members);
+        reserveOneMore(c.hints);
         classOf_[member.order] = &c;
         ++held_[member.object];
         // Space is reserved: nothing below fails.

@@ -29,6 +29,15 @@
 
 namespace NRX {
 
+// Room for one more element, growing as push_back would, so that the
+// push_back after it cannot fail.
+template <class T>
+void reserveOneMore(std::vector<T> &v)
+{
+    if (v.size() == v.capacity())
+        v.reserve(v.empty() ? 8 : 2 * v.size());
+}
+
 class ManagedInstanceIndex {
 public:
     using Order = std::uint64_t;
