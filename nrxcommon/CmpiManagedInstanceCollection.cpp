@@ -49,6 +49,11 @@ int deliverMatching(ManagedInstanceIndex const &index, CmpiCpp::CmpiObjectPath c
 
 enum class Walk { Associators, References };
 
+bool sameNameSpace(CmpiCpp::CmpiObjectPath const &a, CmpiCpp::CmpiObjectPath const &b)
+{
+    return sameName(a.getNameSpace().str(), b.getNameSpace().str());
+}
+
 // The far ends of one association object for a request path (`hosted`:
 // its hosted copy); nothing for hidden objects or objects that are no
 // association.
@@ -61,9 +66,9 @@ std::vector<CmpiCpp::CmpiObjectPath> farEnds(CmpiManagedInstance *object,
     if (auto *pair = dynamic_cast<CmpiManagedInstanceAssociation *>(object)) {
         if (walk == Walk::Associators) {
             CmpiCpp::CmpiObjectPath end = pair->getAssociatedPath(hosted);
-            if (pair->getPath().getNameSpace() == hosted.getNameSpace() && !end.empty())
+            if (sameNameSpace(pair->getPath(), hosted) && !end.empty())
                 ends.push_back(end);
-        } else if (pair->getPath().getNameSpace() == hosted.getNameSpace()) {
+        } else if (sameNameSpace(pair->getPath(), hosted)) {
             CmpiCpp::CmpiObjectPath end = pair->getAssociatedPath(hosted);
             if (!end.empty())
                 ends.push_back(end);

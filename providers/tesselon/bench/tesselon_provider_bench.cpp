@@ -10,7 +10,9 @@
 //   enumerate  every instance of every class the provider serves, in
 //              root/qvq and root/cimv2, with its cost per instance and the
 //              log lines it writes per instance;
-//   pass       one PerformWork with no change, and its share per controller.
+//   pass       one PerformWork with no change, and its share per controller;
+//   get, assoc one GetInstance and one AssociatorNames of a disk drive (of a
+//              few spread over the controllers).
 //
 // Not a test: it asserts nothing and runs only when started by hand:
 //   build/release/bin/tesselon_provider_bench [rounds [controllers drives]]
@@ -37,6 +39,7 @@ namespace {
 constexpr int kDrivesPerCage = 25;
 constexpr int kDrivesPerLogical = 12;
 constexpr int kMaxLogicals = 8;
+constexpr std::size_t kDrivesAsked = 4;
 
 struct Size {
     int controllers, drives;
@@ -163,10 +166,27 @@ int runSize(Size size, int rounds)
     for (std::string const &cls : classes)
         paths.push_back(std::make_unique<cimhost::PathHolder>(
             (cls.rfind("QVVC_", 0) == 0 ? "root/cimv2:" : "root/qvq:") + cls));
+    // A few disk drives, spread over the controllers.
+    cimhost::PathHolder driveClass("root/qvq:NRX_ZKDiskDrive");
+    cimhost::Reply const drives = server.enumInstanceNames(driveClass.p);
+    std::vector<CMPIObjectPath const *> sample;
+    for (std::size_t i = 0; i < kDrivesAsked && !drives.items.empty(); ++i)
+        sample.push_back(drives.items[(2 * i + 1) * drives.items.size() / (2 * kDrivesAsked)]
+                             .data()
+                             .value.ref);
+
     std::size_t instances = 0;
     long lines = 0;
-    std::vector<double> enumerations, passes;
+    std::vector<double> enumerations, passes, gets, associations;
     for (int r = 0; r < rounds; ++r) {
+        for (CMPIObjectPath const *drive : sample) {
+            start = Clock::now();
+            server.getInstance(drive);
+            gets.push_back(millisecondsSince(start));
+            start = Clock::now();
+            server.associatorNames(drive, nullptr, nullptr, nullptr, nullptr);
+            associations.push_back(millisecondsSince(start));
+        }
         long const linesBefore = logLines.load();
         start = Clock::now();
         std::size_t n = 0;
@@ -180,11 +200,14 @@ int runSize(Size size, int rounds)
         passes.push_back(millisecondsSince(start));
     }
     Figure e = summarise(enumerations), p = summarise(passes);
-    std::printf("%2d x %3d  %6zu  %8.1f  %9.2f (%.2f .. %.2f)  %7.1f  %6.1f  %8.3f (%.3f .. %.3f)  %7.3f\n",
+    double const perInstance = 1.0 / static_cast<double>(std::max<std::size_t>(instances, 1));
+    std::printf("%2d x %3d  %6zu  %8.1f  %9.2f (%.2f .. %.2f)  %7.1f  %6.1f  %8.3f (%.3f .. %.3f)  "
+                "%7.3f  %7.3f  %7.3f\n",
                 size.controllers, size.drives, instances, first, e.median, e.fastest, e.slowest,
-                1000.0 * e.median / static_cast<double>(std::max<std::size_t>(instances, 1)),
-                static_cast<double>(lines) / static_cast<double>(std::max<std::size_t>(instances, 1)),
-                p.median, p.fastest, p.slowest, p.median / size.controllers);
+                1000.0 * e.median * perInstance, static_cast<double>(lines) * perInstance,
+                p.median, p.fastest, p.slowest, p.median / size.controllers,
+                gets.empty() ? 0.0 : summarise(gets).median,
+                associations.empty() ? 0.0 : summarise(associations).median);
     std::fflush(stdout);
     return 0;
 }
@@ -200,7 +223,8 @@ int main(int argc, char **argv)
     std::printf("classes served: %zu; goals at 8 x 100: enumerate 50 ms, pass 1 ms per controller\n",
                 storageClasses().size());
     std::printf("size      instances start ms  enumerate ms (fastest .. slowest)  us/inst  "
-                "lines/inst  PerformWork ms (fastest .. slowest)  per controller\n");
+                "lines/inst  PerformWork ms (fastest .. slowest)  per controller  get ms  "
+                "assoc ms\n");
     std::fflush(stdout);
     int failed = 0;
     for (Size size : sizes) {
