@@ -6,7 +6,7 @@
 // A request asks only the objects that can answer it: those of its class,
 // the one with its path, the associations that can end at it (see
 // ManagedInstanceIndex). An object's class name is read once, when it is
-// added, and must not change afterwards.
+// added: it must be the class of its paths and must not change afterwards.
 #pragma once
 
 #include "CmpiCpp.h"
