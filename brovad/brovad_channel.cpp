@@ -3,6 +3,7 @@
 #include "kesta_clock.h"
 #include "kesta_syslog.h"
 #include "kesta_workfile.h"
+#include "lumo_agentx.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -78,6 +79,25 @@ void acknowledge_log(int fd)
     ack.hdr = {sizeof ack, counter_low16(from_bmc_seq), LUMO_CMD_LOG_ACK, static_cast<uint16_t>(service)};
     ++from_bmc_seq;
     (void)write_while_busy(fd, &ack, sizeof ack);
+}
+
+// An AgentX packet whose lengths do not hold within the channel read, the
+// bytes read and the largest payload: relayed cut short it would leave the
+// client's stream inside a PDU for good. It is dropped with one line naming
+// the limit crossed, and a read request whose header is in hand is
+// answered tooBig, as the agent itself would answer it.
+void drop_packet(int fd, const uint8_t *pkt, std::size_t held, const std::string &fault)
+{
+    brovalog(LOG_ERR, "bmc_recv: %s, packet dropped\n", fault.c_str());
+    pkt_hdr h;
+    std::memcpy(&h, pkt, sizeof h);
+    const uint8_t *pdu = pkt + BROVA_AGENTX_HEAD;
+    std::size_t pdu_held = held - BROVA_AGENTX_HEAD;
+    kesta::AgentxErrorResponse too_big;
+    bool request = h.cmd == LUMO_CMD_AGENTX || h.cmd == BROVA_CMD_AGENTX_REV;
+    if (request && kesta::agentx_is_read_request(pdu, pdu_held) &&
+        kesta::agentx_toobig_response(pdu, pdu_held, too_big))
+        (void)bmc_send(fd, too_big.data(), static_cast<int>(too_big.size()));
 }
 
 }  // namespace
@@ -252,17 +272,14 @@ int bmc_recv(int fd, uint8_t *buf)
         break;
     }
     debuglog("Received packet [0x%04x].\n", h.cmd);
-    if (n < h.pktsz) {
-        debuglog("bmc_recv ERROR: pktsize [%d] grtr rc [%d]", h.pktsz, n);
-        brovalog(LOG_ERR, "bmc_recv ERROR: errno is [0x%x]", EAGAIN);
-        errno = EAGAIN;
-        return -1;
+    kesta::AgentxPayload payload = kesta::agentx_payload(pkt, held, held, BROVA_AGENTX_MAX);
+    if (!payload.whole) {
+        drop_packet(fd, pkt, held, payload.fault);
+        buf[0] = BROVA_DROP_MARK;
+        errno = 0;
+        return 0;
     }
-    // What the processor claims, what its packet holds and what we hold:
-    // the smallest wins.
-    std::size_t len = u32_at(pkt, held, 12);
-    std::size_t in_packet = h.pktsz > BROVA_AGENTX_HEAD ? h.pktsz - BROVA_AGENTX_HEAD : 0;
-    len = std::min({len, in_packet, held - BROVA_AGENTX_HEAD, BROVA_AGENTX_MAX});
+    std::size_t len = payload.len;
     std::memcpy(buf, pkt + BROVA_AGENTX_HEAD, len);
     if (debug_agentx) {
         debuglog("BMC_RECV AgentX packet\n");

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "kesta_channel.h"
+#include "lumo_agentx.h"
 #include "lumo_packets.h"
 
 #include <cstddef>
@@ -24,18 +25,20 @@ inline constexpr uint16_t BROVA_HELLO_OP_CONNECT = 3;
 
 // The channel's AgentX packets: a 16-byte head, then at most 4080 bytes of
 // PDU, in packets of at most 4096 bytes.
-inline constexpr std::size_t BROVA_AGENTX_HEAD = 16;
+inline constexpr std::size_t BROVA_AGENTX_HEAD = kesta::kAgentxPacketHead;
 inline constexpr std::size_t BROVA_AGENTX_MAX = 4080;
 inline constexpr std::size_t BROVA_PACKET_MAX = BROVA_AGENTX_HEAD + BROVA_AGENTX_MAX;
 static_assert(BROVA_PACKET_MAX == kesta::kChannelReadSize);
 
-// The first byte of the receive buffer after a log message was handled.
+// The first byte of the receive buffer after a log message was handled,
+// and after an AgentX packet was dropped for lengths that do not hold.
 inline constexpr uint8_t BROVA_LOG_MARK = 0x95;
+inline constexpr uint8_t BROVA_DROP_MARK = 0x94;
 
 // AgentX PDU types brovad acts on (RFC 2741).
 inline constexpr uint8_t AGENTX_CLOSE_PDU = 2;
 inline constexpr uint8_t AGENTX_NOTIFY_PDU = 12;
-inline constexpr uint8_t AGENTX_RESPONSE_PDU = 18;
+inline constexpr uint8_t AGENTX_RESPONSE_PDU = kesta::kAgentxResponsePdu;
 
 struct pkt_0193 {
     pkt_hdr hdr;
@@ -126,8 +129,9 @@ int qvlumo_read(int fd, void *buffer, int len);
 
 // Receives one packet and dispatches it. The AgentX payload length copied
 // into `buf` (which holds BROVA_AGENTX_MAX bytes), 0 for a packet without
-// one (ignored, an accepted hello reply, or a log message, which sets the
-// first byte of `buf` to BROVA_LOG_MARK), -1 with errno set on failure.
+// one (ignored, an accepted hello reply, a log message, which sets the
+// first byte of `buf` to BROVA_LOG_MARK, or an AgentX packet dropped for
+// lengths that do not hold, BROVA_DROP_MARK), -1 with errno set on failure.
 int bmc_recv(int fd, uint8_t *buf);
 
 // Wraps an AgentX PDU of `len` bytes into one packet and writes it. The

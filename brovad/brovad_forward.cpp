@@ -225,6 +225,10 @@ int proxy_bmc(int bmc, int sock)
         debuglog(" proxy_bmc bmc_recv(): Received XEL event from BMC.  Return Success.\n");
         return 0;
     }
+    if (n == 0 && buf[0] == BROVA_DROP_MARK) {
+        debuglog(" proxy_bmc bmc_recv(): dropped an AgentX packet.  Return Success.\n");
+        return 0;
+    }
     if (n == 0)
         debuglog(" proxy_bmc bmc_recv() error: Received NULL from BMC.  Return -1.\n");
     return -1;

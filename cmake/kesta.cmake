@@ -54,6 +54,8 @@ function(kesta_add_gtest name)
   if(ARG_LABELS)
     list(GET ARG_LABELS 0 label)
   endif()
+  set_property(GLOBAL APPEND PROPERTY KESTA_TEST_LABELS ${label})
+  set_property(GLOBAL APPEND PROPERTY KESTA_TEST_PROGRAMS_${label} ${name})
   gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST
       PROPERTIES LABELS ${label} TIMEOUT 120)
@@ -65,6 +67,7 @@ endfunction()
 function(kesta_add_script_test name script)
   cmake_parse_arguments(ARG "" "" "LABELS;ARGS" ${ARGN})
   add_test(NAME ${name} COMMAND bash ${script} ${ARG_ARGS})
+  set_property(GLOBAL APPEND PROPERTY KESTA_SCRIPT_TEST_LABELS e2e ${ARG_LABELS})
   set_tests_properties(${name} PROPERTIES
       LABELS "e2e;${ARG_LABELS}" TIMEOUT 300
       # A scenario runs several daemons and waits on their timers: counting
@@ -101,4 +104,50 @@ function(kesta_text_list file variable)
   endforeach()
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
   set(${variable} "${entries}" PARENT_SCOPE)
+endfunction()
+
+# kesta_test_label_targets(): for each test label, a target
+# kesta_tests_<label> that builds what the tests of that label run, so that
+# a pass running only them builds only that. A test program brings what it
+# links and what its target names with add_dependencies: the rule for every
+# test is that its target depends on each program it starts and each
+# plug-in it loads. A scenario script runs whatever it likes from bin/, so
+# a label with one of them takes every program and library of the tree.
+# Called once, after every folder is added.
+function(kesta_test_label_targets)
+  get_property(labels GLOBAL PROPERTY KESTA_TEST_LABELS)
+  get_property(script_labels GLOBAL PROPERTY KESTA_SCRIPT_TEST_LABELS)
+  list(APPEND labels ${script_labels})
+  list(REMOVE_DUPLICATES labels)
+  set(everything "")
+  if(script_labels)
+    kesta_built_targets(${CMAKE_SOURCE_DIR} everything)
+  endif()
+  foreach(label IN LISTS labels)
+    get_property(programs GLOBAL PROPERTY KESTA_TEST_PROGRAMS_${label})
+    if(label IN_LIST script_labels)
+      list(APPEND programs ${everything})
+    endif()
+    add_custom_target(kesta_tests_${label})
+    add_dependencies(kesta_tests_${label} ${programs})
+  endforeach()
+endfunction()
+
+# kesta_built_targets(<dir> <variable>): the executables and shared or
+# loadable libraries defined in <dir> and below.
+function(kesta_built_targets dir variable)
+  set(found "")
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    if(type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY)$")
+      list(APPEND found ${t})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    kesta_built_targets(${sub} below)
+    list(APPEND found ${below})
+  endforeach()
+  set(${variable} ${found} PARENT_SCOPE)
 endfunction()

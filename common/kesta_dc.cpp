@@ -56,12 +56,17 @@ std::vector<std::string_view> text_lines(std::string_view text, std::size_t max_
     return out;
 }
 
-std::string command_output(const std::vector<std::string> &argv)
+CommandResult collector_command(const std::vector<std::string> &argv)
 {
     CommandOptions opts;
     opts.timeout_ms = 120000;
     opts.discard_stderr = true;
-    return run_command(argv, opts).out;
+    return run_command(argv, opts);
+}
+
+std::string command_output(const std::vector<std::string> &argv)
+{
+    return collector_command(argv).out;
 }
 
 int hundredths(std::string_view text)

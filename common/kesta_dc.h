@@ -14,6 +14,7 @@
 // replaced, never followed.
 #pragma once
 
+#include "kesta_command.h"
 #include "kesta_workfile.h"
 
 #include <sys/types.h>
@@ -136,6 +137,9 @@ namespace kesta {
 // never reaches the agent's own error output; a command that fails leaves
 // what it printed, possibly nothing, as a shell redirect would.
 std::string command_output(const std::vector<std::string> &argv);
+// The same command with its exit status, for a producer that must tell a
+// listing that failed from one that lists nothing.
+CommandResult collector_command(const std::vector<std::string> &argv);
 
 // The lines of `text` that contain `word`, each with its line end: what a
 // "| grep word" after a command would keep.

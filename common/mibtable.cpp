@@ -80,6 +80,20 @@ void *find_row(netsnmp_container *container, std::initializer_list<oid> index)
     return CONTAINER_FIND(container, &key);
 }
 
+std::vector<void *> table_rows(netsnmp_container *container)
+{
+    std::vector<void *> out;
+    if (container == nullptr)
+        return out;
+    netsnmp_iterator *it = CONTAINER_ITERATOR(container);
+    if (it == nullptr)
+        return out;
+    for (void *row = ITERATOR_FIRST(it); row != nullptr; row = ITERATOR_NEXT(it))
+        out.push_back(row);
+    ITERATOR_RELEASE(it);
+    return out;
+}
+
 netsnmp_container *make_table_container(const TableDesc &d)
 {
     netsnmp_container *c = netsnmp_container_find(container_type(d).c_str());
@@ -183,8 +197,10 @@ netsnmp_container *owned_table_container_load(OwnedTable &t, netsnmp_container *
         return nullptr;
     }
     if (t.desc->loader(container) != 0) {
-        owned_table_free(t, container);
-        t.container = nullptr;
+        // The module's container stays: its cache and its registration
+        // hold it for as long as the agent runs. What the failed load
+        // left goes.
+        owned_table_free_items(t, container);
         return nullptr;
     }
     return container;

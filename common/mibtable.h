@@ -45,6 +45,7 @@
 #include <ctime>
 #include <initializer_list>
 #include <string_view>
+#include <vector>
 
 namespace kesta {
 
@@ -150,6 +151,9 @@ inline void set_row_index(netsnmp_index &ix, oid *first, std::size_t count)
 }
 // The row with these index values, or null.
 void *find_row(netsnmp_container *container, std::initializer_list<oid> index);
+// Every row of the container, in index order (a loader that removes the
+// rows of items gone collects them first).
+std::vector<void *> table_rows(netsnmp_container *container);
 
 // --- tables --------------------------------------------------------------------
 
@@ -201,7 +205,8 @@ struct OwnedTable {
 netsnmp_container *owned_table_container(OwnedTable &t);
 netsnmp_cache *owned_table_cache(OwnedTable &t);
 // Runs the loader over `container`, or over the module's own; a failed
-// load of the module's own frees it (the next use makes a new one).
+// load of the module's own empties it and returns null (the container
+// itself stays: the table's cache and registration use it).
 netsnmp_container *owned_table_container_load(OwnedTable &t, netsnmp_container *container);
 void owned_table_free_items(const OwnedTable &t, netsnmp_container *container);
 void owned_table_free(const OwnedTable &t, netsnmp_container *container);

@@ -5,6 +5,7 @@
 #include "NameCompare.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace NRX {
 
@@ -110,30 +111,58 @@ CmpiManagedInstanceCollection::CmpiManagedInstanceCollection(Logger &logger)
 CmpiManagedInstanceCollection::~CmpiManagedInstanceCollection()
 {
     logger_.info("dxtor()");
+    _deleteAll();
+    pthread_mutex_destroy(&mutex_);
+}
+
+void CmpiManagedInstanceCollection::_deleteAll()
+{
+    index_.clear();
     for (CmpiManagedInstance *object : instances_)
         delete object;
     instances_.clear();
-    pthread_mutex_destroy(&mutex_);
+    orders_.clear();
+    // Only now that nothing held can point at them.
+    for (CmpiManagedInstance *object : refused_)
+        delete object;
+    refused_.clear();
 }
 
 bool CmpiManagedInstanceCollection::createInstance(CmpiManagedInstance *instance)
 {
-    AutoMutex lock(&mutex_);
     // The collection never holds a null pointer.
-    if (instance)
-        _insert(instance);
-    return true;
+    if (!instance)
+        return true;
+    AutoMutex lock(&mutex_);
+    return _insert(instance);
 }
 
-void CmpiManagedInstanceCollection::_insert(CmpiManagedInstance *instance)
+bool CmpiManagedInstanceCollection::_insert(CmpiManagedInstance *instance)
 {
+    std::uint64_t hash = 0;
+    bool known = false;
+    try {
+        CmpiCpp::CmpiObjectPath const path = instance->getPath();
+        hash = ManagedInstanceIndex::hashOf(path);
+        known = true;
+        if (instance->visible() && index_.visibleWithPath(path, hash)) {
+            reserveOneMore(refused_);
+            logger_.error("createInstance() refused, path held already: %s", path.str().c_str());
+            refused_.push_back(instance);
+            return false;
+        }
+    } catch (CmpiCpp::CmpiStatus const &e) {
+        // Held as it is: its requests will tell the same failure.
+        logger_.error("createInstance() path failed: %s", e.str().c_str());
+    }
     ManagedInstanceIndex::Order const order = nextOrder_++;
     reserveOneMore(instances_);
     reserveOneMore(orders_);
     // When the index fails the object stays the caller's.
-    index_.add(Member{order, instance});
+    index_.add(Member{order, instance}, known ? &hash : nullptr);
     instances_.push_back(instance);
     orders_.push_back(order);
+    return true;
 }
 
 std::size_t CmpiManagedInstanceCollection::_position(ManagedInstanceIndex::Order order) const
@@ -164,10 +193,11 @@ bool CmpiManagedInstanceCollection::deleteInstance(CmpiCpp::CmpiObjectPath const
     if (i < 0)
         return false;
     std::size_t const at = static_cast<std::size_t>(i);
-    index_.remove(Member{orders_[at], instances_[at]});
-    delete instances_[at];
+    CmpiManagedInstance *object = instances_[at];
+    index_.remove(Member{orders_[at], object});
     instances_.erase(instances_.begin() + i);
     orders_.erase(orders_.begin() + i);
+    delete object;
     return true;
 }
 
@@ -176,7 +206,7 @@ CmpiManagedInstance *CmpiManagedInstanceCollection::getManagedInstance(
 {
     AutoMutex lock(&mutex_);
     try {
-        int i = _findIndex(path);
+        int i = _findIndex(hostedCopy(path));
         return i < 0 ? nullptr : instances_[static_cast<size_t>(i)];
     } catch (...) {
         logger_.error("getManagedInstance() exception");
@@ -197,11 +227,7 @@ unsigned int CmpiManagedInstanceCollection::size()
 void CmpiManagedInstanceCollection::clear()
 {
     AutoMutex lock(&mutex_);
-    index_.clear();
-    for (CmpiManagedInstance *object : instances_)
-        delete object;
-    instances_.clear();
-    orders_.clear();
+    _deleteAll();
 }
 
 void CmpiManagedInstanceCollection::cleanup()

@@ -7,6 +7,10 @@
 // the one with its path, the associations that can end at it (see
 // ManagedInstanceIndex). An object's class name is read once, when it is
 // added: it must be the class of its paths and must not change afterwards.
+//
+// No two visible objects share a path: an object whose path a visible held
+// object has already is refused. Object paths are looked up as the CIM
+// server's requests name them, with the host set to this host.
 #pragma once
 
 #include "CmpiCpp.h"
@@ -26,6 +30,10 @@ public:
     CmpiManagedInstanceCollection(CmpiManagedInstanceCollection const &) = delete;
     CmpiManagedInstanceCollection &operator=(CmpiManagedInstanceCollection const &) = delete;
 
+    // Takes the object (unless it throws, when the caller keeps it). False
+    // when a visible object with its path is held already: the refused
+    // object is logged and kept aside, never served, until the collection
+    // goes (objects made with it may still point at it).
     bool createInstance(CmpiManagedInstance *instance);
     bool deleteInstance(CmpiCpp::CmpiObjectPath const &path);
 
@@ -50,7 +58,8 @@ public:
                        CmpiCpp::CmpiObjectPath const &path, CmpiCpp::CmpiName const &resultClass,
                        CmpiCpp::CmpiName const &role);
 
-    // Found by path whatever its visibility; not owned by the caller.
+    // Found by path (host set to this host) whatever its visibility; not
+    // owned by the caller.
     CmpiManagedInstance *getManagedInstance(CmpiCpp::CmpiObjectPath const &path);
     // No lock: the caller keeps every other user out.
     CmpiManagedInstance *getManagedInstance(unsigned int index);
@@ -66,8 +75,10 @@ public:
 private:
     using Member = ManagedInstanceIndex::Member;
 
-    // The one place where an object enters the collection.
-    void _insert(CmpiManagedInstance *instance);
+    // The one place where an object enters the collection: false when it
+    // is refused as the twin of a visible held object.
+    bool _insert(CmpiManagedInstance *instance);
+    void _deleteAll();
     // The held object numbered `order`, or null.
     CmpiManagedInstance *_at(ManagedInstanceIndex::Order order) const;
     // The position of the object numbered `order`.
@@ -79,6 +90,7 @@ private:
     std::vector<ManagedInstanceIndex::Order> orders_;
     ManagedInstanceIndex::Order nextOrder_ = 0;
     ManagedInstanceIndex index_;
+    std::vector<CmpiManagedInstance *> refused_;
     Logger logger_;
 };
 

@@ -117,7 +117,9 @@ std::size_t positionOf(std::vector<ManagedInstanceIndex::Member> const &members,
 
 }  // namespace
 
-void ManagedInstanceIndex::add(Member member)
+std::uint64_t ManagedInstanceIndex::hashOf(CmpiObjectPath const &path) { return pathHash(path); }
+
+void ManagedInstanceIndex::add(Member member, std::uint64_t const *ownHash)
 {
     std::string const className = member.object->getClassName().str();
     AssociationEnds ends;
@@ -142,6 +144,7 @@ void ManagedInstanceIndex::add(Member member)
             indexed.pathHashes.push_back(pathHash(path));
     }
 
+    ClassMembers *c = nullptr;
     try {
         if (known) {
             Ends const &e = knownEnds_.emplace(member.order, std::move(indexed)).first->second;
@@ -152,19 +155,27 @@ void ManagedInstanceIndex::add(Member member)
         } else if (association) {
             open_.push_back(member.order);
         }
-        ClassMembers &c = classes_[className];
-        reserveOneMore(c.members);
-        reserveOneMore(c.hints);
-        classOf_[member.order] = &c;
+        c = &classes_[className];
+        reserveOneMore(c->members);
+        reserveOneMore(c->hints);
+        classOf_[member.order] = c;
+        if (ownHash)
+            c->byPath.emplace(*ownHash, member.order);
         ++held_[member.object];
-        // Space is reserved: nothing below fails.
-        c.members.push_back(member);
-        c.hints.emplace_back();
-        ++c.unknown;
     } catch (...) {
         forgetEnds(member.order);
         classOf_.erase(member.order);
+        if (c && ownHash)
+            eraseOne(c->byPath, *ownHash, member.order);
         throw;
+    }
+    // Space is reserved: nothing below fails.
+    c->members.push_back(member);
+    if (ownHash) {
+        c->hints.push_back(Hint{*ownHash, true});
+    } else {
+        c->hints.emplace_back();
+        ++c->unknown;
     }
 }
 
@@ -306,6 +317,25 @@ bool ManagedInstanceIndex::find(CmpiObjectPath const &path, Hidden hidden, Membe
             return true;
         }
     return false;
+}
+
+CmpiManagedInstance *ManagedInstanceIndex::visibleWithPath(CmpiObjectPath const &path,
+                                                           std::uint64_t hash)
+{
+    auto cls = classes_.find(path.getClassName().str());
+    if (cls == classes_.end())
+        return nullptr;
+    ClassMembers &c = cls->second;
+    std::vector<std::size_t> asked;
+    auto range = c.byPath.equal_range(hash);
+    for (auto it = range.first; it != range.second; ++it)
+        asked.push_back(positionOf(c.members, it->second));
+    std::sort(asked.begin(), asked.end());
+    CmpiObjectPath seen;
+    for (std::size_t pos : asked)
+        if (c.members[pos].object->visible() && matches(c, pos, path, hash, seen))
+            return c.members[pos].object;
+    return nullptr;
 }
 
 std::vector<ManagedInstanceIndex::Member>

@@ -52,9 +52,13 @@ public:
     ManagedInstanceIndex(ManagedInstanceIndex const &) = delete;
     ManagedInstanceIndex &operator=(ManagedInstanceIndex const &) = delete;
 
+    // The hash the index keeps of a path: equal paths hash alike.
+    static std::uint64_t hashOf(CmpiCpp::CmpiObjectPath const &path);
+
     // Reads the object's class name and, for an association, its known
-    // ends; on a failure the index is as before and the failure goes on.
-    void add(Member member);
+    // ends; `ownHash`, when given, is that of the object's path now. On a
+    // failure the index is as before and the failure goes on.
+    void add(Member member, std::uint64_t const *ownHash = nullptr);
     void remove(Member member);
     // Forgets every object hidden at this moment (before they are deleted).
     void removeHidden();
@@ -67,6 +71,12 @@ public:
     // that path in `found`; false when none does.
     bool find(CmpiCpp::CmpiObjectPath const &path, Hidden hidden, Member &member,
               CmpiCpp::CmpiObjectPath &found);
+
+    // A visible object whose path was last seen with hash `hash` (of
+    // `path`) and, built again, equals `path`; null when none. Only the
+    // objects so hashed are asked: a path that changed unseen, or that
+    // could not be built, is not found here.
+    CmpiManagedInstance *visibleWithPath(CmpiCpp::CmpiObjectPath const &path, std::uint64_t hash);
 
     // The associations that may have `path` (host set) as an end, in
     // collection order: those whose known ends hold an object with that

@@ -26,7 +26,7 @@ CmpiCpp::CmpiArray uint16Array(std::initializer_list<unsigned short> items);
 template <class Base>
 class ManagedObject : public Base {
 public:
-    ~ManagedObject() override { _logger.info("dxtor()"); }
+    ~ManagedObject() override { logDestruction(); }
     ManagedObject(ManagedObject const &) = delete;
     ManagedObject &operator=(ManagedObject const &) = delete;
 
@@ -41,6 +41,15 @@ protected:
         _logger.info("cxtor()");
     }
 
+    // "dxtor()", once: a class that frees what it owns logs it before that.
+    void logDestruction()
+    {
+        if (_destructionLogged)
+            return;
+        _destructionLogged = true;
+        _logger.info("dxtor()");
+    }
+
     // A new path of this class in the object's namespace, host set, no key.
     CmpiCpp::CmpiObjectPath newPath() const;
     // A new instance at the path whose properties are the path's keys.
@@ -51,6 +60,7 @@ protected:
 
 private:
     std::string _className;
+    bool _destructionLogged = false;
 };
 
 using ManagedInstanceObject = ManagedObject<CmpiManagedInstance>;

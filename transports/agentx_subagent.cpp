@@ -46,7 +46,10 @@ constexpr int kAgentxVersion1 = kAgentxVersionBase | 1;
 constexpr int kAgentxOpen = 1;
 constexpr u_char kAgentxNotify = 12;
 constexpr int kAgentxHeaderSize = 20;
-constexpr int kAgentxCloseShutdown = 5;  // the Close PDU's reason "shutdown"
+constexpr int kAgentxClose = 2;
+// The Close PDU's reasons "timeouts" and "shutdown".
+constexpr int kAgentxCloseTimeouts = 4;
+constexpr int kAgentxCloseShutdown = 5;
 
 kesta_agentx_settings settings;
 // The master transport's own send, which the Notify copy wraps.
@@ -176,18 +179,48 @@ void stop_reopen_timer(unsigned clientreg)
     reopen_timers = 0;
 }
 
-// Closes the master session from our side; its subtrees are marked for
+// What a master session leaves behind, taken down alike whether the master
+// dropped it or we give it up: its ping timer, what the index-stop
+// callbacks release for it, its trap sink; the subtrees are marked for
 // re-registration on the next session.
+void detach_session(netsnmp_session *session)
+{
+    if (session != nullptr) {
+        if (session->securityModel != SNMP_DEFAULT_SECMODEL) {
+            snmp_alarm_unregister(static_cast<unsigned>(session->securityModel));
+            session->securityModel = SNMP_DEFAULT_SECMODEL;
+        }
+        snmp_call_callbacks(SNMP_CALLBACK_APPLICATION, SNMPD_CALLBACK_INDEX_STOP, session);
+        remove_trap_session(session);
+    }
+    register_mib_detach();
+}
+
+// Closes the master session from our side.
 void close_main_session()
 {
-    register_mib_detach();
+    detach_session(main_session);
     if (main_session == nullptr)
         return;
-    if (main_session->securityModel != SNMP_DEFAULT_SECMODEL)
-        snmp_alarm_unregister(static_cast<unsigned>(main_session->securityModel));
-    remove_trap_session(main_session);
     snmp_close(main_session);
     main_session = nullptr;
+}
+
+int ignore_answer(int, netsnmp_session *, int, netsnmp_pdu *, void *) { return 1; }
+
+// Tells the master why we give its session up, without waiting for its
+// answer: a master that left the ping unanswered would leave the agent
+// waiting for nothing. Nothing goes when the transport cannot write.
+void send_close(netsnmp_session *ss, int reason)
+{
+    netsnmp_pdu *pdu = snmp_pdu_create(kAgentxClose);
+    if (pdu == nullptr)
+        return;
+    pdu->time = 0;
+    pdu->errstat = reason;
+    pdu->sessid = ss->sessid;
+    if (snmp_async_send(ss, pdu, ignore_answer, nullptr) == 0)
+        snmp_free_pdu(pdu);
 }
 
 // What the agent registers, unregisters and lists in sysORTable goes to
@@ -257,6 +290,7 @@ void check_session(unsigned int clientreg, void *clientarg)
     if (agentx_send_ping(ss) != 0)
         return;
     snmp_log(LOG_WARNING, "AgentX master agent failed to respond to ping.  Attempting to re-register.\n");
+    send_close(ss, kAgentxCloseTimeouts);
     close_main_session();
     agentx_reopen_session(0, nullptr);
 }
@@ -476,15 +510,7 @@ int handle_agentx_packet(int operation, netsnmp_session *session, int reqid, net
             session->s_snmp_errno = SNMPERR_ABORT;
         SET_SNMP_ERROR(SNMPERR_ABORT);
     }
-    if (session != nullptr) {
-        if (session->securityModel != SNMP_DEFAULT_SECMODEL) {
-            snmp_alarm_unregister(static_cast<unsigned>(session->securityModel));
-            session->securityModel = SNMP_DEFAULT_SECMODEL;
-        }
-        snmp_call_callbacks(SNMP_CALLBACK_APPLICATION, SNMPD_CALLBACK_INDEX_STOP, session);
-        remove_trap_session(session);
-    }
-    register_mib_detach();
+    detach_session(session);
     main_session = nullptr;
     if (period == 0) {
         snmp_log(LOG_INFO, "AgentX master disconnected us, not reconnecting\n");

@@ -3,6 +3,7 @@
 #include "kesta_channel.h"
 #include "kesta_clock.h"
 #include "kesta_syslog.h"
+#include "lumo_agentx.h"
 #include "utils.h"
 
 #include <algorithm>
@@ -163,6 +164,57 @@ int recv_log_message(netsnmp_transport *t, const unsigned char *buf, std::size_t
     return 0;
 }
 
+// One PDU of at most LUMO_MAX_PAYLOAD bytes in one packet: 0x8094 for a
+// Response, 0x0094 for anything else. The bytes written, or -1.
+int send_pdu(netsnmp_transport *t, const void *buf, std::size_t size)
+{
+    netsnmp_lumo_data_s *d = lumo_data(t);
+    if (t == nullptr || t->sock < 0 || d == nullptr)
+        return -1;
+    // Only the header and the payload go out: the rest of the packet's
+    // buffer is never written, so it is not cleared either.
+    pkt_0094 p;
+    p.rsvd_or_errcode = 0;
+    std::memcpy(p.agentx, buf, size);
+    p.agentx_len = static_cast<uint32_t>(size);
+    d->to_lumo_seq = 0;
+    d->from_lumo_seq = static_cast<uint16_t>(d->from_lumo_seq + 1);
+    bool response = size >= 2 && static_cast<const uint8_t *>(buf)[1] == AGENTX_PDU_RESPONSE;
+    p.hdr = {static_cast<uint16_t>(size + LUMO_AGENTX_HDR), d->from_lumo_seq,
+             response ? LUMO_CMD_AGENTX_RESPONSE : LUMO_CMD_AGENTX, 0};
+    dump("Send Packet", &p, p.hdr.pktsz);
+    ssize_t n = write_packet(t->sock, &p, p.hdr.pktsz);
+    if (n < 0) {
+        DEBUGMSGTL(("netsnmp_lumo", "netsnmp_lumo_send error %d\n", errno));
+        return -1;
+    }
+    if (n < p.hdr.pktsz) {
+        DEBUGMSGTL(("netsnmp_lumo", "netsnmp_lumo_send short packet = %d\n", static_cast<int>(n)));
+        errno = ECOMM;
+        return -1;
+    }
+    return static_cast<int>(n);
+}
+
+// An AgentX packet whose lengths do not hold within the limits is dropped
+// with one line naming the limit it crossed; a read request whose header
+// is in hand is answered tooBig. The session goes on: nothing to deliver.
+int drop_packet(netsnmp_transport *t, const unsigned char *pkt, std::size_t held, const std::string &fault)
+{
+    snmp_log(LOG_ERR, "snmpLUMODomain: %s, packet dropped\n", fault.c_str());
+    pkt_hdr h;
+    std::memcpy(&h, pkt, sizeof h);
+    const unsigned char *pdu = pkt + LUMO_AGENTX_HDR;
+    std::size_t pdu_held = held - LUMO_AGENTX_HDR;
+    kesta::AgentxErrorResponse too_big;
+    if (h.cmd == LUMO_CMD_AGENTX && kesta::agentx_is_read_request(pdu, pdu_held) &&
+        kesta::agentx_toobig_response(pdu, pdu_held, too_big))
+        send_pdu(t, too_big.data(), too_big.size());
+    errno = 0;
+    t->flags |= NETSNMP_TRANSPORT_FLAG_EMPTY_PKT;
+    return 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -206,6 +258,16 @@ int netsnmp_lumo_close(netsnmp_transport *t)
 int netsnmp_lumo_send(netsnmp_transport *t, const void *buf, int size, void **, int *)
 {
     if (size > static_cast<int>(LUMO_MAX_PAYLOAD)) {
+        // An answer that one packet cannot carry is answered tooBig at
+        // once: silence would leave the master retrying until it gives the
+        // session up, and the manager can split its request.
+        kesta::AgentxErrorResponse too_big;
+        const auto *pdu = static_cast<const uint8_t *>(buf);
+        if (pdu != nullptr && pdu[1] == AGENTX_PDU_RESPONSE && kesta::agentx_toobig_response(pdu, size, too_big)) {
+            snmp_log(LOG_WARNING, "snmpLUMODomain: Response of [%d] bytes beyond the largest payload [%d], sent as tooBig\n",
+                     size, static_cast<int>(LUMO_MAX_PAYLOAD));
+            return send_pdu(t, too_big.data(), too_big.size());
+        }
         errno = EMSGSIZE;
         return -1;
     }
@@ -213,32 +275,9 @@ int netsnmp_lumo_send(netsnmp_transport *t, const void *buf, int size, void **, 
         errno = EFAULT;
         return -1;
     }
-    netsnmp_lumo_data_s *d = lumo_data(t);
-    if (t == nullptr || t->sock < 0 || d == nullptr || size < 0)
+    if (size < 0)
         return -1;
-    // Only the header and the payload go out: the rest of the packet's
-    // buffer is never written, so it is not cleared either.
-    pkt_0094 p;
-    p.rsvd_or_errcode = 0;
-    std::memcpy(p.agentx, buf, static_cast<std::size_t>(size));
-    p.agentx_len = static_cast<uint32_t>(size);
-    d->to_lumo_seq = 0;
-    d->from_lumo_seq = static_cast<uint16_t>(d->from_lumo_seq + 1);
-    bool response = size >= 2 && static_cast<const uint8_t *>(buf)[1] == AGENTX_PDU_RESPONSE;
-    p.hdr = {static_cast<uint16_t>(size + LUMO_AGENTX_HDR), d->from_lumo_seq,
-             response ? LUMO_CMD_AGENTX_RESPONSE : LUMO_CMD_AGENTX, 0};
-    dump("Send Packet", &p, p.hdr.pktsz);
-    ssize_t n = write_packet(t->sock, &p, p.hdr.pktsz);
-    if (n < 0) {
-        DEBUGMSGTL(("netsnmp_lumo", "netsnmp_lumo_send error %d\n", errno));
-        return -1;
-    }
-    if (n < p.hdr.pktsz) {
-        DEBUGMSGTL(("netsnmp_lumo", "netsnmp_lumo_send short packet = %d\n", static_cast<int>(n)));
-        errno = ECOMM;
-        return -1;
-    }
-    return static_cast<int>(n);
+    return send_pdu(t, buf, static_cast<std::size_t>(size));
 }
 
 int netsnmp_lumo_recv(netsnmp_transport *t, void *buf, int size, void **, int *)
@@ -287,31 +326,24 @@ int netsnmp_lumo_recv(netsnmp_transport *t, void *buf, int size, void **, int *)
     }
     case LUMO_CMD_AGENTX:
     case LUMO_CMD_AGENTX_RESPONSE: {
-        if (avail < LUMO_AGENTX_HDR || h.pktsz < LUMO_AGENTX_HDR || static_cast<std::size_t>(n) < h.pktsz) {
+        if (avail < LUMO_AGENTX_HDR) {
             snmp_log(LOG_ERR, "snmpLUMODomain: Unexpected rcv pktsz [%d] greater than bytes read [%d]...\n",
                      h.pktsz, static_cast<int>(n));
             errno = EAGAIN;
             return -1;
         }
-        uint32_t code, len;
+        kesta::AgentxPayload payload = kesta::agentx_payload(pkt, static_cast<std::size_t>(n), avail, LUMO_MAX_PAYLOAD);
+        if (!payload.whole)
+            return drop_packet(t, pkt, avail, payload.fault);
+        uint32_t code;
         std::memcpy(&code, pkt + 8, 4);
-        std::memcpy(&len, pkt + 12, 4);
-        // The payload's own length is believed only as far as the packet
-        // size, the bytes held and the largest payload agree with it.
-        std::size_t room = std::min<std::size_t>({h.pktsz - LUMO_AGENTX_HDR, avail - LUMO_AGENTX_HDR,
-                                                   LUMO_MAX_PAYLOAD});
-        if (len > room) {
-            snmp_log(LOG_ERR, "snmpLUMODomain: AgentX length [%u] beyond the packet [%d]\n", len, h.pktsz);
-            errno = EAGAIN;
-            return -1;
-        }
         if (h.cmd == LUMO_CMD_AGENTX_RESPONSE && code != 0) {
             errno = static_cast<int>(code);
             return -1;
         }
         if (buf == nullptr || size < 0)
             return -1;
-        std::size_t copy = std::min<std::size_t>(len, static_cast<std::size_t>(size));
+        std::size_t copy = std::min<std::size_t>(payload.len, static_cast<std::size_t>(size));
         std::memcpy(buf, pkt + LUMO_AGENTX_HDR, copy);
         d->to_lumo_seq = h.seq;
         errno = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "kesta_channel.h"
+#include "lumo_agentx.h"
 #include "lumo_packets.h"
 
 #include <net-snmp/net-snmp-config.h>
@@ -12,9 +13,9 @@
 #include <cstdint>
 
 inline constexpr std::size_t LUMO_MAX_PAYLOAD = 1472;
-inline constexpr std::size_t LUMO_AGENTX_HDR = 16;
+inline constexpr std::size_t LUMO_AGENTX_HDR = kesta::kAgentxPacketHead;
 inline constexpr std::size_t LUMO_MAX_PACKET = LUMO_AGENTX_HDR + LUMO_MAX_PAYLOAD;  // 1488
-inline constexpr uint8_t AGENTX_PDU_RESPONSE = 18;
+inline constexpr uint8_t AGENTX_PDU_RESPONSE = kesta::kAgentxResponsePdu;
 
 // 0x0094 and 0x8094 share one layout: a reserved word (0x0094) or an error
 // code (0x8094), the payload length, the AgentX PDU.

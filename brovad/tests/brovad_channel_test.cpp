@@ -151,6 +151,16 @@ TEST_F(Channel, PdusGoInPacketsOfWholeSixteens)
     EXPECT_EQ(bmc_send(-1, big.data(), 20), -1);
     pause_ms(50);
     EXPECT_TRUE(log_matching(sim_, "seq=8 ").empty()) << "nothing sent for a refused PDU";
+
+    // A device that takes 20 bytes of the 48 sent.
+    {
+        ShortWriteDevice cut(host_, 20);
+        Bytes p = pdu(AGENTX_NOTIFY_PDU, 20);
+        errno = 0;
+        EXPECT_EQ(bmc_send(cut.fd(), p.data(), 20), -1);
+        EXPECT_EQ(errno, ECOMM);
+        EXPECT_EQ(::lseek(cut.fd(), 0, SEEK_END), 20) << "the device took 20 bytes";
+    }
 }
 
 TEST_F(Channel, ReceivedPacketsAreDispatchedByCommand)
@@ -163,15 +173,18 @@ TEST_F(Channel, ReceivedPacketsAreDispatchedByCommand)
         int rc;
         int err;
         std::size_t copied;  // bytes of payload24 expected at the start of buf
+        uint8_t after = 0;   // the byte after them: the drop mark, or nothing
     } cases[] = {
         {"16 bytes are ignored", packet(16, 1, 0x0094, 0, cat({le32(0), le32(0)})), 0, 0, 0},
         {"17 bytes are dispatched", packet(17, 2, 0x0094, 0, cat({le32(0), le32(1), {0x5A}})), 1, 0, 1},
         {"a Response with errcode 3 fails, its payload copied",
          packet(40, 3, 0x8094, 0, cat({le32(3), le32(24), payload24})), -1, 3, 24},
-        {"a length past the packet is cut to it", packet(40, 4, 0x0094, 0, cat({le32(0), le32(100), payload24})),
-         24, 0, 24},
-        {"a packet longer than the read fails", packet(100, 5, 0x0094, 0, cat({le32(0), le32(24), payload24})),
-         -1, EAGAIN, 0},
+        // Lengths that do not hold: dropped (a cut PDU would leave the
+        // client's stream inside it), marked for the caller.
+        {"a length past the packet is dropped", packet(40, 4, 0x0094, 0, cat({le32(0), le32(100), payload24})),
+         0, 0, 0, BROVA_DROP_MARK},
+        {"a packet longer than the read is dropped",
+         packet(100, 5, 0x0094, 0, cat({le32(0), le32(24), payload24})), 0, 0, 0, BROVA_DROP_MARK},
         {"an accepted hello reply carries nothing", packet(20, 0, 0x8093, 0, cat({le32(0), le32(0), le32(0)})), 0,
          0, 0},
         {"a refused hello reply fails", packet(20, 0, 0x8093, 0, cat({le32(7), le32(0), le32(0)})), -1, 7, 0},
@@ -184,11 +197,11 @@ TEST_F(Channel, ReceivedPacketsAreDispatchedByCommand)
         EXPECT_EQ(bmc_recv(bmc_fd, buf), c.rc) << c.what;
         EXPECT_EQ(errno, c.err) << c.what;
         EXPECT_EQ(Bytes(buf, buf + c.copied), Bytes(payload24.begin(), payload24.begin() + c.copied)) << c.what;
-        EXPECT_EQ(buf[c.copied], 0) << c.what << ": nothing beyond";
+        EXPECT_EQ(buf[c.copied], c.after) << c.what << ": nothing beyond";
     }
 
-    // A length above 4080 in a full packet: 4080 bytes.
-    Bytes full = packet(4096, 6, 0x0094, 0, cat({le32(0), le32(5000), Bytes(4080, 0x33)}));
+    // A full packet carries 4080 bytes.
+    Bytes full = packet(4096, 6, 0x0094, 0, cat({le32(0), le32(4080), Bytes(4080, 0x33)}));
     inject(full);
     ASSERT_TRUE(readable());
     std::vector<uint8_t> buf(BROVA_AGENTX_MAX);
@@ -220,6 +233,50 @@ TEST_F(Channel, ProcessorLogMessagesAreLoggedAsTextAndAcknowledged)
     Bytes p = pdu(AGENTX_NOTIFY_PDU, 20);
     EXPECT_EQ(bmc_send(bmc_fd, p.data(), 20), 48);
     EXPECT_TRUE(wait_log(sim_, "rx dev=15 cmd=0x0094 seq=9 svc=13 len=48"));
+}
+
+// A packet longer than the channel read, or whose lengths do not hold, is
+// dropped with one line naming the limit; a read request in it is answered
+// tooBig (reaching the master as any Response), and the relay goes on.
+TEST_F(Channel, OverLongPacketsAreDroppedAndReadRequestsAnsweredTooBig)
+{
+    connect();
+    // Session 0, transaction 0, packet 0x2233; res.error 1 (tooBig) on the
+    // first binding.
+    const Bytes too_big = {1, 18, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x33, 0x22, 0, 0, 8, 0, 0, 0,
+                           0, 0, 0, 0, 1, 0, 1, 0};
+    struct Case {
+        const char *what;
+        Bytes pkt;
+        const char *line;
+        bool answered;
+    } cases[] = {
+        {"a Get longer than the channel read", packet(5016, 3, 0x0094, 0, cat({le32(0), le32(5000), pdu(5, 5000, 0x61, 0x2233)})),
+         "bmc_recv: packet size [5016] beyond the channel read [4096], packet dropped\n", true},
+        {"a GetNext whose length passes its packet", packet(76, 4, 0x0094, 0, cat({le32(0), le32(90), pdu(6, 60, 0x62, 0x2233)})),
+         "bmc_recv: AgentX length [90] beyond the packet [76], packet dropped\n", true},
+        {"a Notify longer than the channel read", packet(4200, 5, 0x0094, 0, cat({le32(0), le32(4184), pdu(12, 4184)})),
+         "bmc_recv: packet size [4200] beyond the channel read [4096], packet dropped\n", false},
+        {"the master's Response", packet(4200, 6, 0x8094, 0, cat({le32(0), le32(4184), pdu(5, 4184)})),
+         "bmc_recv: packet size [4200] beyond the channel read [4096], packet dropped\n", false},
+    };
+    int answers = 0;
+    for (const Case &c : cases) {
+        log_.clear();
+        inject(c.pkt);
+        ASSERT_TRUE(readable()) << c.what;
+        EXPECT_EQ(proxy_bmc(bmc_fd, -1), 0) << c.what << ": nothing relayed, the connection goes on";
+        EXPECT_TRUE(log_.wait_ending(c.line)) << c.what;
+        EXPECT_EQ(log_.ending(c.line).front().rfind("<11>", 0), 0u) << c.what;
+        if (c.answered) {
+            ++answers;
+            EXPECT_TRUE(wait_log(sim_, "rx dev=15 cmd=0x8094 seq=" + std::to_string(answers) + " svc=13 len=48"))
+                << c.what;
+            EXPECT_EQ(read_bytes(master_.conn(), too_big.size()), too_big) << c.what;
+        }
+    }
+    pause_ms(50);
+    EXPECT_EQ(log_matching(sim_, "rx dev=15 cmd=0x8094").size(), 2u) << "no answer but to the requests";
 }
 
 TEST_F(Channel, HelloReplies)

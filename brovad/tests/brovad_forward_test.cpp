@@ -59,6 +59,7 @@ TEST_F(Forward, RelaysBothWaysUntilTheClientCloses)
 
     int c = connected_client(1);
     EXPECT_TRUE(wait_log(sim_, "rx dev=15 cmd=0x0093 seq=0 svc=13 len=12"));
+    EXPECT_EQ(log_matching(sim_, "agentx dev=15 hello "), std::vector<std::string>{"agentx dev=15 hello svc=13 flags=4"});
 
     // Client to processor, and back.
     Bytes open = pdu(1, 40, 0x21, 5);
@@ -92,7 +93,8 @@ TEST_F(Forward, RelaysBothWaysUntilTheClientCloses)
     Bytes close = pdu(2, 24, 0x01, 8);
     ASSERT_EQ(::send(c, close.data(), close.size(), 0), 24);
     EXPECT_EQ(read_bytes(master_.conn(), 24), close);
-    EXPECT_TRUE(wait_log(sim_, "agentx dev=15 goodbye svc=13"));
+    EXPECT_TRUE(wait_log(sim_, "agentx dev=15 goodbye "));
+    EXPECT_EQ(log_matching(sim_, "agentx dev=15 goodbye "), std::vector<std::string>{"agentx dev=15 goodbye svc=13 flags=4"});
     EXPECT_TRUE(closed_within(c, 3000));
     EXPECT_TRUE(wait_status(sim_, "ok held"));
     ::close(c);

@@ -20,6 +20,8 @@
 #include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -243,6 +245,38 @@ public:
 private:
     kesta::testing::SyslogCapture cap_;
     std::vector<std::string> lines_;
+};
+
+// A channel device that takes fewer bytes than it is sent: a file whose
+// writes stop `room` bytes in, as the file-size limit cuts a write short.
+// The limit holds for this process while the device exists.
+class ShortWriteDevice {
+public:
+    ShortWriteDevice(const kesta::testing::FixtureHost &host, rlim_t room)
+    {
+        fd_ = ::open(host.at("/short-device").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        EXPECT_GE(fd_, 0);
+        old_signal_ = ::signal(SIGXFSZ, SIG_IGN);
+        EXPECT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit_), 0);
+        struct rlimit cut = old_limit_;
+        cut.rlim_cur = room;
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &cut), 0);
+    }
+    ~ShortWriteDevice()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &old_limit_);
+        ::signal(SIGXFSZ, old_signal_);
+        ::close(fd_);
+    }
+    ShortWriteDevice(const ShortWriteDevice &) = delete;
+    ShortWriteDevice &operator=(const ShortWriteDevice &) = delete;
+
+    int fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
+    struct rlimit old_limit_ {};
+    sighandler_t old_signal_ = SIG_DFL;
 };
 
 // The brovad daemon started (without options unless given) under the

@@ -290,6 +290,17 @@ TEST_F(Logical, TheHostAgentDisabledAndEnabledAgain)
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(text(r->entLogicalTAddress, r->entLogicalTAddress_len), "10.0.0.5");
     EXPECT_EQ(text(r->entLogicalCommunity, r->entLogicalCommunity_len), "public");
+    // A later listing without an address keeps the one found before.
+    for (const char *listing : {"IPv4 : []\nIPv6 : []\n", "IPv4 : []\nIPv6 : [{'Address': u'fe80::1'}]\n",
+                                "Management interface vmk0\n"}) {
+        SCOPED_TRACE(listing);
+        entity_file(xml({}) + listing + kVersion);
+        r = load();
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(text(r->entLogicalTAddress, r->entLogicalTAddress_len), "10.0.0.5");
+        EXPECT_EQ(oid_text(r->entLogicalTDomain, r->entLogicalTDomain_len), ".1.3.6.1.2.1.100.1.1");
+        EXPECT_FALSE(host.exists(entFile));
+    }
 }
 
 TEST_F(Logical, WhenTheFileIsReadAndWhenItIsLeft)

@@ -1,7 +1,9 @@
 // The managed-instance collection in-process, over the test CIM server's
 // broker: which objects each request reaches, in which order, as a walk of
 // every object in collection order would give them, while objects come and
-// go, hide, change their paths or share one.
+// go, hide, change their paths or share one; a second visible object with a
+// path held already is refused and logged, yet stays alive for what was
+// made with it; a path named without a host finds its object.
 #include "CmpiManagedInstanceCollection.h"
 #include "LoggerCapture.h"
 #include "ManagedObject.h"
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -90,6 +93,37 @@ private:
     std::string cls_, space_;
 };
 
+// The framework's own object shape: a thing keyed by its name, with a
+// value that tells two of one name apart.
+class Thing : public NRX::ManagedInstanceObject {
+public:
+    Thing(std::string name, unsigned short value)
+        : NRX::ManagedInstanceObject(Logger("test"), qvq, "NRX_TestThing"), name_(std::move(name)),
+          value_(value)
+    {
+    }
+    CmpiObjectPath getPath() override
+    {
+        CmpiObjectPath p = newPath();
+        p.addKey("Name", name_);
+        return p;
+    }
+    CmpiInstance getInstance() override
+    {
+        CmpiInstance i = CmpiCpp::makeCmpiInstance(broker(), getPath());
+        i.addProperty("Value", value_);
+        return i;
+    }
+
+private:
+    std::string name_;
+    unsigned short value_;
+};
+std::string thing(std::string const &name)
+{
+    return "//" + host() + "/root/qvq:NRX_TestThing.Name=\"" + name + "\"";
+}
+
 // Two ends known ahead: objects of the collection or fixed paths.
 class Link : public NRX::ManagedAssociation {
 public:
@@ -98,8 +132,8 @@ public:
     {
     }
 };
-AssociationEnd antecedent(Item *o) { return AssociationEnd("Antecedent", o); }
-AssociationEnd dependent(Item *o) { return AssociationEnd("Dependent", o); }
+AssociationEnd antecedent(NRX::CmpiManagedInstance *o) { return AssociationEnd("Antecedent", o); }
+AssociationEnd dependent(NRX::CmpiManagedInstance *o) { return AssociationEnd("Dependent", o); }
 
 // Ends computed at every request, not known ahead.
 class Loose : public NRX::CmpiManagedInstanceAssociation {
@@ -183,6 +217,8 @@ protected:
         nrxlog::setSink([this](nrxlog::Record const &r) {
             if (r.source == "test:CmpiManagedInstanceCollection")
                 lines.push_back(r.message);
+            if (r.level == nrxlog::Level::Error)
+                errors.push_back(r.message);
         });
         CMPIInstance *cs = cimhost::newInstance(systemPath().toCMPI());
         server.addCannedInstance(cs);
@@ -205,6 +241,21 @@ protected:
         Paths r;
         collection.enumInstanceNames(r, ctx, CmpiCpp::makeCmpiObjectPath(broker(), space, cls));
         return r.got;
+    }
+    // The rendered instances of the class, sorted.
+    std::vector<std::string> enumerated(char const *cls)
+    {
+        cimhost::PathHolder p((qvq + ":" + cls).c_str());
+        struct Result : CmpiCpp::CmpiInstanceResult {
+            std::vector<std::string> lines;
+            void deliver(CmpiInstance const &i) override
+            {
+                lines.push_back(cimhost::instanceText(i.toCMPI()));
+            }
+        } result;
+        collection.enumInstances(result, ctx, CmpiObjectPath(p.p), nullptr);
+        std::sort(result.lines.begin(), result.lines.end());
+        return result.lines;
     }
     // What the CIM server would pass: no host.
     static CmpiObjectPath request(std::string const &name, std::string const &space = qvq)
@@ -250,6 +301,7 @@ protected:
     CmpiCpp::CmpiContext ctx{rawContext};
     Logger logger{"test"};
     std::vector<std::string> lines;
+    std::vector<std::string> errors;
     NRX::CmpiManagedInstanceCollection collection{logger};
 
 public:
@@ -351,6 +403,64 @@ TEST_F(Collection, PathsAreFoundAsTheyAreNowAndTheFirstOfEqualOnesWins)
     EXPECT_TRUE(collection.deleteInstance(itemPath("NRX_TestItem", "same")));
     EXPECT_FALSE(collection.deleteInstance(itemPath("NRX_TestItem", "same")));
     EXPECT_EQ(collection.size(), 2u);
+}
+
+TEST_F(Collection, ASecondVisibleObjectWithAHeldPathIsRefused)
+{
+    auto *first = new Thing("a", 1);
+    auto *twin = new Thing("a", 2);
+    EXPECT_TRUE(collection.createInstance(first));
+    EXPECT_FALSE(collection.createInstance(twin));
+    EXPECT_EQ(errors, std::vector<std::string>{"createInstance() refused, path held already: " +
+                                               thing("a")});
+    EXPECT_EQ(collection.size(), 1u);
+    EXPECT_EQ(enumerated("NRX_TestThing").size(), 1u);
+    EXPECT_EQ(collection.getManagedInstance(itemPath("NRX_TestThing", "a")), first);
+
+    // A link made with the refused twin is held (its path is new) and still
+    // reaches it; the twin goes only with the collection.
+    EXPECT_TRUE(collection.createInstance(new Thing("b", 3)));
+    auto *link = new Link(antecedent(twin),
+                          dependent(collection.getManagedInstance(itemPath("NRX_TestThing", "b"))));
+    EXPECT_TRUE(collection.createInstance(link));
+    EXPECT_EQ(link->getAssociatedPath(itemPath("NRX_TestThing", "b")).str(), thing("a"));
+    EXPECT_EQ(enumerated("NRX_TestLink").size(), 1u);
+
+    // Once the held one is gone, the same path is taken again.
+    EXPECT_TRUE(collection.deleteInstance(link->getPath()));
+    EXPECT_TRUE(collection.deleteInstance(itemPath("NRX_TestThing", "a")));
+    EXPECT_TRUE(collection.createInstance(new Thing("a", 4)));
+    EXPECT_EQ(enumerated("NRX_TestThing").size(), 2u);
+    EXPECT_EQ(errors.size(), 1u);
+}
+
+// A hidden object stays until the clean-up, but does not keep its
+// successor out.
+TEST_F(Collection, AHiddenObjectMakesRoomForItsSuccessor)
+{
+    auto *old = new Thing("a", 1);
+    ASSERT_TRUE(collection.createInstance(old));
+    old->setVisible(false);
+    EXPECT_TRUE(collection.createInstance(new Thing("a", 2)));
+    EXPECT_EQ(collection.size(), 2u);
+    collection.cleanup();
+    EXPECT_EQ(collection.size(), 1u);
+    EXPECT_EQ(enumerated("NRX_TestThing"),
+              std::vector<std::string>{"instance " + thing("a") + "\n  Value [uint16] = 2"});
+    EXPECT_TRUE(errors.empty());
+}
+
+// A CIM-XML method call names its object without a host.
+TEST_F(Collection, APathWithoutAHostFindsItsObject)
+{
+    auto *a = new Thing("a", 1);
+    ASSERT_TRUE(collection.createInstance(a));
+    CmpiObjectPath named = CmpiCpp::makeCmpiObjectPath(broker(), qvq, "NRX_TestThing");
+    named.addKey("Name", "a");
+    EXPECT_EQ(collection.getManagedInstance(named), a);
+    named = CmpiCpp::makeCmpiObjectPath(broker(), qvq, "NRX_TestThing");
+    named.addKey("Name", "b");
+    EXPECT_EQ(collection.getManagedInstance(named), nullptr);
 }
 
 class Associations : public Collection {

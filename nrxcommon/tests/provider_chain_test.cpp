@@ -181,23 +181,45 @@ TEST_F(ProviderChain, AssociationsReachHiddenEndsAndOtherProviders)
     EXPECT_EQ(linkRefs.items.size(), 2u);
 }
 
-// The provider answers a query with paths; the server is handed instances
-// that hold the paths' keys.
-TEST_F(ProviderChain, QueryAnswerReachesTheServerAsInstances)
+// The provider leaves queries to the server, which answers with the full
+// instances that match, where clause applied.
+TEST_F(ProviderChain, QueriesAnswerTheFullMatchingInstances)
 {
     PathHolder cls("root/qvq:NRX_TestThing");
-    cimhost::Reply r = server.execQuery(cls.p, "SELECT * FROM NRX_TestThing", "WQL");
-    ASSERT_EQ(r.rc, CMPI_RC_OK) << r.message;
-    auto instance = [](std::string const &name) {
-        return "instance " + thing(name) + "\n  CreationClassName [string] = \"NRX_TestThing\"" +
-               "\n  Name [string] = \"" + name + "\"";
+    auto instance = [](std::string const &name, int value) {
+        return "instance " + thing(name) + "\n  Name [string] = \"" + name +
+               "\"\n  Value [uint16] = " + std::to_string(value);
     };
-    EXPECT_EQ(r.lines(), (std::vector<std::string>{instance("a"), instance("b")}));
-
-    cimhost::Reply other = server.execQuery(cls.p, "select * from NRX_TestThing", "CQL");
-    EXPECT_EQ(other.rc, CMPI_RC_ERR_QUERY_LANGUAGE_NOT_SUPPORTED);
-    cimhost::Reply bad = server.execQuery(cls.p, "delete NRX_TestThing", "WQL");
-    EXPECT_EQ(bad.rc, CMPI_RC_ERR_INVALID_QUERY);
+    std::string deep = "select * from NRX_TestThing where ";
+    for (int i = 0; i < 100; ++i)
+        deep += "not ";
+    deep += "Value = 1";
+    struct Case {
+        std::string query;
+        char const *language;
+        CMPIrc rc;
+        std::vector<std::string> lines;
+    } const cases[] = {
+        {"SELECT * FROM NRX_TestThing", "WQL", CMPI_RC_OK, {instance("a", 1), instance("b", 2)}},
+        {"select * from NRX_TestThing where Value = 2", "WQL", CMPI_RC_OK, {instance("b", 2)}},
+        {"select * from NRX_TestThing where Value <> 2 and Name = 'a'", "wql", CMPI_RC_OK,
+         {instance("a", 1)}},
+        {"select * from NRX_TestThing where (Value > 1 or Name = \"a\") and not Value = 2", "WQL",
+         CMPI_RC_OK, {instance("a", 1)}},
+        {"select * from NRX_TestThing where Name = 2", "WQL", CMPI_RC_OK, {}},
+        {"select * from NRX_TestThing where Missing = 1", "WQL", CMPI_RC_OK, {}},
+        {"select * from NRX_TestThing", "CQL", CMPI_RC_ERR_QUERY_LANGUAGE_NOT_SUPPORTED, {}},
+        {"delete NRX_TestThing", "WQL", CMPI_RC_ERR_INVALID_QUERY, {}},
+        {"select * from NRX_TestThing where Value =", "WQL", CMPI_RC_ERR_INVALID_QUERY, {}},
+        {"select * from NRX_TestThing where Value = 2 extra", "WQL", CMPI_RC_ERR_INVALID_QUERY, {}},
+        {deep, "WQL", CMPI_RC_ERR_INVALID_QUERY, {}},
+    };
+    for (auto const &c : cases) {
+        SCOPED_TRACE(c.query);
+        cimhost::Reply r = server.execQuery(cls.p, c.query.c_str(), c.language);
+        EXPECT_EQ(r.rc, c.rc) << r.message;
+        EXPECT_EQ(r.lines(), c.lines);
+    }
 }
 
 // The group association's instance and path carry both references.
@@ -413,10 +435,12 @@ TEST_F(ProviderChain, EveryOperationLogsItsEntryAndExitOrExceptionLine)
          {"modifyInstance(" + thing("c") + ")", "modifyInstance() exception: " + unsupported}},
         {"deleteInstance", [&] { return server.deleteInstance(pc.p); },
          {"deleteInstance(" + thing("c") + ")", "deleteInstance() exception: " + unsupported}},
+        // Not supported by the provider: the server enumerates instead.
         {"execQuery",
          [&] { return server.execQuery(cls.p, "select * from NRX_TestThing", "WQL"); },
-         {"execQuery(root/qvq:NRX_TestThing)", "deliver(" + a + ")", "deliver(" + b + ")",
-          "returned 2 objects from execQuery()"}},
+         {"execQuery(root/qvq:NRX_TestThing)", "execQuery() exception: " + unsupported,
+          "enumInstances(root/qvq:NRX_TestThing)", "deliver(" + a + ")", "deliver(" + b + ")",
+          "returned 2 objects from enumInstances()"}},
         {"associators",
          [&] { return server.associators(pa.p, "NRX_TestLink", nullptr, nullptr, nullptr, nullptr); },
          {"associators(path=" + a + ", assocClass=NRX_TestLink, resultClass=, role=, resultRole=)",

@@ -147,13 +147,19 @@ void write_entries(Broker &b, unsigned count)
         b.entriesWritten = count;
 }
 
+// Under the lock: every client answered "no more events" from now on.
+void drop_clients(Broker &b)
+{
+    for (auto &[h, c] : b.clients)
+        c.connected = false;
+    b.changed.notify_all();
+}
+
 void end_servers(Broker &b)
 {
     if (b.runningServers > 0)
         ++b.stopGeneration;
-    for (auto &[h, c] : b.clients)
-        c.connected = false;
-    b.changed.notify_all();
+    drop_clients(b);
 }
 
 bool number_field(const std::vector<std::string> &w, std::size_t i, std::uint64_t max, std::uint64_t &out,
@@ -295,6 +301,13 @@ void fail_registration(int result, bool once)
     Broker &b = broker();
     std::lock_guard<std::mutex> lock(b.mutex);
     b.faults.add(f);
+}
+
+void disconnect_clients()
+{
+    Broker &b = broker();
+    std::lock_guard<std::mutex> lock(b.mutex);
+    drop_clients(b);
 }
 
 unsigned entries()

@@ -47,6 +47,11 @@ bool queue_for_other_process(const std::string &line, std::string &error);
 // A registration fault of this process; result is what the call returns.
 void fail_registration(int result, bool once);
 
+// The broker ends every client it has while its server runs on (as when it
+// drops its clients): each is answered with the no-more-events marker from
+// then on, and items queued later wait for the next registration.
+void disconnect_clients();
+
 // While held, registrations wait inside zk_eventbroker_register_for_events
 // (a client that registers late); releasing lets them go on.
 void hold_registrations(bool hold);

@@ -161,6 +161,7 @@ int KRA_CLI_Exec(BMC_RECORD *, KRA_CLI_REQUEST *request, std::uint8_t *responseC
         recorded.header.assign(request->header, strnlen(request->header, sizeof request->header));
         recorded.command.assign(request->command,
                                 strnlen(request->command, sizeof request->command));
+        recorded.commands.push_back(recorded.command);
     }
     recorded.outSize = out ? out->size : 0;
     recorded.errSize = err ? err->size : 0;

@@ -46,6 +46,7 @@ struct Calls {
     int execs = 0;
     std::string header;   // tag of the last request
     std::string command;  // command text of the last request
+    std::vector<std::string> commands;  // command text of every request, in order
     std::uint32_t outSize = 0;
     std::uint32_t errSize = 0;
 };

@@ -13,7 +13,10 @@
 //   /fixture/vmkmgmt/<api>.conf, one per adapter, with "kind = nvmeAdapter";
 //   callback 17 (command 1) carries one admin command (a 120-byte record:
 //   the submission entry, the completion entry, the status at byte 84, the
-//   buffer length at 88 and its address at 104) and answers it from:
+//   buffer length at 88 and its address at 104) and answers it from the
+//   keys below. Get Log Page is answered only for the whole SMART / Health
+//   log: command dword 10 0x007F0002 into a 512-byte buffer; any other
+//   dword or length completes with "invalid field".
 //     serial, model, firmware        Identify Controller texts (space-padded)
 //     nsze                           namespace 1's size in blocks
 //     critical_warning, temperature (kelvin), percent_used, power_on_hours
@@ -38,6 +41,8 @@ constexpr std::size_t kMaxAdapters = 64;
 constexpr std::size_t kAdapterEntry = 80;
 constexpr std::size_t kNameLen = 32;
 constexpr std::size_t kUsrIo = 120;
+constexpr std::uint64_t kSmartLogDword = 0x007F0002;
+constexpr std::uint64_t kSmartLogLen = 512;
 
 // NVMe status codes of the commands the stand-in refuses.
 constexpr std::uint32_t kInvalidOpcode = 0x01;
@@ -151,12 +156,16 @@ int nvme_admin_command(Invocation &inv)
         put_le(data + 16, blocks, 8);  // utilisation
         return complete(0);
     }
-    case 0x02: {  // Get Log Page: only the SMART / Health log
-        if ((cdw10 & 0xFF) != 2 || data == nullptr || length < 512)
+    case 0x02: {  // Get Log Page: only the SMART / Health log, whole
+        // Log page 2 in bits 0-15 and 128 dwords (less one) in bits 16-27,
+        // into a buffer of that size. The whole dword and the length are
+        // compared: another page, more or less of it, or a buffer of
+        // another size is refused.
+        if (cdw10 != kSmartLogDword || data == nullptr || length != kSmartLogLen)
             return complete(kInvalidField);
         if (std::uint32_t st = failed("get_log_page"))
             return complete(st);
-        std::memset(data, 0, 512);
+        std::memset(data, 0, kSmartLogLen);
         data[0] = static_cast<std::uint8_t>(number(conf, "critical_warning"));
         put_le(data + 1, number(conf, "temperature"), 2);
         data[3] = 100;  // available spare

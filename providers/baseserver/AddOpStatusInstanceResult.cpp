@@ -55,7 +55,11 @@ void AddOpStatusInstanceResult::deliver(CmpiCpp::CmpiInstance const &instance)
         status = worst == OPSTATUS_ERROR || worst == OPSTATUS_NON_RECOVERABLE_ERROR ? "Error"
                                                                                     : "Degraded";
 
-    CmpiCpp::CmpiInstance decorated(instance);
+    // The six go onto the very instance handed in: a copy would be a clone,
+    // and array properties set on a clone bring down the provider process
+    // of at least one CIM server. Setting properties changes the CMPI
+    // instance the handle refers to, not the handle itself.
+    CmpiCpp::CmpiInstance &decorated = const_cast<CmpiCpp::CmpiInstance &>(instance);
     decorated.addProperty("OperationalStatus", CmpiCpp::CmpiData(_operationalStatus));
     decorated.addProperty("OperationalStatusClassNames", CmpiCpp::CmpiData(_classNames));
     decorated.addProperty("StatusDescriptions", CmpiCpp::CmpiData(descriptions));

@@ -71,10 +71,8 @@ CmpiCpp::CmpiInstance NRX_OperatingSystem::getInstance()
     if (_data.getHostOSCaption(text) == 0)
         instance.addProperty("Caption", text);
     long booted = 0;
-    if (_data.getLastBootUpTime(booted) == 0) {
-        auto seconds = static_cast<unsigned long long>(booted);
-        instance.addProperty("LastBootUpTime", CmpiCpp::makeCmpiDateTime(broker, seconds));
-    }
+    if (_data.getLastBootUpTime(booted) == 0)
+        addSecondsDateTime(instance, _logger, "LastBootUpTime", booted);
     if (_data.getOtherTypeDescription(text) == 0)
         instance.addProperty("OtherTypeDescription", text);
     instance.addProperty("LocalDateTime", CmpiCpp::makeCurrentDateTime(broker));

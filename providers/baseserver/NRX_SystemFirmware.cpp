@@ -94,10 +94,8 @@ CmpiCpp::CmpiInstance NRX_SystemFirmware::getInstance()
         instance.addProperty("IdentityInfoType", stringArray({"CIM:SoftwareFamily"}));
     }
     long released = 0;
-    if (_record.getSFWReleaseDate(released) == 0) {
-        auto seconds = static_cast<unsigned long long>(released);
-        instance.addProperty("ReleaseDate", CmpiCpp::makeCmpiDateTime(broker, seconds));
-    }
+    if (_record.getSFWReleaseDate(released) == 0)
+        addSecondsDateTime(instance, _logger, "ReleaseDate", released);
     return instance;
 }
 

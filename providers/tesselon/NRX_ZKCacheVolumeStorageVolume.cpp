@@ -31,7 +31,9 @@ NRX_ZKCacheVolumeStorageVolume::NRX_ZKCacheVolumeStorageVolume(
 
 NRX_ZKCacheVolumeStorageVolume::~NRX_ZKCacheVolumeStorageVolume()
 {
-    // The cache LUN's volume goes first, then the data LUN's.
+    // Its own "dxtor()" first; then the cache LUN's volume, then the data
+    // LUN's.
+    logDestruction();
     _dependent.reset();
     _antecedent.reset();
 }

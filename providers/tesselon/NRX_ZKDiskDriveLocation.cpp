@@ -23,7 +23,8 @@ CmpiCpp::CmpiObjectPath NRX_ZKDiskDriveLocation::getPath()
     CmpiCpp::CmpiObjectPath path = newPath();
     path.addKey("Name", className);
     path.addKey("PhysicalPosition",
-                _serialNumber.empty() ? indexBoxBay() : squeezeWhitespace(_serialNumber));
+                isDriveSerialNumber(_serialNumber) ? squeezeWhitespace(_serialNumber)
+                                                   : indexBoxBay());
     return path;
 }
 

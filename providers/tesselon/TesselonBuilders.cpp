@@ -170,7 +170,7 @@ void NRXTesselonProvider::_createAllPhysicalDiskInstances(
             spares.push_back(record);
         else if (configuration == 2)
             datas.push_back(record);
-        if (!disk.getSerialNumber().empty()) {
+        if (isDriveSerialNumber(disk.getSerialNumber())) {
             auto *firmware = make<NRX_ZKDiskDriveFirmware>(out, l, ns, index, &disk, controller);
             make<NRX_ZKDiskDriveDiskDriveFirmware>(out, l, ns, drive, firmware);
             if (disk.getCadrelAuthStatus() == 2) {

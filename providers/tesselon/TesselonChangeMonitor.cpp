@@ -267,7 +267,7 @@ bool announce(MonitorCall const &call, unsigned int event)
 {
     if (event == 0)
         return false;
-    call.logger.info("Send Indication %u", event);
+    call.logger.info("Send Indication %d", static_cast<int>(event));
     return true;
 }
 

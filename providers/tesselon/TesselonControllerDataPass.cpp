@@ -150,7 +150,9 @@ void controllerDataPass(MonitorCall &call)
     uint32_t const count = call.controller.getControllerDataCount();
     uint32_t const consumed = call.controller.getConsumedControllerDataCount();
     if (consumed != count) {
-        call.logger.info("Controller Data count changed: Old: %u New: %u", consumed, count);
+        // As signed numbers: a count never consumed reads -1.
+        call.logger.info("Controller Data count changed: Old: %d New: %d",
+                         static_cast<int>(consumed), static_cast<int>(count));
         TesselonControllerData const now = call.controller.getZKData();
         unsigned int const mask = now.compare(call.lastData);
         if (mask != 0) {

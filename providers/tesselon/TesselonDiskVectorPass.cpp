@@ -246,7 +246,8 @@ void diskVectorPass(MonitorCall &call, TesselonChangeLists &lists)
         call.controller.getLastLogicalDisks(lists.logicalDisks);
         return;
     }
-    call.logger.info("Disk vector count changed: Old: %u New: %u", consumed, count);
+    call.logger.info("Disk vector count changed: Old: %d New: %d", static_cast<int>(consumed),
+                     static_cast<int>(count));
     std::string const controllerLocation = controllerLocationText(call.lastData);
     enclosures(call, lists, controllerLocation);
     physicalDisks(call, lists, controllerLocation);

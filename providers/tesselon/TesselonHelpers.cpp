@@ -118,11 +118,10 @@ std::string makeDeviceLocationCaption(TesselonControllerData const &data)
 std::string makeDiskDriveId(int controllerIndex, std::string const &serialNumber,
                             std::string const &model, int enclosureBoxNumber, int bay)
 {
-    std::string serial = squeezeWhitespace(serialNumber);
-    if (serial.empty())
+    if (!isDriveSerialNumber(serialNumber))
         return std::to_string(controllerIndex) + "-" + std::to_string(enclosureBoxNumber) + ":" +
                std::to_string(bay);
-    return squeezeWhitespace(model) + "-" + serial;
+    return squeezeWhitespace(model) + "-" + squeezeWhitespace(serialNumber);
 }
 
 std::string makeDiskDriveId(int controllerIndex, TesselonPhysicalDisk const &disk)
@@ -200,9 +199,9 @@ CmpiCpp::CmpiObjectPath getStorageEnclosureProcessorPath(int controllerIndex,
 
 bool isSameDisk(TesselonPhysicalDisk const &disk, std::string const &serial, int box, int bay)
 {
-    if (!serial.empty())
+    if (isDriveSerialNumber(serial))
         return serial == disk.getSerialNumber();
-    return disk.getSerialNumber().empty() && box == disk.getEnclosureBoxNumber() &&
+    return !isDriveSerialNumber(disk.getSerialNumber()) && box == disk.getEnclosureBoxNumber() &&
            bay == disk.getBay();
 }
 

@@ -65,7 +65,8 @@ std::string makeControllerLocationCaption(TesselonControllerData const &data);
 std::string makeDeviceLocationCaption(TesselonControllerData const &data);
 
 // A disk's DeviceID: its squeezed model and serial number joined by "-", or,
-// for a disk without a serial number, "<controller>-<enclosure box>:<bay>".
+// for a disk without a serial number (isDriveSerialNumber),
+// "<controller>-<enclosure box>:<bay>".
 std::string makeDiskDriveId(int controllerIndex, TesselonPhysicalDisk const &disk);
 // The same from a disk's identity copies.
 std::string makeDiskDriveId(int controllerIndex, std::string const &serialNumber,
@@ -94,8 +95,9 @@ CmpiCpp::CmpiObjectPath getStorageEnclosureProcessorPath(int controllerIndex,
 
 // ---------------------------------------------------------------- matching
 
-// A non-empty serial number equal to the disk's (exactly); or no serial on
-// either side and the same enclosure box and bay.
+// A serial number that tells drives apart (isDriveSerialNumber) equal to
+// the disk's (exactly); or none such on either side and the same enclosure
+// box and bay.
 bool isSameDisk(TesselonPhysicalDisk const &disk, std::string const &serial, int box, int bay);
 // The disk was last seen on `port` and sits in that enclosure box and bay.
 bool isDiskAtPortBoxBay(TesselonPhysicalDisk const &disk, std::string const &port, int box,

@@ -42,6 +42,8 @@
 #include "NRX_ZKTSASPortTSASSCSIProtocolEndpoint.h"
 #include "NRX_ZKTSASSCSIProtocolEndpoint.h"
 
+#include <algorithm>
+
 namespace NRX {
 
 namespace {
@@ -148,8 +150,10 @@ void TesselonWorkerPass::_controller(NRX_ZKArrayController &controller)
     _pools();
     _previousLogicals.clear();
     _previousPhysicals.clear();
-    // Only a refresh of the disk vectors changes them.
-    if (_zk && _zk->getDiskVectorCount() != _zk->getConsumedDiskVectorCount()) {
+    // Taken on every pass: the data library may refresh the controller at
+    // any moment until the monitor reads its count, so no count read here
+    // can tell whether the monitor is going to replace them.
+    if (_zk) {
         _previousPhysicals = _zk->getLastAllPhysicalDisks();
         _zk->getLastLogicalDisks(_previousLogicals);
     }
@@ -201,8 +205,10 @@ void TesselonWorkerPass::_scan()
                 _delete(object);
             }
     };
+    // Firmware objects exist only for disks with a serial number.
     auto sameSerial = [](TesselonPhysicalDisk const &disk, int index, auto const &object) {
-        return sameController(object, index) && disk.getSerialNumber() == object.getSerialNumber();
+        return sameController(object, index) && isDriveSerialNumber(disk.getSerialNumber()) &&
+               disk.getSerialNumber() == object.getSerialNumber();
     };
     auto forRemovedLogicals = [&](auto &object, char const *text) {
         if (!sameController(object, _index))
@@ -373,13 +379,32 @@ void TesselonWorkerPass::_newDrivePaths()
             continue;
 
         // A disk gains at most one drive-side port and endpoint per pass,
-        // with path index 1, whatever the number of new paths.
+        // whatever the number of new paths. A path that went and came back
+        // kept its objects (nothing removes them while the disk stays);
+        // another takes the next path index, 1 for a disk's second path.
         _findControllerEnds();
         TesselonPhysicalPath path = added.front();
-        auto *port = _add<NRX_ZKTSASPort>(log, TesselonNameSpace, _index, &disk, &path, 1, _zk);
+        int pathIndex = 0;
+        bool kept = false;
+        for (unsigned int i = 0; i < instances.size() && !kept; ++i) {
+            auto *o = dynamic_cast<NRX_ZKTSASPort *>(instances.getManagedInstance(i));
+            if (!o || !sameController(*o, _index) ||
+                !isSameDisk(disk, o->getSerialNumber(), o->getEnclosureBoxNumber(), o->getBay()))
+                continue;
+            kept = o->getPort() == path.getPort();
+            pathIndex = std::max(pathIndex, o->getPathIndex() + 1);
+        }
+        if (kept) {
+            log.info("the new path of physical %d has its port and endpoint already", n);
+            continue;
+        }
+        pathIndex = std::max(pathIndex, 1);
+        auto *port =
+            _add<NRX_ZKTSASPort>(log, TesselonNameSpace, _index, &disk, &path, pathIndex, _zk);
         if (_arraySystem)
             _add<NRX_ZKArraySystemTSASPort>(log, TesselonNameSpace, _arraySystem, port);
-        auto *endpoint = _add<NRX_ZKTSASSCSIProtocolEndpoint>(log, TesselonNameSpace, _index, &disk, &path, 1, _zk);
+        auto *endpoint = _add<NRX_ZKTSASSCSIProtocolEndpoint>(log, TesselonNameSpace, _index, &disk,
+                                                              &path, pathIndex, _zk);
         if (_arraySystem)
             _add<NRX_ZKArraySystemTSASSCSIProtocolEndpoint>(log, TesselonNameSpace, _arraySystem, endpoint);
         else

@@ -94,7 +94,7 @@ ZKDiskObject::ZKDiskObject(Logger const &logger, std::string const &nameSpace,
 
 std::string ZKDiskObject::identity(std::string const &location) const
 {
-    if (_serialNumber.empty())
+    if (!isDriveSerialNumber(_serialNumber))
         return location;
     return squeezeWhitespace(_model) + "-" + squeezeWhitespace(_serialNumber);
 }

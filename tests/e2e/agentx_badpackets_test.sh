@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Bad packets from the processor end the connection cleanly; the agent
-# reconnects and answers again, and never crashes.
+# Bad packets from the processor end the connection cleanly (one whose
+# lengths do not hold is only dropped); the agent reconnects and answers
+# again, and never crashes.
 source "$(dirname "$0")/lib.sh"
 e2e_begin default
 e2e_snmp_begin
@@ -9,6 +10,15 @@ opens=1
 for kind in unknown short lying errcode unsolicited-bye; do
   dev=$(awk '/session-open/ {d=$2} END {sub("dev=","",d); print d}' "$E2E_PACKETS")
   e2e_mpsim_ctl agentx bad "$dev" "$kind" >/dev/null || fail "cannot send $kind"
+  if [ "$kind" = lying ]; then
+    # An AgentX length beyond its packet: the packet is dropped, the
+    # session stays.
+    e2e_wait_log "$E2E_AGENT_LOG" 'snmpLUMODomain: AgentX length \[5000\] beyond the packet \[32\], packet dropped$' 10 \
+      || fail "a lying packet was not dropped: $(tail -5 "$E2E_AGENT_LOG")"
+    e2e_wait_answer 1.3.6.1.4.1.232.18.1.1 'INTEGER: 1' 20 || fail "no answer after a lying packet"
+    expect_eq "$(e2e_count "$E2E_PACKETS" 'session-open')" "$opens" "sessions after a lying packet"
+    continue
+  fi
   opens=$((opens + 1))
   e2e_wait_registered "$opens" || fail "no reconnect after a $kind packet: $(tail -5 "$E2E_AGENT_LOG")"
   kill -0 "$E2E_AGENT_PID" || fail "the agent died on a $kind packet"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A quick reconnect the master has not yet noticed: the ping goes
-# unanswered, the agent closes and reopens at once, and the master, still
+# unanswered, the agent closes (Close, reason timeouts) and reopens at once, and the master, still
 # holding the old session, refuses the re-registrations. The agent drops
 # that session and tries again one interval later (refused once more from
 # the timer, then accepted), with one reopen timer throughout, and answers
@@ -21,6 +21,14 @@ e2e_mpsim_ctl agentx hold 0 >/dev/null
 
 e2e_wait_log "$E2E_AGENT_LOG" 'failed to respond to ping' 30 || fail "the ping did not fail"
 e2e_wait_log "$E2E_PACKETS" 'master lingers' 5 || fail "the old connection did not linger"
+# The session given up is closed with reason timeouts (4) before the next
+# Open (the lingering master, which has not noticed, does not read it).
+order=$(awk -v d="agentx dev=$dev " '
+  / master type=18 .* held$/ && !held { held = NR; next }
+  held && index($0, d "host type=2 ") == 1 && !cl { cl = $NF }
+  held && / host type=1 / { print cl; exit }' "$E2E_PACKETS")
+expect_eq "$order" "reason=4" "the Close before the next Open"
+grep -q "agentx dev=$dev close kept from the lingering master" "$E2E_PACKETS" || fail "the Close reached the master"
 e2e_wait_log "$E2E_AGENT_LOG" 'registering pdu failed: 263' 20 \
   || fail "the master did not refuse the re-registration: $(tail -5 "$E2E_AGENT_LOG")"
 e2e_wait_log "$E2E_AGENT_LOG" 'refused a registration on the reopened session' 10 \

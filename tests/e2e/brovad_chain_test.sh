@@ -12,7 +12,7 @@ e2e_brovad_begin
 # service 13. Each takes the highest free one; kestad's health-log feeder
 # takes devices from the top as well (on service 17) and gives them back,
 # so a child may find 15, or even 14, just taken.
-children() { awk '/^agentx dev=[0-9]+ hello svc=13$/ && !seen[$2]++ {sub("dev=", "", $2); print $2}' "$E2E_PACKETS"; }
+children() { awk '/^agentx dev=[0-9]+ hello svc=13 flags=4$/ && !seen[$2]++ {sub("dev=", "", $2); print $2}' "$E2E_PACKETS"; }
 
 # brovad's first process exited 0, its daemon serves: kestad's child
 # greeted the processor on service 13 from a device at the top.
@@ -60,7 +60,7 @@ for _ in $(seq 100); do [ "$(e2e_count "$E2E_SYSLOG" 'BMC Proxy Connected\.$')" 
 kill -TERM "$client"
 wait "$client" 2>/dev/null || true
 e2e_wait_log "$E2E_PACKETS" "^close dev=$want\$" 10 || fail "device $want stays held"
-grep -q "^agentx dev=$want goodbye svc=13\$" "$E2E_PACKETS" || fail "no goodbye from the second child"
+grep -q "^agentx dev=$want goodbye svc=13 flags=4\$" "$E2E_PACKETS" || fail "no goodbye from the second child"
 
 # kestad stops: its Close goes through, then the goodbye, and the child
 # exits; the server stays.
@@ -68,7 +68,7 @@ kill -TERM "$E2E_AGENT_PID"
 wait "$E2E_AGENT_PID" 2>/dev/null || true
 e2e_wait_log "$E2E_PACKETS" "^close dev=$dev\$" 10 || fail "device $dev stays held"
 tail_log=$(grep -E "^agentx dev=$dev (host type=2 |goodbye)" "$E2E_PACKETS" | sed 's/ packet=.*//')
-expect_eq "$tail_log" "agentx dev=$dev host type=2"$'\n'"agentx dev=$dev goodbye svc=13" "the Close, then the goodbye"
+expect_eq "$tail_log" "agentx dev=$dev host type=2"$'\n'"agentx dev=$dev goodbye svc=13 flags=4" "the Close, then the goodbye"
 for _ in $(seq 50); do [ "$(e2e_brovad_procs | wc -l)" -eq 1 ] && break; sleep 0.1; done
 expect_eq "$(e2e_brovad_procs | wc -l)" 1 "brovad processes after the clients left"
 

@@ -179,10 +179,40 @@ e2e_wait_registered() {  # [count] session opens seen by the processor
 e2e_wait_answer() {  # oid pattern [seconds]: a walk of oid shows pattern
   local oid=$1 pat=$2 end=$((SECONDS + ${3:-75}))
   while [ "$SECONDS" -lt "$end" ]; do
-    e2e_snmpwalk "$oid" 2>/dev/null | grep -qE -- "$pat" && return 0
+    # Read to the end: grep -q stopping early would kill a long walk with
+    # SIGPIPE, which pipefail counts as no answer.
+    e2e_snmpwalk "$oid" 2>/dev/null | grep -E -- "$pat" >/dev/null && return 0
     sleep 0.5
   done
   return 1
+}
+
+# e2e_settled_oids OID: the objects a walk of OID serves, once two walks a
+# second apart serve the same ones (more than 100); fails after a minute
+# of tables still filling.
+e2e_settled_oids() {
+  local before now
+  before=$(e2e_snmpwalk "$1" 2>/dev/null | awk '{print $1}')
+  for _ in $(seq 60); do
+    sleep 1
+    now=$(e2e_snmpwalk "$1" 2>/dev/null | awk '{print $1}')
+    if [ "$now" = "$before" ] && [ "$(grep -c . <<<"$now")" -gt 100 ]; then
+      printf '%s\n' "$now"
+      return 0
+    fi
+    before=$now
+  done
+  return 1
+}
+
+# e2e_string_oids WALK COUNT [longest]: the first COUNT string objects of
+# the walk output WALK, or its COUNT longest.
+e2e_string_oids() {
+  if [ "${3:-}" = longest ]; then
+    grep ' = STRING: ' <<<"$1" | awk '{print length($0), $1}' | sort -rn | awk -v n="$2" 'NR <= n {print $2}'
+  else
+    grep ' = STRING: ' <<<"$1" | awk -v n="$2" 'NR <= n {print $1}'
+  fi
 }
 
 e2e_mpsim_ctl() { "$KESTA_BIN/mpsim" --ctl="$E2E_DIR/mpsim.ctl" "$@"; }

@@ -2,7 +2,9 @@
 # The IDE/SATA module through the real snmpd: the revision group, the SATA
 # controller and the two local ATA disks of the fixture host (a hard disk
 # and an SSD, read through their device nodes' replies), then trap 14004
-# when a disk's path goes dead.
+# when a disk's path goes dead; the dead disk kept while a listing fails,
+# a pulled disk's row gone with it, and an empty table when no SATA disk
+# is listed.
 source "$(dirname "$0")/lib.sh"
 e2e_begin default
 e2e_snmp_begin
@@ -105,5 +107,50 @@ $DISK.6.1.1|INTEGER: 4
 $DISK.7.1.1|INTEGER: 4
 $DISK.6.1.2|INTEGER: 2
 EOF
+
+# The path listing goes (its command fails): the dead disk stays dead, in
+# its row and in the MIB condition, until a pass reads every listing again.
+PATHS=$KESTA_ROOT/fixture/cmd/localcli/storage_core_path_list.out
+DEVICES=$KESTA_ROOT/fixture/cmd/localcli/storage_core_device_list.out
+mv "$PATHS" "$PATHS.away"
+for _ in $(seq 600); do
+  grep -q 'a storage listing failed' "$E2E_AGENT_LOG" && break
+  [ "$(get $IDE.1.3.0)" = 4 ] || break
+  sleep 0.1
+done
+# Some more of the module's status checks (one per scaled minute).
+for _ in $(seq 20); do get $IDE.1.1.0 >/dev/null; sleep 0.1; done
+e2e_expect_walk "while the path listing fails" "$(e2e_snmpwalk $IDE 2>/dev/null)" <<EOF
+$IDE.1.3.0|INTEGER: 4
+$DISK.6.1.1|INTEGER: 4
+$DISK.7.1.1|INTEGER: 4
+$DISK.6.1.2|INTEGER: 2
+EOF
+expect_eq "$(grep -c '232\.0\.14004' "$E2E_TRAPS")" 1 "traps while the path listing fails"
+
+# The dead hard disk is pulled: the SSD, disk 1 of the collector's file
+# now, keeps its own row with its own values.
+sed '/^sata\.vmhba0-sata\.0:0-/,/^$/d' "$PATHS.away" > "$PATHS"
+sed -i '/^t10\.ATA_____KM2000HDXR/,/^$/d' "$DEVICES"
+wait_for "rows $DISK.1" '^1$' || fail "the pulled disk's row stays: $(e2e_snmpwalk $DISK.1)"
+e2e_expect_walk "after the hard disk went" "$(e2e_snmpwalk $IDE 2>/dev/null)" <<EOF
+$IDE.1.3.0|INTEGER: 2
+$DISK.1.1.2|INTEGER: 1
+$DISK.2.1.2|INTEGER: 2
+$DISK.3.1.2|STRING: "KS480SSDWR"
+$DISK.5.1.2|STRING: "PHY7001Q"
+$DISK.6.1.2|INTEGER: 2
+$DISK.7.1.2|INTEGER: 2
+$DISK.12.1.2|INTEGER: 6
+$DISK.15.1.2|STRING: "/vmfs/devices/disks/t10.ATA_____KS480SSDWR_____________PHY7001Q"
+$DISK.18.1.2|INTEGER: 3
+$DISK.22.1.2|Counter32: 416
+EOF
+expect_eq "$(grep -c '232\.0\.14004' "$E2E_TRAPS")" 1 "traps after the hard disk went"
+
+# Listings that read fine and name no SATA disk empty the table.
+sed -i '/^sata\.vmhba0-/,/^$/d' "$PATHS"
+wait_for "rows $DISK.1" '^0$' || fail "the table did not empty: $(e2e_snmpwalk $DISK.1)"
+expect_eq "$(get $IDE.1.3.0)" 2 "the MIB condition with no disk"
 kill -0 "$E2E_AGENT_PID" || fail "the agent stopped"
 echo "1 passed, 0 failed"

@@ -3,7 +3,8 @@
 # the fixture host "sas": the revision group, two HBAs and their four
 # drives (device paths from the collector's path list, by SAS address or,
 # for the SATA drive, by unit serial number; temperatures from the drives'
-# own replies), then trap 5022 when a drive's status changes, a drive
+# own replies), then trap 5022 when a drive's status changes (a drive
+# whose first SMART questions failed predicting a failure), a drive
 # that goes, and the drive table's next cache expiry, which must not raise
 # the trap again.
 source "$(dirname "$0")/lib.sh"
@@ -19,6 +20,12 @@ PATHS=$KESTA_ROOT/fixture/cmd/localcli/storage_core_path_list.out
   cat "$PATHS"; } > "$PATHS.new"
 mv "$PATHS.new" "$PATHS"
 
+# The bay-1 drive does not answer the question whether it reports its
+# failure predictions (MODE SENSE of the informational exceptions page)
+# until later.
+TOPO=$KESTA_ROOT/fixture/sas/topology
+sed -i '/^disk 5000c500566e18fd$/a\  fail mode-1c status 2' "$TOPO"
+
 e2e_sashbasim_start
 e2e_snmp_begin
 
@@ -31,7 +38,7 @@ get() { e2e_snmpget -Oqv "$1" 2>/dev/null | tr -d '"'; }
 wait_for() {  # command pattern [seconds]
   local end=$((SECONDS + ${3:-60}))
   while [ "$SECONDS" -lt "$end" ]; do
-    eval "$1" | grep -qE -- "$2" && return 0
+    eval "$1" | grep -E -- "$2" >/dev/null && return 0  # read to the end (pipefail)
     get $SCSI.1.1.0 >/dev/null
     sleep 0.1
   done
@@ -128,10 +135,10 @@ EOF
 expect_eq "$(e2e_snmpwalk $DRV.1 2>/dev/null | grep -c "^\.$DRV\.1\.")" 4 "drive rows"
 expect_eq "$(traps_5022)" 0 "traps while every drive is OK"
 
-# The bay-1 drive predicts a failure (status 3, condition 3); the drive in
-# the external enclosure goes.
-TOPO=$KESTA_ROOT/fixture/sas/topology
-sed -e '/^disk 5000c500566e18fd$/a\  smart-sense 0x5d 0x10' -e '/slot 4 -> 5000c50000a1b2c3/d' "$TOPO" > "$TOPO.new"
+# The bay-1 drive answers now and predicts a failure (status 3, condition
+# 3); the drive in the external enclosure goes.
+sed -e '/^disk 5000c500566e18fd$/a\  smart-sense 0x5d 0x10' -e '/fail mode-1c/d' \
+    -e '/slot 4 -> 5000c50000a1b2c3/d' "$TOPO" > "$TOPO.new"
 mv "$TOPO.new" "$TOPO"
 wait_for "grep '232\.0\.5022' $E2E_TRAPS" '5\.5\.2\.1\.1\.5\.1\.1 = INTEGER: 3' ||
   fail "no trap for the failing drive: $(cat "$E2E_TRAPS")"

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kesta_snmp.h"
+#include "mibtable.h"
 
 #include <cstdlib>
 #include <memory>
@@ -35,10 +36,8 @@ template <class Entry>
 std::vector<Entry *> rows(netsnmp_container *c)
 {
     std::vector<Entry *> out;
-    netsnmp_iterator *it = CONTAINER_ITERATOR(c);
-    for (void *p = ITERATOR_FIRST(it); p; p = ITERATOR_NEXT(it))
+    for (void *p : kesta::table_rows(c))
         out.push_back(static_cast<Entry *>(p));
-    ITERATOR_RELEASE(it);
     return out;
 }
 

@@ -45,6 +45,11 @@ CMPIArgs *newArgs();
 CMPIArray *newArray(CMPICount size, CMPIType type);
 CMPIDateTime *newDateTime(unsigned long long usec, bool interval);
 
+// What a real server could not take of a provider (one such server's
+// provider process dies of it): the first array property set on a clone
+// of an instance, after the clone was made; empty for any other instance.
+std::string arraySetOnClone(CMPIInstance const *instance);
+
 // Texts of server objects.
 std::string pathText(CMPIObjectPath const *op);
 std::string instanceText(CMPIInstance const *inst);  // path then sorted properties
@@ -78,6 +83,32 @@ bool addPropertyText(CMPIInstance *instance, std::string const &text,
 bool parseDateTime(std::string const &text, unsigned long long &usec, bool &interval);
 // The text form of a datetime (UTC, offset +000).
 std::string dateTimeText(CMPIDateTime const *dt);
+
+// The WQL the server evaluates itself when a provider leaves a query to it
+// (its execQuery answers CMPI_RC_ERR_NOT_SUPPORTED), as a real server does:
+// "SELECT * FROM <class> [WHERE <condition>]", the condition comparing a
+// property with a quoted text, an integer, TRUE or FALSE (=, <>, !=, <, <=,
+// >, >=), joined by NOT, AND, OR and parentheses. Keywords are
+// case-insensitive; a property the instance lacks, a null one, or one of
+// another kind than the value compares false.
+class Query {
+public:
+    Query();
+    ~Query();
+    Query(Query &&) noexcept;
+    Query &operator=(Query &&) noexcept;
+
+    // False with a reason when the text is no such query.
+    static bool parse(std::string const &text, Query &out, std::string &error);
+    std::string const &className() const { return className_; }
+    bool matches(CMPIInstance const *instance) const;
+
+    struct Node;
+
+private:
+    std::string className_;
+    std::unique_ptr<Node> where_;
+};
 
 // One upcall a provider made through the broker.
 struct Upcall {
@@ -134,8 +165,9 @@ public:
 
     // Requests, as the CIM server would make them. A result that a real
     // server could not take (a path where an instance is due or the other
-    // way round, a declared key without a value) is not kept and fails the
-    // request with CMPI_RC_ERR_FAILED and a message that names it.
+    // way round, a declared key without a value, an instance cloned by the
+    // provider and given an array property afterwards) is not kept and
+    // fails the request with CMPI_RC_ERR_FAILED and a message that names it.
     Reply enumInstanceNames(CMPIObjectPath const *classPath);
     Reply enumInstances(CMPIObjectPath const *classPath, char const **properties = nullptr);
     Reply getInstance(CMPIObjectPath const *path, char const **properties = nullptr);
@@ -152,7 +184,10 @@ public:
     Reply modifyInstance(CMPIObjectPath const *path, CMPIInstance const *instance,
                          char const **properties = nullptr);
     Reply deleteInstance(CMPIObjectPath const *path);
-    // The query and its language, in CMPI's order.
+    // The query and its language, in CMPI's order. A provider that answers
+    // CMPI_RC_ERR_NOT_SUPPORTED leaves a WQL query to the server (Query):
+    // the instances of the query's class in the path's namespace that match
+    // its condition.
     Reply execQuery(CMPIObjectPath const *path, char const *query, char const *language);
     // Indication operations (no filter expression), to the plug-in serving
     // the class of `path`; enable and disable go to every plug-in.

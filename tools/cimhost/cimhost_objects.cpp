@@ -252,10 +252,20 @@ struct InstObj {
     CMPIObjectPath *path;
     Named props;
     HandedOut handedOut;
+    bool cloned = false;
+    std::string arraySetOnClone;  // the first array property set after the clone
     ~InstObj() { releaseOf(path); }
 };
 
 InstObj *instOf(CMPIInstance const *i) { return static_cast<InstObj *>(i->hdl); }
+
+void putProperty(CMPIInstance const *i, char const *name, CMPIValue const *value, CMPIType type)
+{
+    InstObj *o = instOf(i);
+    if (o->cloned && (type & CMPI_ARRAY) && o->arraySetOnClone.empty())
+        o->arraySetOnClone = name;
+    putNamed(o->props, name, Value(value, type));
+}
 
 CMPIInstanceFT instanceFT = {
     CMPICurrentVersion,
@@ -267,6 +277,7 @@ CMPIInstanceFT instanceFT = {
         setRc(rc, CMPI_RC_OK);
         CMPIInstance *copy = newInstance(instOf(i)->path);
         instOf(copy)->props = instOf(i)->props;
+        instOf(copy)->cloned = true;
         return copy;
     },
     [](CMPIInstance const *i, char const *name, CMPIStatus *rc) -> CMPIData {
@@ -298,7 +309,7 @@ CMPIInstanceFT instanceFT = {
        CMPIType type) -> CMPIStatus {
         if (!name)
             return fail(CMPI_RC_ERR_INVALID_PARAMETER);
-        putNamed(instOf(i)->props, name, Value(value, type));
+        putProperty(i, name, value, type);
         return ok();
     },
     [](CMPIInstance const *i, CMPIStatus *rc) -> CMPIObjectPath * {
@@ -316,7 +327,7 @@ CMPIInstanceFT instanceFT = {
     },
     [](CMPIInstance const *i, char const *name, CMPIValue const *value, CMPIType type,
        char const *) -> CMPIStatus {
-        putNamed(instOf(i)->props, name, Value(value, type));
+        putProperty(i, name, value, type);
         return ok();
     },
 };
@@ -799,6 +810,11 @@ std::string pathText(CMPIObjectPath const *op)
     for (size_t i = 0; i < keys.size(); ++i)
         out += (i ? "," : ".") + keys[i].first + "=" + keys[i].second.render();
     return out;
+}
+
+std::string arraySetOnClone(CMPIInstance const *instance)
+{
+    return instance ? instOf(instance)->arraySetOnClone : std::string();
 }
 
 std::string instanceText(CMPIInstance const *inst)

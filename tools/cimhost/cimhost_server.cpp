@@ -194,7 +194,12 @@ CMPIResultFT resultFT = {
         CMPIValue v{};
         v.inst = const_cast<CMPIInstance *>(inst);
         return resOf(r)->keep(v, CMPI_instance, Due::paths, "an instance where a path is due",
-                              [&](Server const &s) { return s.keyWithoutValue(inst); });
+                              [&](Server const &s) {
+                                  std::string const array = arraySetOnClone(inst);
+                                  if (!array.empty())
+                                      return "an array property set on a cloned instance: " + array;
+                                  return s.keyWithoutValue(inst);
+                              });
     },
     [](CMPIResult const *r, CMPIObjectPath const *op) -> CMPIStatus {
         if (!op)
@@ -957,9 +962,28 @@ Reply Server::deleteInstance(CMPIObjectPath const *path)
 
 Reply Server::execQuery(CMPIObjectPath const *path, char const *query, char const *language)
 {
-    return instanceCall(path, true, [&](auto *mi, auto const *ctx, auto const *res) {
+    Reply answered = instanceCall(path, true, [&](auto *mi, auto const *ctx, auto const *res) {
         return mi->ft->execQuery(mi, ctx, res, path, query, language);
     });
+    if (answered.rc != CMPI_RC_ERR_NOT_SUPPORTED)
+        return answered;
+    if (!language || lower(language) != "wql")
+        return statusReply(CMPIStatus{CMPI_RC_ERR_QUERY_LANGUAGE_NOT_SUPPORTED,
+                                      newString(language ? language : "")});
+    Query q;
+    std::string error;
+    if (!Query::parse(query ? query : "", q, error))
+        return statusReply(CMPIStatus{CMPI_RC_ERR_INVALID_QUERY, newString(error.c_str())});
+    CMPIObjectPath *cls = newObjectPath(nsOf(path), q.className());
+    Reply all = enumInstances(cls);
+    cls->ft->release(cls);
+    if (all.rc != CMPI_RC_OK)
+        return all;
+    Reply matching;
+    for (Value const &item : all.items)
+        if (item.data().type == CMPI_instance && q.matches(item.data().value.inst))
+            matching.items.push_back(item);
+    return matching;
 }
 
 Reply Server::indicationRequest(std::string const &kind, char const *className,

@@ -1,7 +1,8 @@
 // Master connections the host has left but that stay open a while: the
 // master goes on seeing the old session beside the host's next one, as a
-// master does that has not yet noticed a quick reconnect. One-shot: armed,
-// it keeps only the next connection handed to it.
+// master does that has not yet noticed a quick reconnect (nor read the
+// host's Close, which the relay keeps from it while armed). One-shot:
+// armed, it keeps only the next connection handed to it.
 #pragma once
 
 #include "sim.h"
@@ -25,6 +26,7 @@ public:
     MasterLinger &operator=(const MasterLinger &) = delete;
 
     void arm(double seconds) { seconds_ = seconds; }
+    bool armed() const { return seconds_ > 0; }
 
     // Keeps `fd` open when armed (and disarms); false when it is the
     // caller's to close.

@@ -31,7 +31,7 @@ constexpr uint16_t kHello = 0x0093, kHelloReply = 0x8093, kAgentx = 0x0094,
 constexpr uint16_t kProxySvc = 13;
 constexpr std::size_t kAgentxHeader = 20;
 constexpr uint32_t kMaxHostPayload = 1 << 20;
-constexpr uint8_t kOpen = 1, kRegister = 3;
+constexpr uint8_t kOpen = 1, kClose = 2, kRegister = 3;
 constexpr uint8_t kNetworkByteOrder = 0x10;
 
 uint32_t get32(const uint8_t *p, bool big)
@@ -84,7 +84,7 @@ public:
         switch (h.cmd) {
         case kHello:
             if (len >= 12)
-                on_hello(sim, dev, l, get16(pkt + 8, false), h.svc);
+                on_hello(sim, dev, l, get16(pkt + 8, false), get16(pkt + 10, false), h.svc);
             return true;
         case kAgentx:
         case kAgentxResp:
@@ -153,7 +153,8 @@ public:
         // agentx drop-master DEV                  closes the master connection
         // agentx hold 0|1                         keeps (1) the master's PDUs from the host
         // agentx linger SECONDS                   the next master connection to close stays
-        //                                         open that long, unrelayed
+        //                                         open that long, unrelayed, and a Close
+        //                                         from the host meanwhile is kept from it
         if (w.size() == 3 && w[1] == "linger") {
             linger_.arm(std::strtod(w[2].c_str(), nullptr));
             reply = "ok";
@@ -275,17 +276,18 @@ private:
         sim.send(dev, p, sizeof p);
     }
 
-    void on_hello(Sim &sim, Device &dev, Link &l, uint16_t op, uint16_t svc)
+    void on_hello(Sim &sim, Device &dev, Link &l, uint16_t op, uint16_t flags, uint16_t svc)
     {
         l.svc = svc;
         std::string who = "agentx dev=" + std::to_string(dev.n);
+        std::string fields = " svc=" + std::to_string(svc) + " flags=" + std::to_string(flags);
         if (op == 2) {  // GOODBYE
-            sim.log_line(who + " goodbye svc=" + std::to_string(svc));
+            sim.log_line(who + " goodbye" + fields);
             close_master(sim, dev, l);
             reply_hello(sim, dev, l, 0, 0);
             return;
         }
-        sim.log_line(who + " hello svc=" + std::to_string(svc));
+        sim.log_line(who + " hello" + fields);
         if (hello_mode_ == "silent")
             return;
         if (hello_mode_ == "fail") {
@@ -384,8 +386,11 @@ private:
             if (l.from_host.size() < total)
                 break;
             uint32_t packet = get32(pdu + 12, big);
-            sim.log_line("agentx dev=" + std::to_string(dev.n) + " host type=" + std::to_string(pdu[1]) +
-                         " packet=" + std::to_string(packet) + " len=" + std::to_string(total));
+            std::string line = "agentx dev=" + std::to_string(dev.n) + " host type=" + std::to_string(pdu[1]) +
+                               " packet=" + std::to_string(packet) + " len=" + std::to_string(total);
+            if (pdu[1] == kClose && total > kAgentxHeader)
+                line += " reason=" + std::to_string(pdu[kAgentxHeader]);
+            sim.log_line(line);
             if (pdu[1] == kOpen) {
                 l.open_packets.insert(packet);
                 l.cut_at = std::exchange(cut_next_, 0);
@@ -398,6 +403,13 @@ private:
         }
         if (l.master < 0)
             return;
+        // A master that has not yet noticed the host leaving has not read
+        // its Close either.
+        if (linger_.armed() && len > kAgentxHeader && bytes[1] == kClose &&
+            kAgentxHeader + get32(bytes + 16, bytes[2] & kNetworkByteOrder) == len) {
+            sim.log_line("agentx dev=" + std::to_string(dev.n) + " close kept from the lingering master");
+            return;
+        }
         if (::send(l.master, bytes, len, MSG_NOSIGNAL) != static_cast<ssize_t>(len))
             close_master(sim, dev, l);
     }

@@ -58,7 +58,8 @@ TEST(QvlumoOpen, TakesTheHighestFreeDeviceAndSaysGoodbye)
     EXPECT_EQ(netsnmp_lumo_close(t), -1);  // already closed
     netsnmp_lumo_free(t);
     EXPECT_TRUE(log_has(sim, "rx dev=13 cmd=0x0093 seq=0 svc=0 len=12"));
-    EXPECT_TRUE(log_has(sim, "agentx dev=13 goodbye"));
+    EXPECT_TRUE(log_has(sim, "agentx dev=13 hello svc=0 flags=4"));
+    EXPECT_TRUE(log_has(sim, "agentx dev=13 goodbye svc=0 flags=4"));
     kesta::channel_close(h15);
     kesta::channel_close(h14);
 
@@ -239,6 +240,9 @@ TEST(QvlumoSend, WrapsPdusByKindWithRisingSequence)
     errno = 0;
     EXPECT_EQ(netsnmp_lumo_send(p.t, big.data(), 1473, nullptr, nullptr), -1);
     EXPECT_EQ(errno, EMSGSIZE);
+    big[1] = 12;  // a Notify too
+    EXPECT_EQ(netsnmp_lumo_send(p.t, big.data(), 1473, nullptr, nullptr), -1);
+    EXPECT_EQ(errno, EMSGSIZE);
     EXPECT_EQ(netsnmp_lumo_send(p.t, nullptr, 10, nullptr, nullptr), -1);
     EXPECT_EQ(errno, EFAULT);
     EXPECT_TRUE(p.take().empty());  // nothing reached the device
@@ -291,10 +295,12 @@ TEST(QvlumoRecv, Packets)
         {"AgentX data", packet(0x0094, 5, 0, 40, pdu), 40, false},
         {"AgentX response", packet(0x8094, 6, 0, 40, pdu), 40, false},
         {"response with an error code", packet(0x8094, 6, 5, 40, pdu), -1, false},
-        {"payload length beyond the packet", packet(0x0094, 5, 0, 41, pdu), -1, false},
-        {"payload length beyond 1472", packet(0x0094, 5, 0, 5000, pdu), -1, false},
-        {"packet size beyond what was read", packet(0x0094, 5, 0, 40, pdu, 200), -1, false},
-        {"packet size below its header", packet(0x0094, 5, 0, 0, "", 8), -1, false},
+        // Lengths that do not hold: the packet is dropped, the session
+        // goes on (nothing to deliver).
+        {"payload length beyond the packet", packet(0x0094, 5, 0, 41, pdu), 0, true},
+        {"payload length beyond 1472", packet(0x0094, 5, 0, 5000, pdu), 0, true},
+        {"packet size beyond what was read", packet(0x0094, 5, 0, 40, pdu, 200), 0, true},
+        {"packet size below its header", packet(0x0094, 5, 0, 0, "", 8), 0, true},
         {"short packet", {0x08, 0x00, 0x01, 0x00, 0x94, 0x00}, -1, false},
         {"data packet without its lengths", {0x0c, 0, 1, 0, 0x94, 0, 0, 0, 0, 0, 0, 0}, -1, false},
         {"unknown command", packet(0x0777, 5, 0, 0, ""), -1, false},
@@ -326,6 +332,95 @@ TEST(QvlumoRecv, Packets)
     ::close(p.peer);
     p.peer = ::dup(0);
     EXPECT_EQ(netsnmp_lumo_recv(p.t, buf, sizeof buf, nullptr, nullptr), -1);
+}
+
+// An AgentX PDU header in host order: version 1, `type`, session 0x0A0B,
+// transaction 0x77, packet `packet`, then `payload` bytes of 'v'.
+std::string agentx(uint8_t type, uint32_t packet_id, uint32_t payload, uint8_t flags = 0)
+{
+    std::string p(20 + payload, 'v');
+    p[0] = 1;
+    p[1] = static_cast<char>(type);
+    p[2] = static_cast<char>(flags);
+    p[3] = 0;
+    uint32_t words[4] = {0x0A0B, 0x77, packet_id, payload};
+    std::memcpy(p.data() + 4, words, sizeof words);
+    return p;
+}
+
+// The Response an over-long answer or request gets: session 0x0A0B,
+// transaction 0x77, packet 9, no bindings, res.error 1 (tooBig) on the
+// request's first binding (res.index 1), in a
+// 44-byte 0x8094 packet with the next sequence number.
+const std::vector<uint8_t> kTooBigPacket = {
+    44, 0, 8, 0, 0x94, 0x80, 0, 0,  0, 0, 0, 0,  28, 0, 0, 0,
+    1, 18, 0, 0,  0x0B, 0x0A, 0, 0,  0x77, 0, 0, 0,  9, 0, 0, 0,  8, 0, 0, 0,
+    0, 0, 0, 0,  1, 0, 1, 0};
+
+// An answer beyond the largest payload goes out at once as tooBig to the
+// same request: the master answers the manager instead of retrying until
+// it gives the session up.
+TEST(QvlumoSend, AnAnswerTooLongForOnePacketGoesOutAsTooBig)
+{
+    SnmpLogCapture log;
+    Pair p;
+    p.data().from_lumo_seq = 7;
+    std::string answer = agentx(18, 9, 2000);
+    EXPECT_EQ(netsnmp_lumo_send(p.t, answer.data(), static_cast<int>(answer.size()), nullptr, nullptr), 44);
+    EXPECT_EQ(p.take(), kTooBigPacket);
+    EXPECT_TRUE(p.take().empty());
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].second,
+              "snmpLUMODomain: Response of [2020] bytes beyond the largest payload [1472], sent as tooBig\n");
+    // One byte less fits and goes as it is.
+    std::string fits = agentx(18, 10, 1452);
+    EXPECT_EQ(netsnmp_lumo_send(p.t, fits.data(), 1472, nullptr, nullptr), 1488);
+    EXPECT_EQ(p.take().size(), 1488u);
+}
+
+// A packet longer than the payloads this transport reads, or whose sizes
+// disagree, is dropped with one line naming the limit; a read request in
+// it is answered tooBig, and the session goes on.
+TEST(QvlumoRecv, OverLongPacketsAreDroppedAndRequestsAnsweredTooBig)
+{
+    struct Case {
+        const char *what;
+        std::vector<uint8_t> pkt;
+        std::string line;
+        bool answered;
+    } cases[] = {
+        {"a Get of 2196 bytes", packet(0x0094, 5, 0, 2196, agentx(5, 9, 2176)),
+         "snmpLUMODomain: AgentX length [2196] beyond the largest payload [1472], packet dropped\n", true},
+        {"a GetBulk whose length passes its packet", packet(0x0094, 5, 0, 300, agentx(7, 9, 40)),
+         "snmpLUMODomain: AgentX length [300] beyond the packet [76], packet dropped\n", true},
+        {"a GetNext in a packet bigger than was read", packet(0x0094, 5, 0, 60, agentx(6, 9, 40), 900),
+         "snmpLUMODomain: packet size [900] beyond the bytes read [76], packet dropped\n", true},
+        {"a Notify", packet(0x0094, 5, 0, 2196, agentx(12, 9, 2176)),
+         "snmpLUMODomain: AgentX length [2196] beyond the largest payload [1472], packet dropped\n", false},
+        {"the master's Response", packet(0x8094, 5, 0, 2196, agentx(5, 9, 2176)),
+         "snmpLUMODomain: AgentX length [2196] beyond the largest payload [1472], packet dropped\n", false},
+        {"a header cut short", packet(0x0094, 5, 0, 40, agentx(5, 9, 40).substr(0, 19), 70),
+         "snmpLUMODomain: packet size [70] beyond the bytes read [35], packet dropped\n", false},
+    };
+    for (const Case &c : cases) {
+        SnmpLogCapture log;
+        Pair p;
+        p.data().from_lumo_seq = 7;
+        p.put(c.pkt);
+        char buf[1472];
+        p.t->flags &= ~NETSNMP_TRANSPORT_FLAG_EMPTY_PKT;
+        EXPECT_EQ(netsnmp_lumo_recv(p.t, buf, sizeof buf, nullptr, nullptr), 0) << c.what;
+        EXPECT_TRUE(p.t->flags & NETSNMP_TRANSPORT_FLAG_EMPTY_PKT) << c.what;
+        ASSERT_EQ(log.lines.size(), 1u) << c.what;
+        EXPECT_EQ(log.lines[0].first, LOG_ERR) << c.what;
+        EXPECT_EQ(log.lines[0].second, c.line) << c.what;
+        EXPECT_EQ(p.take(), c.answered ? kTooBigPacket : std::vector<uint8_t>{}) << c.what;
+        // The next request is delivered as ever.
+        std::string next = agentx(5, 10, 40);
+        p.put(packet(0x0094, 6, 0, static_cast<uint32_t>(next.size()), next));
+        EXPECT_EQ(netsnmp_lumo_recv(p.t, buf, sizeof buf, nullptr, nullptr), 60) << c.what;
+        EXPECT_EQ(std::string(buf, 60), next) << c.what;
+    }
 }
 
 TEST(QvlumoRecv, FuzzedPacketsNeverOverrunOrCrash)

@@ -229,31 +229,51 @@ TEST_F(Fca, StatusChangesSendTheTrapOnce)
 
 TEST_F(Fca, PortStateAndLinkGiveStatusAndCondition)
 {
+    // Each state and link at the first load, and at a later load of a port
+    // that was online at the first: there a lost link is down, not unknown.
     struct Case {
         const char *state;  // the library's
         const char *link;   // the host's
-        int status, condition;
+        int status, condition;            // at the first load
+        int later_status, later_condition;  // once the port has been online
     } cases[] = {
-        {"2", "link-up", 2, 2},   {"2", "link-down", 1, 1}, {"2", "link", 1, 1},
-        {"2", "", 2, 2},  // no line: the library's state stands
-        {"1", "link-up", 1, 1},   {"3", "link-up", 5, 3},   {"4", "link-up", 5, 3},
-        {"5", "link-up", 5, 3},   {"6", "link-up", 1, 1},   {"7", "link-up", 3, 4},
-        {"8", "link-up", 0, 4},   {"0", "link-up", 2, 2},   {"9", "link-down", 1, 1},
-        {"12", "link", 1, 1},
+        {"2", "link-up", 2, 2, 2, 2},   {"2", "link-down", 1, 1, 7, 3}, {"2", "link", 1, 1, 7, 3},
+        {"2", "", 2, 2, 2, 2},  // no line: the library's state stands
+        {"1", "link-up", 1, 1, 1, 1},   {"3", "link-up", 5, 3, 5, 3},   {"4", "link-up", 5, 3, 5, 3},
+        {"5", "link-up", 5, 3, 5, 3},   {"6", "link-up", 1, 1, 7, 3},   {"7", "link-up", 3, 4, 3, 4},
+        {"8", "link-up", 0, 4, 0, 4},   {"0", "link-up", 2, 2, 2, 2},   {"9", "link-down", 1, 1, 7, 3},
+        {"12", "link", 1, 1, 7, 3},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.state) + " " + c.link);
+    auto port = [&](const Case &c) {
         answers("osdevice=vmhba2", "osdevice=vmhba2 state=" + std::string(c.state));
         if (*c.link)
             links(c.link, "link-up");
         else
             host.write(fcFile, ""), host.write(FCdone, "");
-        ASSERT_EQ(vqxFca_init(), 0);
-        ASSERT_EQ(load(), 0);
-        EXPECT_EQ(status(1), std::make_pair(c.status, c.condition));
+    };
+    auto restart = [&](const Case &c) {
         vqxFca_deinit();
         CONTAINER_CLEAR(rows.get(), [](void *r, void *) { std::free(r); }, nullptr);
         answers("osdevice=vmhba2 state=" + std::string(c.state), "osdevice=vmhba2");
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.state) + " " + c.link);
+        port(c);
+        ASSERT_EQ(vqxFca_init(), 0);
+        ASSERT_EQ(load(), 0);
+        EXPECT_EQ(status(1), std::make_pair(c.status, c.condition));
+        restart(c);
+
+        links("link-up", "link-up");
+        ASSERT_EQ(vqxFca_init(), 0);
+        ASSERT_EQ(load(), 0);
+        ASSERT_EQ(status(1), std::make_pair(2, 2));
+        capture->clear();
+        port(c);
+        ASSERT_EQ(load(), 0);
+        EXPECT_EQ(status(1), std::make_pair(c.later_status, c.later_condition));
+        EXPECT_EQ(traps().size(), c.later_status == 2 ? 0u : 1u);  // row 1's change only
+        restart(c);
     }
     // The two mappings on their own, every value the tables name.
     const int states[][2] = {{1, 1}, {2, 2}, {3, 5}, {4, 5}, {5, 5}, {6, 7}, {7, 3}, {8, 0}, {0, 0}, {99, 0}};

@@ -46,6 +46,25 @@ void date_octets(std::string_view date, const char *source, char *out)
     ConvertChTime_2_NumTime(form, out);
 }
 
+// hrSWInstalledDate (a DateAndTime of 8 octets, deci-seconds 0) of an
+// install date text. A date that is missing or outside DateAndTime's
+// ranges (month 1..12, day 1..31, hour 0..23, minutes 0..59, seconds
+// 0..60) is served as the MIB's "not known" value, 0-1-1 00:00:00.0.
+void hr_install_date(std::string_view date, char *out)
+{
+    static constexpr unsigned char kNotKnown[8] = {0, 0, 1, 1, 0, 0, 0, 0};
+    unsigned char o[7];
+    date_octets(date, "Software", reinterpret_cast<char *>(o));
+    const bool known = (o[0] | o[1]) != 0 && o[2] >= 1 && o[2] <= 12 && o[3] >= 1 && o[3] <= 31 && o[4] <= 23 &&
+                       o[5] <= 59 && o[6] <= 60;
+    if (!known) {
+        std::memcpy(out, kNotKnown, sizeof kNotKnown);
+        return;
+    }
+    std::memcpy(out, o, sizeof o);
+    out[7] = 0;  // deci-seconds
+}
+
 // The next part of `rest` up to `delimiter` (all of it when there is
 // none); nothing when `rest` is used up.
 std::optional<std::string_view> next_part(std::string_view &rest, char delimiter)
@@ -250,10 +269,7 @@ void netsnmp_arch_hrSWInstalled_container_load(netsnmp_container *container)
         e->sw_ID[0] = e->sw_ID[1] = 0;
         e->sw_ID_len = 2;
         e->sw_type = contains(field(sw[i].swtag), "driver") ? 3 : 4;
-        char octets[7];
-        date_octets(field(sw[i].installdate), "Software", octets);
-        std::memcpy(e->sw_date, octets, sizeof octets);
-        e->sw_date[7] = 0;  // deci-seconds
+        hr_install_date(field(sw[i].installdate), e->sw_date);
         e->sw_date_len = 8;
         if (CONTAINER_INSERT(container, e) != 0)
             hrSWInstalledTable_freeEntry(e);

@@ -201,8 +201,10 @@ int netsnmp_arch_hrSWRun_container_load(netsnmp_container *container)
     if (!g_hr.valid)
         return -1;
     for (const Process &p : g_hr.procs) {
-        if (p.pid < 0 || kesta::find_row(container, {static_cast<oid>(p.pid)}))
-            continue;  // a process ID already in the table
+        // hrSWRunIndex runs from 1 to 2147483647: a process ID outside
+        // that range has no row, nor has one already in the table.
+        if (p.pid < 1 || kesta::find_row(container, {static_cast<oid>(p.pid)}))
+            continue;
         hrSWRunTable_entry *e = hrSWRunTable_createEntry(container, static_cast<oid>(p.pid));
         if (e == nullptr) {
             std::fputs("Unable to allocate entry for hrSWRun container", stderr);

@@ -152,7 +152,16 @@ TEST(Distro, GarbledTruncatedOrForeignListings)
 
 class HostData : public ::testing::Test {
 protected:
-    void SetUp() override { isVMwareESXi_5 = 4; }
+    void SetUp() override
+    {
+        isVMwareESXi_5 = 4;
+        // The memory reader remembers a foreign-owned memory file from one
+        // call to the next; this host has no memory file, so one read
+        // forgets what an earlier test left (its "gone" note is not ours).
+        ::testing::internal::CaptureStderr();
+        update_mem_info();
+        ::testing::internal::GetCapturedStderr();
+    }
     FixtureHost host;
     Container c;
 };
@@ -274,8 +283,6 @@ TEST_F(HostData, ForeignMemoryFileIsLoggedOnceWhenItAppearsAndOnceWhenItGoes)
     update_mem_info();
     update_mem_info();
     EXPECT_EQ(count(::testing::internal::GetCapturedStderr(), "not owned by root"), 1u);
-    fs::remove(host.at(hostMemFile));
-    update_mem_info();  // gone: the state ends for the next test
 }
 
 // --- running software --------------------------------------------------------------
@@ -368,6 +375,23 @@ TEST_F(HostData, RunningSoftwareTablesFromTheFixtureListing)
     EXPECT_EQ(rows<hrSWRunTable_entry>(c.c).size(), 5u);
     EXPECT_FALSE(host.exists(hrSwrunFile));
     EXPECT_FALSE(host.exists(HHSWdone));
+}
+
+TEST_F(HostData, ProcessIdZeroHasNoHrSWRunRow)
+{
+    // hrSWRunIndex runs from 1 to 2147483647.
+    host.write(hrSwrunFile,
+               "Id       Cartel  Name                           Security Domain  Command\n"
+               "-------  ------  -----------------------------  ---------------  -------\n"
+               "0        0       idle                           superDom         idle\n"
+               "1        1       init                           superDom         /bin/init\n"
+               "2147483647 2147483647 last                      superDom         /bin/last\n");
+    host.write(HHSWdone, "");
+    ASSERT_EQ(netsnmp_arch_hrSWRun_container_load(c.c), 0);
+    std::vector<oid> indexes;
+    for (const hrSWRunTable_entry *e : rows<hrSWRunTable_entry>(c.c))
+        indexes.push_back(e->hrSWRunIndex);
+    EXPECT_EQ(indexes, (std::vector<oid>{1, 2147483647}));
 }
 
 // The host module's tables as registered: cache times and flag sets.

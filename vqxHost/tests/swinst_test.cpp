@@ -103,7 +103,7 @@ TEST(SoftwareInstalled, RowPerVib)
     } want[] = {
         {1, "esx-base", 4, "07 E1 03 0F 0C 22 38 00"},
         {2, "net-i40en", 3, "07 E1 05 02 00 00 00 00"},
-        {3, std::string(63, 'n'), 4, "00 00 00 00 00 00 00 00"},
+        {3, std::string(63, 'n'), 4, "00 00 01 01 00 00 00 00"},  // no date: "not known"
     };
     for (std::size_t i = 0; i < r.size(); ++i) {
         EXPECT_EQ(r[i]->sw_index, want[i].index);
@@ -120,6 +120,49 @@ TEST(SoftwareInstalled, RowPerVib)
     netsnmp_arch_hrSWInstalled_container_load(d.get());
     EXPECT_EQ(CONTAINER_SIZE(d.get()), 0u);
     unlock_swtbl_mutex();
+    deinit_sw_installed_table();
+}
+
+TEST(SoftwareInstalled, DatesOutsideDateAndTimeAreNotKnown)
+{
+    // hrSWInstalledDate is a DateAndTime; HOST-RESOURCES-MIB gives
+    // 00 00 01 01 00 00 00 00 for a date that is not known.
+    const std::string kNotKnown = "00 00 01 01 00 00 00 00";
+    const struct {
+        const char *date, *octets;
+    } cases[] = {
+        {"2017-03-15T12:34:56.789", "07 E1 03 0F 0C 22 38 00"},
+        {"2016-12-31T23:59:60", "07 E0 0C 1F 17 3B 3C 00"},  // a leap second
+        {"2016-01-01T00:00:00", "07 E0 01 01 00 00 00 00"},
+        {"2017-05-02", "07 E1 05 02 00 00 00 00"},
+        {"", kNotKnown.c_str()},
+        {"unknown", kNotKnown.c_str()},
+        {"9999-99-99T99:99:99", kNotKnown.c_str()},
+        {"2017-13-01T00:00:00", kNotKnown.c_str()},
+        {"2017-00-10T00:00:00", kNotKnown.c_str()},
+        {"2017-02-32T00:00:00", kNotKnown.c_str()},
+        {"2017-02-00T00:00:00", kNotKnown.c_str()},
+        {"2017-02-03T24:00:00", kNotKnown.c_str()},
+        {"2017-02-03T00:60:00", kNotKnown.c_str()},
+        {"2017-02-03T00:00:61", kNotKnown.c_str()},
+        {"20170315", kNotKnown.c_str()},
+        {"-03-15T12:34:56", kNotKnown.c_str()},
+    };
+    FixtureHost host("");
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        vib(host, "v" + std::to_string(10 + i), "vib" + std::to_string(10 + i), "VMW", cases[i].date);
+    init_sw_installed_table();
+    Container c = make();
+    netsnmp_arch_hrSWInstalled_container_load(c.get());
+    auto r = rows<hrSWInstalled_entry>(c.get());
+    ASSERT_EQ(r.size(), std::size(cases));
+    for (std::size_t i = 0; i < r.size(); ++i) {
+        // Rows follow the database's order, which is the files' order.
+        const std::string name(r[i]->sw_name, r[i]->sw_name_len);
+        const std::size_t k = std::stoul(name.substr(3)) - 10;
+        ASSERT_LT(k, std::size(cases));
+        EXPECT_EQ(hex(r[i]->sw_date, r[i]->sw_date_len), cases[k].octets) << cases[k].date;
+    }
     deinit_sw_installed_table();
 }
 

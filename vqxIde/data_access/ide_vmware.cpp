@@ -159,6 +159,30 @@ std::string unit_serial(const std::string &devfs)
     return field_text(serial);
 }
 
+// A listing that fails is logged when it starts failing and when it reads
+// again, not at every pass of the collector.
+bool g_listing_failed = false;
+void note_listing_failed(bool failed)
+{
+    if (failed == g_listing_failed)
+        return;
+    g_listing_failed = failed;
+    if (failed)
+        snmp_log(LOG_WARNING, "ide_vmware: a storage listing failed; the SATA disks keep their last state\n");
+    else
+        snmp_log(LOG_INFO, "ide_vmware: the storage listings read again\n");
+}
+
+// The end of a producer pass that read every listing: the SATA disk file
+// (empty when no disk matched), the scratch files removed, the marker.
+void finish_pass(std::string_view disks)
+{
+    write_or_log(sataDiskFile, disks);
+    cleanup_files();
+    if (!kesta::touch_marker(IDEdone))
+        snmp_log(LOG_ERR, "Failed to create donefile %s.\n", IDEdone);
+}
+
 const PCIDevice *sata_host(int cntlr)
 {
     if (pSataHostDeviceTbl == nullptr || cntlr < 0 || cntlr >= sataHostDeviceCount)
@@ -222,19 +246,40 @@ void read_drive(Disk &row, int fd, int rated)
     }
 }
 
-// The row of one line of the SATA disk file, created when new (with the
-// values kept from its creation on); null when it cannot be made.
-Disk *disk_row(netsnmp_container *container, const vqxide::DiskLine &d, bool &fresh)
+// Whether the row shows this disk of the SATA disk file: a row follows its
+// disk, which its device path names on its controller (a disk listed
+// without a path can only be told by its number).
+bool shows_disk(const Disk &row, const vqxide::DiskLine &d)
+{
+    if (row.vqxIdeAtaDiskControllerIndex != static_cast<oid>(d.host + 1))
+        return false;
+    std::string_view path(row.vqxIdeAtaDiskOsName,
+                          std::min<std::size_t>(row.vqxIdeAtaDiskOsName_len, sizeof row.vqxIdeAtaDiskOsName));
+    if (path != d.dname)
+        return false;
+    return !d.dname.empty() || row.vqxIdeAtaDiskIndex == static_cast<oid>(d.disk);
+}
+
+// A new disk's number on its controller: the one the file gives it unless
+// another disk's row holds it, else the lowest free one. (The file counts
+// its disks anew at every pass; a disk that stays keeps the number it
+// had.)
+oid new_disk_number(netsnmp_container *container, oid cntlr, int listed)
+{
+    if (listed > 0 && kesta::find_row(container, {cntlr, static_cast<oid>(listed)}) == nullptr)
+        return static_cast<oid>(listed);
+    oid n = 1;
+    while (kesta::find_row(container, {cntlr, n}) != nullptr)
+        ++n;
+    return n;
+}
+
+// A row for a disk new to the table, with the values kept from its
+// creation on, inserted; null when it cannot be made.
+Disk *new_disk_row(netsnmp_container *container, const vqxide::DiskLine &d)
 {
     const oid cntlr = static_cast<oid>(d.host + 1);
-    const oid number = static_cast<oid>(d.disk);
-    auto *row = static_cast<Disk *>(kesta::find_row(container, {cntlr, number}));
-    fresh = row == nullptr;
-    if (!fresh) {
-        row->OldStatus = row->vqxIdeAtaDiskStatus;
-        return row;
-    }
-    row = vqxIdeAtaDiskTable_createEntry(container, cntlr, number);
+    Disk *row = vqxIdeAtaDiskTable_createEntry(container, cntlr, new_disk_number(container, cntlr, d.disk));
     if (row == nullptr)
         return nullptr;
     kesta::set_octets(row->vqxIdeAtaDiskModel, row->vqxIdeAtaDiskModel_len, d.model);
@@ -245,7 +290,22 @@ Disk *disk_row(netsnmp_container *container, const vqxide::DiskLine &d, bool &fr
     row->vqxIdeAtaDiskMediaType = d.ssd == 1 ? 3 : 2;
     row->vqxIdeAtaDiskStatus = row->vqxIdeAtaDiskCondition = row->OldStatus = 2;
     row->vqxIdeAtaDiskSmartEnabled = 1;
+    if (CONTAINER_INSERT(container, row) != 0) {
+        vqxIdeAtaDiskTable_freeEntry(row);
+        return nullptr;
+    }
     return row;
+}
+
+// Health byte 12 and the condition of status group 14: the worst condition
+// of the disk rows, 2 when there is none.
+void set_module_condition(netsnmp_container *container)
+{
+    int worst = 2;
+    for (void *row : kesta::table_rows(container))
+        worst = std::max(worst, static_cast<int>(static_cast<const Disk *>(row)->vqxIdeAtaDiskCondition));
+    vqxHostMibHealthStatusArray[kIdeHealthByte] = static_cast<uint8_t>(worst);
+    vqxHostMibStatusArray[kIdeMibNumber].cond = static_cast<uint8_t>(worst);
 }
 
 }  // namespace
@@ -500,29 +560,57 @@ void get_ide_data(int esxi60U0wa)
             set_no_ide();
         return;
     }
+    // Whether each listing was produced: a failed one names no disk, which
+    // must not read as "no SATA disk".
+    bool devices_listed = true, paths_listed = true;
     if (!esxi60U0wa) {
-        write_or_log(sataDevFile, kesta::command_output({"localcli", "storage", "core", "device", "list"}));
-        write_or_log(sataStatFile, kesta::command_output({"localcli", "storage", "core", "path", "list"}));
-        write_or_log(sataAdapterFile,
-                     kesta::lines_containing(kesta::command_output({"localcli", "storage", "core", "adapter", "list"}),
-                                             "sata"));
+        kesta::CommandResult dev = kesta::collector_command({"localcli", "storage", "core", "device", "list"});
+        write_or_log(sataDevFile, dev.out);
+        kesta::CommandResult paths = kesta::collector_command({"localcli", "storage", "core", "path", "list"});
+        write_or_log(sataStatFile, paths.out);
+        kesta::CommandResult adapters = kesta::collector_command({"localcli", "storage", "core", "adapter", "list"});
+        write_or_log(sataAdapterFile, kesta::lines_containing(adapters.out, "sata"));
+        devices_listed = dev.ok();
+        paths_listed = paths.ok() && adapters.ok();
     }
     std::string list;
-    bool have = kesta::read_work_file(sataDevFile, list) == kesta::WorkFile::ok;
+    if (kesta::read_work_file(sataDevFile, list) != kesta::WorkFile::ok) {
+        if (esxi60U0wa)
+            set_no_ide();
+        note_listing_failed(true);
+        return;
+    }
+    if (!devices_listed) {
+        note_listing_failed(true);
+        return;
+    }
     NumSataDisk = 0;
-    if (have) {
+    {
         Lines lines(list);
         std::string_view line;
         while (lines.next(line))
             NumSataDisk += icontains(line, "Local ATA Disk") ? 1 : 0;
     }
-    if (!have || NumSataDisk == 0) {
+    if (NumSataDisk == 0) {
+        // The host has no SATA disk now: an empty file tells the agent so.
         if (esxi60U0wa)
             set_no_ide();
+        note_listing_failed(false);
+        finish_pass("");
         return;
     }
-    std::vector<vqxide::ListedDisk> listed;
-    if (!vqxide::parse_device_list(list, NumSataDisk, listed)) {
+    std::string unused;
+    paths_listed = paths_listed && kesta::read_work_file(sataStatFile, unused) == kesta::WorkFile::ok &&
+                   kesta::read_work_file(sataAdapterFile, unused) == kesta::WorkFile::ok;
+    if (!paths_listed) {
+        // The previous SATA disk file stays and no marker is made: the
+        // rows keep their last state until a pass reads every listing.
+        note_listing_failed(true);
+        return;
+    }
+    note_listing_failed(false);
+    std::vector<vqxide::ListedDisk> listed_disks;
+    if (!vqxide::parse_device_list(list, NumSataDisk, listed_disks)) {
         DEBUGMSGTL(("ide_vmware", "the device list ends inside a disk; no SATA disk file this time\n"));
         return;
     }
@@ -532,7 +620,7 @@ void get_ide_data(int esxi60U0wa)
         int rated;
     };
     std::vector<Found> found;
-    for (vqxide::ListedDisk &d : listed) {
+    for (vqxide::ListedDisk &d : listed_disks) {
         std::string serial = unit_serial(d.devfs);
         int rated = rated_max_temperature(d.id);
         found.push_back({std::move(d), std::move(serial), rated});
@@ -558,12 +646,10 @@ void get_ide_data(int esxi60U0wa)
             out += vqxide::format_disk_lines(line);
         }
     }
-    // Written even when no disk matched: the previous pass's disks must not
-    // be read again as the current ones.
-    write_or_log(sataDiskFile, out);
-    cleanup_files();
-    if (!kesta::touch_marker(IDEdone))
-        snmp_log(LOG_ERR, "Failed to create donefile %s.\n", IDEdone);
+    // Written even when no disk matched: every listing was read, so the
+    // host has no SATA disk now, and the previous pass's disks must not be
+    // read again as the current ones.
+    finish_pass(out);
 }
 
 int netsnmp_arch_idecntlr_container_load(netsnmp_container *container)
@@ -610,6 +696,12 @@ int netsnmp_arch_idedisk_container_load(netsnmp_container *container)
         return 0;
     forceRefreshIde = 0;
     timeToRefreshIde = now + kDiskRefreshSeconds;
+    // Whatever this load finds, the module's condition is the one of the
+    // rows served (the module's start sets it to 2 after the first load).
+    struct Condition {
+        netsnmp_container *rows;
+        ~Condition() { set_module_condition(rows); }
+    } condition{container};
     if (IDEdone_wait() != 0)
         return -1;
     std::string text;
@@ -626,43 +718,68 @@ int netsnmp_arch_idedisk_container_load(netsnmp_container *container)
     }
     const std::vector<vqxide::DiskLine> disks = vqxide::parse_sata_disk_file(text);
     NumSataHost = getSataHosts();
-    int worst = 2;
+    // Each listed disk with the row that shows it, if it has one.
+    struct Listed {
+        const vqxide::DiskLine *line;
+        Disk *row;
+        bool fresh;
+    };
+    std::vector<Listed> listed;
+    std::vector<void *> rows = kesta::table_rows(container);
+    std::vector<bool> kept(rows.size(), false);
     for (int h = 0; h < NumSataHost; ++h) {
         for (const vqxide::DiskLine &d : disks) {
             if (d.host != h)
                 continue;
-            bool fresh = false;
-            Disk *row = disk_row(container, d, fresh);
-            if (row == nullptr)
-                continue;
-            kesta::UniqueFd fd(scsi_passthru().open_node(row->vqxIdeAtaDiskOsName, O_RDONLY | O_NONBLOCK));
-            if (fd.valid())
-                read_drive(*row, fd.get(), d.rated);
-            row->vqxIdeAtaDiskSmartEnabled = 1;
-            row->vqxIdeAtaDiskStatus = row->vqxIdeAtaDiskCondition = vqxide::path_state_value(d.state);
-            row->vqxIdeAtaDiskTransferMode = 1;
-            row->vqxIdeAtaDiskChannel = 4;
-            row->vqxIdeAtaDiskLogicalDriveMember = 1;
-            row->vqxIdeAtaDiskIsSpare = 1;
-            row->vqxIdeAtaDiskType = 3;
-            row->vqxIdeAtaDiskSataVersion = 3;
-            row->vqxIdeAtaDiskNumber = d.disk + 4;
-            if (fresh) {
-                if (CONTAINER_INSERT(container, row) != 0) {
-                    vqxIdeAtaDiskTable_freeEntry(row);
-                    continue;
+            Disk *row = nullptr;
+            for (std::size_t i = 0; i < rows.size() && row == nullptr; ++i) {
+                if (!kept[i] && shows_disk(*static_cast<Disk *>(rows[i]), d)) {
+                    kept[i] = true;
+                    row = static_cast<Disk *>(rows[i]);
                 }
-                // A new row never raises a trap.
-                row->OldStatus = row->vqxIdeAtaDiskStatus;
             }
-            if (row->OldStatus != row->vqxIdeAtaDiskStatus)
-                SendIdeTrap(kTrapDiskStatus, row);
-            worst = std::max(worst, static_cast<int>(row->vqxIdeAtaDiskCondition));
+            listed.push_back({&d, row, false});
         }
     }
+    // A disk that is no longer listed takes its row with it, so that the
+    // table and the module's condition show the disks there are.
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (kept[i])
+            continue;
+        auto *gone = static_cast<Disk *>(rows[i]);
+        DEBUGMSGTL(("ide_vmware", "disk %lu.%lu is gone\n", static_cast<unsigned long>(gone->vqxIdeAtaDiskControllerIndex),
+                    static_cast<unsigned long>(gone->vqxIdeAtaDiskIndex)));
+        vqxIdeAtaDiskTable_removeEntry(container, gone);
+    }
+    for (Listed &l : listed) {
+        if (l.row == nullptr)
+            l.fresh = (l.row = new_disk_row(container, *l.line)) != nullptr;
+    }
+    for (const Listed &l : listed) {
+        Disk *row = l.row;
+        if (row == nullptr)
+            continue;
+        if (!l.fresh)
+            row->OldStatus = row->vqxIdeAtaDiskStatus;
+        kesta::UniqueFd fd(scsi_passthru().open_node(row->vqxIdeAtaDiskOsName, O_RDONLY | O_NONBLOCK));
+        if (fd.valid())
+            read_drive(*row, fd.get(), l.line->rated);
+        row->vqxIdeAtaDiskSmartEnabled = 1;
+        row->vqxIdeAtaDiskStatus = row->vqxIdeAtaDiskCondition = vqxide::path_state_value(l.line->state);
+        row->vqxIdeAtaDiskTransferMode = 1;
+        row->vqxIdeAtaDiskChannel = 4;
+        row->vqxIdeAtaDiskLogicalDriveMember = 1;
+        row->vqxIdeAtaDiskIsSpare = 1;
+        row->vqxIdeAtaDiskType = 3;
+        row->vqxIdeAtaDiskSataVersion = 3;
+        row->vqxIdeAtaDiskNumber = static_cast<int32_t>(row->vqxIdeAtaDiskIndex + 4);
+        // A new row never raises a trap.
+        if (l.fresh)
+            row->OldStatus = row->vqxIdeAtaDiskStatus;
+        if (row->OldStatus != row->vqxIdeAtaDiskStatus)
+            SendIdeTrap(kTrapDiskStatus, row);
+    }
     kesta::remove_file(IDEdone);
-    vqxHostMibHealthStatusArray[kIdeHealthByte] = static_cast<uint8_t>(worst);
-    vqxHostMibStatusArray[kIdeMibNumber].cond = static_cast<uint8_t>(worst);
     return 0;
 }
 

@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -105,17 +106,27 @@ TEST_F(Ide, ProducerWritesTheMatchedDisksAndItsMarker)
     EXPECT_FALSE(host.exists("/opt/kesta/kesta-no-ide.done"));
 }
 
+// The SATA disk file of an earlier pass, with the hard disk's path dead.
+constexpr char kEarlierDisks[] =
+    "Host 0  Disk 1 Size 1907729 \r\n"
+    "dname /vmfs/devices/disks/t10.ATA_____KM2000HDXR_____________ZB1001A7 \r\n"
+    "ZB1001A7  KM2000HDXR  HPG3  dead  0  0\r\n"
+    "Host 0  Disk 2 Size 457862 \r\n"
+    "dname /vmfs/devices/disks/t10.ATA_____KS480SSDWR_____________PHY7001Q \r\n"
+    "PHY7001Q  KS480SSDWR  4IYV  active  1  70\r\n";
+
 TEST_F(Ide, ProducerCases)
 {
+    const std::string kListings = "/fixture/cmd/localcli/";
     struct Case {
         const char *what;
         std::function<void(FixtureHost &)> change;
-        const char *file;  // null: no SATA disk file
+        const char *file;  // null: the earlier pass's file stays
         bool marker;
     } cases[] = {
         {"a disk that no path block names matches no host and takes no other disk's state",
-         [](FixtureHost &h) {
-             std::string list = h.read("/fixture/cmd/localcli/storage_core_path_list.out");
+         [&](FixtureHost &h) {
+             std::string list = h.read(kListings + "storage_core_path_list.out");
              list.erase(list.find("\nsata.vmhba0-sata.0:1-"));
              h.answer("localcli", "storage_core_path_list", list);
          },
@@ -124,12 +135,21 @@ TEST_F(Ide, ProducerCases)
          "ZB1001A7  KM2000HDXR  HPG3  active  0  0\r\n",
          true},
         {"no disk on the controller: an empty file replaces the old one",
-         [](FixtureHost &h) {
-             std::string a = h.read("/fixture/cmd/localcli/storage_core_adapter_list.out");
+         [&](FixtureHost &h) {
+             std::string a = h.read(kListings + "storage_core_adapter_list.out");
              a.replace(a.find("(0000:00:1f.2)"), 14, "(0000:00:1f.5)");
              h.answer("localcli", "storage_core_adapter_list", a);
-             h.write(sataDiskFile, kDefaultDisks);
          },
+         "", true},
+        {"a path listing that reads fine and names no SATA disk: an empty file",
+         [&](FixtureHost &h) {
+             std::string list = h.read(kListings + "storage_core_path_list.out");
+             list.erase(list.find("\nsata.vmhba0-"));
+             h.answer("localcli", "storage_core_path_list", list);
+         },
+         "", true},
+        {"no local ATA disk at all: an empty file",
+         [](FixtureHost &h) { h.answer("localcli", "storage_core_device_list", "mpx.vmhba32:C0:T0:L0\n"); },
          "", true},
         {"a disk without serial number keeps its field",
          [](FixtureHost &h) { h.write(std::string(kHddNode) + "/12018000fc00", "fail EIO"); },
@@ -151,26 +171,37 @@ TEST_F(Ide, ProducerCases)
          "dname /vmfs/devices/disks/t10.ATA_____KS480SSDWR_____________PHY7001Q \r\n"
          "PH Y7Q  KS480SSDWR  4IYV  active  1  70\r\n",
          true},
+        // A listing that fails names no disk; that is not "no disk".
         {"a device list that ends inside a disk",
-         [](FixtureHost &h) {
-             std::string l = h.read("/fixture/cmd/localcli/storage_core_device_list.out");
+         [&](FixtureHost &h) {
+             std::string l = h.read(kListings + "storage_core_device_list.out");
              l.erase(l.find("   Is SSD: true"));
              h.answer("localcli", "storage_core_device_list", l);
          },
          nullptr, false},
-        {"no local ATA disk at all",
-         [](FixtureHost &h) { h.answer("localcli", "storage_core_device_list", "mpx.vmhba32:C0:T0:L0\n"); },
+        {"the path listing missing",
+         [&](FixtureHost &h) { std::filesystem::remove(h.at(kListings + "storage_core_path_list.out")); },
+         nullptr, false},
+        {"the path listing failing", [](FixtureHost &h) { h.answer("localcli", "storage_core_path_list", "", 1); },
+         nullptr, false},
+        {"the adapter listing failing after what it printed",
+         [&](FixtureHost &h) {
+             h.answer("localcli", "storage_core_adapter_list", h.read(kListings + "storage_core_adapter_list.out"), 1);
+         },
+         nullptr, false},
+        {"the device list failing after what it printed",
+         [&](FixtureHost &h) {
+             h.answer("localcli", "storage_core_device_list", h.read(kListings + "storage_core_device_list.out"), 1);
+         },
          nullptr, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         FixtureHost h("default");
+        h.write(sataDiskFile, kEarlierDisks);
         c.change(h);
         get_ide_data(0);
-        if (c.file != nullptr)
-            EXPECT_EQ(h.read(sataDiskFile), c.file);
-        else
-            EXPECT_FALSE(h.exists(sataDiskFile));
+        EXPECT_EQ(h.read(sataDiskFile), c.file != nullptr ? c.file : kEarlierDisks);
         EXPECT_EQ(h.exists(IDEdone), c.marker);
     }
 }
@@ -196,11 +227,29 @@ TEST_F(Ide, DeviceIdentifiersReachTheSmartCommandAsOneArgument)
 
 TEST_F(Ide, NoSataDiskInTheUpdate0Mode)
 {
+    // The listings are used as found: a device list with no local ATA disk
+    // marks the host and empties the disk table.
+    host.write(sataDiskFile, kEarlierDisks);
     host.write(sataDevFile, "mpx.vmhba32:C0:T0:L0\n   Display Name: Local USB Direct-Access\n");
     get_ide_data(1);
     EXPECT_TRUE(host.exists("/opt/kesta/kesta-no-ide.done"));
     EXPECT_FALSE(host.exists(sataDevFile));
-    EXPECT_FALSE(host.exists(IDEdone));
+    EXPECT_EQ(host.read(sataDiskFile), "");
+    EXPECT_TRUE(host.exists(IDEdone));
+
+    // A path listing that is not there: the earlier file stays, no marker.
+    FixtureHost h("default");
+    h.write(sataDiskFile, kEarlierDisks);
+    h.write(sataDevFile, h.read("/fixture/cmd/localcli/storage_core_device_list.out"));
+    h.write(sataAdapterFile, h.read("/fixture/cmd/localcli/storage_core_adapter_list.out"));
+    get_ide_data(1);
+    EXPECT_EQ(h.read(sataDiskFile), kEarlierDisks);
+    EXPECT_FALSE(h.exists(IDEdone));
+    // With it there, the disks of this pass.
+    h.write(sataStatFile, h.read("/fixture/cmd/localcli/storage_core_path_list.out"));
+    get_ide_data(1);
+    EXPECT_EQ(h.read(sataDiskFile), kDefaultDisks);
+    EXPECT_TRUE(h.exists(IDEdone));
 }
 
 TEST_F(Ide, DiskToHostMatch)
@@ -394,12 +443,14 @@ TEST_F(Ide, ReloadCases)
     EXPECT_EQ(row(1, 2)->vqxIdeAtaDiskCurrTemperature, 35u);
     EXPECT_EQ(row(1, 2)->vqxIdeAtaDiskSSDEstTimeRemainingHours, 416u);
 
-    // A disk that left the file keeps its row; its condition no longer counts.
+    // A disk that left the file takes its row, and its condition, with it.
+    ASSERT_EQ(vqxHostMibHealthStatusArray[12], 4);
     std::string only_hdd(kDefaultDisks, std::string(kDefaultDisks).find("Host 0  Disk 2"));
     ASSERT_EQ(reload(only_hdd), 0);
-    EXPECT_EQ(CONTAINER_SIZE(disks.get()), 2u);
-    EXPECT_EQ(row(1, 2)->vqxIdeAtaDiskStatus, 4);
+    EXPECT_EQ(CONTAINER_SIZE(disks.get()), 1u);
+    EXPECT_EQ(row(1, 2), nullptr);
     EXPECT_EQ(vqxHostMibHealthStatusArray[12], 2);
+    EXPECT_EQ(vqxHostMibStatusArray[14].cond, 2);
 
     // Marker there but no file: the marker goes, the rows stay.
     host.write(IDEdone, "");
@@ -407,18 +458,162 @@ TEST_F(Ide, ReloadCases)
     forceRefreshIde = 1;
     EXPECT_EQ(netsnmp_arch_idedisk_container_load(disks.get()), -1);
     EXPECT_FALSE(host.exists(IDEdone));
-    EXPECT_EQ(CONTAINER_SIZE(disks.get()), 2u);
+    EXPECT_EQ(CONTAINER_SIZE(disks.get()), 1u);
 
     // No marker: nothing is read.
     host.write(sataDiskFile, "");
     forceRefreshIde = 1;
     EXPECT_EQ(netsnmp_arch_idedisk_container_load(disks.get()), -1);
-    EXPECT_EQ(CONTAINER_SIZE(disks.get()), 2u);
+    EXPECT_EQ(CONTAINER_SIZE(disks.get()), 1u);
 
     // Not forced and within 300 s of the last read: not even the marker is looked at.
     host.write(IDEdone, "");
     EXPECT_EQ(netsnmp_arch_idedisk_container_load(disks.get()), 0);
     EXPECT_TRUE(host.exists(IDEdone));
+}
+
+TEST_F(Ide, CurrentTemperatureFromTheSctStatus)
+{
+    ASSERT_EQ(reload(kDefaultDisks), 0);
+    ASSERT_EQ(row(1, 1)->vqxIdeAtaDiskCurrTemperature, 33u);
+    struct Case {
+        const char *reply;  // the hard disk's SCT status
+        unsigned temperature;
+    } const cases[] = {
+        {"at 0 03 00\nat 200 80", 0},  // 0x80: the drive has no reading
+        {"at 0 03 00\nat 200 7f", 127},
+        {"at 0 03 00\nat 200 81", 129},
+        {"at 0 03 00\nat 200 2a", 42},
+        {"fail EIO", 0},  // unreadable: not the last reading
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reply);
+        host.write(std::string(kHddNode) + "/85080e00d5000100e0004f00c200b000", c.reply);
+        ASSERT_EQ(reload(kDefaultDisks), 0);
+        EXPECT_EQ(row(1, 1)->vqxIdeAtaDiskCurrTemperature, c.temperature);
+        EXPECT_EQ(row(1, 2)->vqxIdeAtaDiskCurrTemperature, 35u);
+    }
+}
+
+// The rows a disk reload leaves: (controller, disk number, serial number,
+// status) in index order.
+struct Shown {
+    oid cntlr, disk;
+    std::string serial;
+    int status;
+    int drive_number;
+    bool operator==(const Shown &o) const
+    {
+        return cntlr == o.cntlr && disk == o.disk && serial == o.serial && status == o.status &&
+               drive_number == o.drive_number;
+    }
+};
+std::ostream &operator<<(std::ostream &os, const Shown &r)
+{
+    return os << r.cntlr << "." << r.disk << " " << r.serial << " status " << r.status << " number "
+              << r.drive_number;
+}
+
+TEST_F(Ide, RowsFollowTheirDisks)
+{
+    // The file counts its disks anew at every pass; a row stays with the
+    // disk its device path names.
+    auto disk_lines = [](int number, const char *node, const char *serial, const char *model, const char *state,
+                         int ssd) {
+        return "Host 0  Disk " + std::to_string(number) + " Size 1000 \r\ndname " + node + " \r\n" + serial +
+               "  " + model + "  R1  " + state + "  " + std::to_string(ssd) + "  0\r\n";
+    };
+    const std::string hdd = disk_lines(1, kHddNode, "ZB1001A7", "KM2000HDXR", "dead", 0);
+    auto shown = [&] {
+        std::vector<Shown> out;
+        for (auto *r : kesta::testing::rows<vqxIdeAtaDiskTable_entry>(disks.get()))
+            out.push_back({r->vqxIdeAtaDiskControllerIndex, r->vqxIdeAtaDiskIndex,
+                           text(r->vqxIdeAtaDiskSerialNumber, r->vqxIdeAtaDiskSerialNumber_len),
+                           r->vqxIdeAtaDiskStatus, r->vqxIdeAtaDiskNumber});
+        return out;
+    };
+    ASSERT_EQ(reload(hdd + disk_lines(2, kSsdNode, "PHY7001Q", "KS480SSDWR", "active", 1)), 0);
+    ASSERT_EQ(vqxHostMibHealthStatusArray[12], 4);
+
+    // The dead hard disk is pulled: the SSD is disk 1 of the file now.
+    ASSERT_EQ(reload(disk_lines(1, kSsdNode, "PHY7001Q", "KS480SSDWR", "active", 1)), 0);
+    EXPECT_EQ(shown(), (std::vector<Shown>{{1, 2, "PHY7001Q", 2, 6}}));
+    const vqxIdeAtaDiskTable_entry *ssd = row(1, 2);
+    EXPECT_EQ(text(ssd->vqxIdeAtaDiskModel, ssd->vqxIdeAtaDiskModel_len), "KS480SSDWR");
+    EXPECT_EQ(text(ssd->vqxIdeAtaDiskOsName, ssd->vqxIdeAtaDiskOsName_len), kSsdNode);
+    EXPECT_EQ(ssd->vqxIdeAtaDiskSSDEstTimeRemainingHours, 416u);
+    EXPECT_EQ(vqxHostMibHealthStatusArray[12], 2);
+    EXPECT_EQ(vqxHostMibStatusArray[14].cond, 2);
+    EXPECT_TRUE(traps.traps().empty());
+
+    // Its own path goes dead: the trap names its own row.
+    ASSERT_EQ(reload(disk_lines(1, kSsdNode, "PHY7001Q", "KS480SSDWR", "dead", 1)), 0);
+    ASSERT_EQ(traps.traps().size(), 1u);
+    EXPECT_EQ(traps.traps()[0][8], ".1.3.6.1.4.1.232.14.2.4.1.1.5.1.2=STRING: \"PHY7001Q\"");
+    EXPECT_EQ(traps.traps()[0][9], ".1.3.6.1.4.1.232.14.2.4.1.1.6.1.2=INTEGER: 4");
+    EXPECT_EQ(vqxHostMibHealthStatusArray[12], 4);
+
+    // A new disk listed under the SSD's number takes the lowest free one;
+    // the hard disk back as disk 1 of the file gets number 1 again (new
+    // rows raise no trap).
+    const char kOther[] = "/vmfs/devices/disks/t10.ATA_____KX1000NM_____WX41";
+    ASSERT_EQ(reload(disk_lines(1, kOther, "WX41", "KX1000NM", "active", 0) +
+                     disk_lines(2, kSsdNode, "PHY7001Q", "KS480SSDWR", "dead", 1)),
+              0);
+    EXPECT_EQ(shown(), (std::vector<Shown>{{1, 1, "WX41", 2, 5}, {1, 2, "PHY7001Q", 4, 6}}));
+    ASSERT_EQ(reload(disk_lines(1, kSsdNode, "PHY7001Q", "KS480SSDWR", "dead", 1) +
+                     disk_lines(2, kOther, "WX41", "KX1000NM", "active", 0) +
+                     disk_lines(3, kHddNode, "ZB1001A7", "KM2000HDXR", "active", 0)),
+              0);
+    EXPECT_EQ(shown(), (std::vector<Shown>{{1, 1, "WX41", 2, 5}, {1, 2, "PHY7001Q", 4, 6}, {1, 3, "ZB1001A7", 2, 7}}));
+    EXPECT_EQ(traps.traps().size(), 1u);
+
+    // Every listing read and no SATA disk: the table empties.
+    ASSERT_EQ(reload(""), 0);
+    EXPECT_EQ(CONTAINER_SIZE(disks.get()), 0u);
+    EXPECT_EQ(vqxHostMibHealthStatusArray[12], 2);
+    EXPECT_EQ(vqxHostMibStatusArray[14].cond, 2);
+}
+
+// The collector and the agent together: a dead disk stays dead, in its row
+// and in the module's condition, while a listing fails; listings that read
+// fine and name no SATA disk empty the table.
+TEST_F(Ide, ADeadDiskStaysWhileAListingFails)
+{
+    auto pass = [&] {
+        get_ide_data(0);
+        forceRefreshIde = 1;
+        return netsnmp_arch_idedisk_container_load(disks.get());
+    };
+    const std::string paths = host.read("/fixture/cmd/localcli/storage_core_path_list.out");
+    ASSERT_EQ(pass(), 0);
+    set_path_state(kHdd, "dead");
+    ASSERT_EQ(pass(), 0);
+    ASSERT_EQ(row(1, 1)->vqxIdeAtaDiskStatus, 4);
+    ASSERT_EQ(vqxHostMibHealthStatusArray[12], 4);
+    ASSERT_EQ(traps.traps().size(), 1u);
+
+    std::filesystem::remove(host.at("/fixture/cmd/localcli/storage_core_path_list.out"));
+    // As the module's start leaves them after the first load: the next
+    // load shows the rows' condition again, new file or not.
+    vqxHostMibHealthStatusArray[12] = 2;
+    vqxHostMibStatusArray[14].cond = 2;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(pass(), -1) << "no new SATA disk file";
+        EXPECT_EQ(row(1, 1)->vqxIdeAtaDiskStatus, 4);
+        EXPECT_EQ(row(1, 2)->vqxIdeAtaDiskStatus, 2);
+        EXPECT_EQ(vqxHostMibHealthStatusArray[12], 4);
+        EXPECT_EQ(vqxHostMibStatusArray[14].cond, 4);
+    }
+    host.answer("localcli", "storage_core_path_list", "", 1);
+    EXPECT_EQ(pass(), -1);
+    EXPECT_EQ(vqxHostMibHealthStatusArray[12], 4);
+    EXPECT_EQ(traps.traps().size(), 1u);
+
+    host.answer("localcli", "storage_core_path_list", paths.substr(0, paths.find("\nsata.vmhba0-")));
+    ASSERT_EQ(pass(), 0);
+    EXPECT_EQ(CONTAINER_SIZE(disks.get()), 0u);
+    EXPECT_EQ(vqxHostMibHealthStatusArray[12], 2);
 }
 
 TEST_F(Ide, WearStatusAndRemainingLife)

@@ -266,7 +266,11 @@ LONG GetCsmiSmartStatus(PSAS_LL_HBA pHba, PSAS_LL_PHYDRV pPhyDrv)
 {
     VQX_SAS_PHYSICAL &d = pPhyDrv->Data;
     LONG rc = 0;
-    if (d.phyDrvSmartSupported == 0)
+    // Asked again while the answer is unknown (never asked, or the
+    // question failed): one failed MODE SENSE must not hide the drive's
+    // failure prediction for good. A drive that said "disabled" is not
+    // asked again.
+    if (d.phyDrvSmartSupported == 0 || d.phyDrvSmartSupported == 1)
         rc = CsmiIsSmartSupported(pHba, pPhyDrv);
     if (d.phyDrvSmartSupported != 3) {
         d.PredictiveFailure = 1;

@@ -527,7 +527,11 @@ TEST_F(SasTables, DrivesThatComeAndGo)
     edit_topology("  slot 4 -> 5000c50000a1b2c3\n", "");
     ASSERT_EQ(check(), 1);
     EXPECT_EQ(row(1, 3)->vqxSasPhyDrvStatus, 6);
+    EXPECT_EQ(row(1, 3)->vqxSasPhyDrvCondition, 4);
     EXPECT_EQ(vqxHostMibHealthStatusArray[10], 4);
+    // Its trap's flags carry the condition (failed), not the status 6.
+    ASSERT_EQ(traps_.traps().size(), 3u);
+    EXPECT_EQ(traps_.value(2, ".1.3.6.1.4.1.232.11.2.11.1.0"), "INTEGER: 16");
     ASSERT_EQ(check(), 1);
     EXPECT_EQ(row(1, 3)->vqxSasPhyDrvStatus, 6);
     expire();

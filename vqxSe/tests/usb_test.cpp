@@ -315,6 +315,35 @@ TEST_F(Usb, TheStartOfASessionTellsTheCards)
     }
 }
 
+TEST_F(Usb, OnlyTwoCardsAndRedundancyRegainedCountsBoth)
+{
+    // A session that counted card 0 alone, among records of cards that do
+    // not exist: those change no card's value.
+    scan({"2019:10:21:08:15:03:3:Error Status SD2 = (7, 8, 9, 10)",
+          "2019:10:21:08:15:03:3:Error Status SD0 = (100, 90, 0, 1)",
+          "2019:10:21:08:15:03:3:Error Status SD-1 = (7, 8, 9, 10)",
+          "2019:10:21:08:15:03:3:Error Status SD12 = (7, 8, 9, 10)",
+          "2019:10:21:08:15:03:3:SD0 State Active", "2019:10:21:08:15:03:3:SD1 State Active"});
+    const vqxSeUSBPortTable_entry &d = usb_dev;
+    EXPECT_EQ(d.vqxSeUSBPortDeviceCount, 1);
+    EXPECT_EQ(d.vqxSeUSBPortDeviceStatus, 2);
+    EXPECT_EQ(d.vqxSeUSBPortDeviceFailedSlot, 2);
+    EXPECT_EQ(bytes(d.vqxSeUSBPortDevicePresent), std::string("\x01\x00", 2));
+    EXPECT_EQ(bytes(d.vqxSeUSBPortDeviceWriteThreshold), std::string("d\x00", 2));
+    EXPECT_EQ(bytes(d.vqxSeUSBPortDeviceReadThreshold), std::string("Z\x00", 2));
+    EXPECT_EQ(bytes(d.vqxSeUSBPortDeviceWriteErrorCount), std::string(2, '\0'));
+    EXPECT_EQ(bytes(d.vqxSeUSBPortDeviceReadErrorCount), std::string("\x01\x00", 2));
+    EXPECT_TRUE(traps.traps().empty());
+
+    // Both cards in use again: the count is 2 whatever the session counted.
+    scan({"2019:10:21:09:00:00:3:Redundancy regained"});
+    EXPECT_EQ(traps.numbers(), std::vector<int>{1013});
+    EXPECT_EQ(d.vqxSeUSBPortDeviceCount, 2);
+    EXPECT_EQ(d.vqxSeUSBPortDeviceStatus, 2);
+    EXPECT_EQ(d.vqxSeUSBPortDeviceFailedSlot, -1);
+    EXPECT_EQ(bytes(d.vqxSeUSBPortDevicePresent), std::string("\x01\x00", 2));
+}
+
 TEST_F(Usb, TheLogHandOverWithTheCollector)
 {
     scan(session_start(3));

@@ -23,6 +23,7 @@ constexpr uint32_t kNotConsumed = 0xFFFFFFFFu;
 
 TesselonController::TesselonController()
 {
+    pthread_mutex_init(&_refreshMutex, nullptr);
     pthread_mutex_init(&_dataMutex, nullptr);
     pthread_mutex_init(&_snapshotMutex, nullptr);
     _initialize();
@@ -36,6 +37,7 @@ TesselonController::TesselonController(Logger &logger) : TesselonController()
 TesselonController::~TesselonController()
 {
     _logger.info("dxtor()");
+    pthread_mutex_destroy(&_refreshMutex);
     pthread_mutex_destroy(&_dataMutex);
     pthread_mutex_destroy(&_snapshotMutex);
 }
@@ -62,10 +64,29 @@ void TesselonController::_flip_private_data()
     *_background_page() = *_foreground_page();
 }
 
-// The background page is this thread's alone: the commands run on it
-// without any lock, reading the foreground page only for the replies that
-// need not be sent again.
+// Two refreshes of one controller never overlap: the background page
+// belongs to the one holding the refresh lock. The monitor is asked before
+// the lock and told after it, so its mutex is never held with this one.
 int TesselonController::updateAll(TesselonEventMonitor *monitor, const TesselonControllerData &start)
+{
+    const TesselonControllerAddress address = start.get_controller_address();
+    const bool sendsCommands =
+        address.get_type() == TESSELON_ADDRESS_NATIVE || address.get_type() == TESSELON_ADDRESS_DEVICE_NODE;
+    const unsigned int rescan = monitor && sendsCommands ? monitor->controller_needs_rescan(address) : 0;
+    int result = kRefreshFailed;
+    {
+        NRX::AutoMutex lock(&_refreshMutex);
+        result = _refresh(start, rescan);
+    }
+    if (result == kRefreshed && rescan != 0)
+        monitor->mark_controller_rescanned(address, rescan);
+    return result;
+}
+
+// The background page is the refreshing thread's alone: the commands run on
+// it without the data lock, reading the foreground page only for the
+// replies that need not be sent again.
+int TesselonController::_refresh(const TesselonControllerData &start, unsigned int rescan)
 {
     try {
         _setZKData(start);
@@ -74,7 +95,6 @@ int TesselonController::updateAll(TesselonEventMonitor *monitor, const TesselonC
         TesselonControllerAddress address = data.get_controller_address();
         TesselonControllerPrivateData *background = _background_page();
         const TesselonControllerPrivateData *foreground = _foreground_page();
-        unsigned int rescan = 0;
         std::string driverName, driverVersion;
 
         if (address.get_type() == TESSELON_ADDRESS_NATIVE) {
@@ -90,7 +110,6 @@ int TesselonController::updateAll(TesselonEventMonitor *monitor, const TesselonC
             // Drive LEDs are blinked through the device node on either
             // transport, so the page needs the controller's LUN here too.
             background->set_controller_lunaddrbytes(address.get_lunaddress());
-            rescan = monitor ? monitor->controller_needs_rescan(address) : 0;
             if (background->update_controller(handle.get(), rescan != 0, foreground) < 0) {
                 _logger.info("update_controller slot %d failed.\n", address.get_slot());
                 return kRefreshFailed;
@@ -101,7 +120,6 @@ int TesselonController::updateAll(TesselonEventMonitor *monitor, const TesselonC
             if (!fd.valid())
                 return kRefreshFailed;
             background->set_controller_lunaddrbytes(address.get_lunaddress());
-            rescan = monitor ? monitor->controller_needs_rescan(address) : 0;
             if (background->update_controller(address.get_device_node(), fd.get(), rescan != 0, foreground) < 0) {
                 _logger.info("update_controller %s failed.\n", address.get_device_node());
                 return kRefreshFailed;
@@ -124,10 +142,8 @@ int TesselonController::updateAll(TesselonEventMonitor *monitor, const TesselonC
 
         _flip_private_data();
         ++_controllerDataCount;
-        if (rescan != 0) {
-            monitor->mark_controller_rescanned(address, rescan);
+        if (rescan != 0)
             ++_possibleSignificantCount;
-        }
         ++_diskVectorCount;
         _setZKData(data);
         return kRefreshed;

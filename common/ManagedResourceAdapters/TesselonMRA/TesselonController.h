@@ -7,11 +7,14 @@
 // counters with a consumed twin each, in which the provider records what
 // it has processed.
 //
-// Locks: the data lock guards the current data, the pages' roles and the
-// last physical disks; the snapshot lock guards the other snapshots. No
-// operation holds both. The counters are atomic words: the refreshing
-// thread writes the counts, the consumer the consumed twins. One refresh
-// at a time per controller.
+// Locks: the refresh lock lets one refresh run at a time, whoever calls
+// (the event reader, the library's rescan for the provider); it is taken
+// before the data or the snapshot lock and never while the event monitor's
+// mutex is held, nor held while the monitor is asked. The data lock guards
+// the current data, the pages' roles and the last physical disks; the
+// snapshot lock guards the other snapshots. No operation holds both. The
+// counters are atomic words: the refreshing thread writes the counts, the
+// consumer the consumed twins.
 #pragma once
 
 #include "Logger.h"
@@ -105,10 +108,14 @@ private:
     // The page just filled becomes the foreground page; the background page
     // becomes a copy of it.
     void _flip_private_data();
+    // The refresh proper, under the refresh lock; `rescan` is what the
+    // monitor answered for the controller before it.
+    int _refresh(const TesselonControllerData &start, unsigned int rescan);
     // Runs `blink` on the foreground page with the device node open.
     template <class Blink>
     int identify(Blink blink);
 
+    pthread_mutex_t _refreshMutex;
     mutable pthread_mutex_t _dataMutex;
     mutable pthread_mutex_t _snapshotMutex;
     TesselonControllerData _data;

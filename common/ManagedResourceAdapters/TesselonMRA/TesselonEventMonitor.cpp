@@ -249,16 +249,8 @@ bool TesselonEventMonitor::readerRunning()
     return _event_reader_threadRunning;
 }
 
-void TesselonEventMonitor::event_reader_thread()
+bool TesselonEventMonitor::adopt_client(int handle)
 {
-    _logger.info("event_reader_thread started");
-    const int handle = zk_eventbroker_register_for_events();
-    if (handle < 0) {
-        _logger.info("zk_eventbroker_register_for_events failed.");
-        NRX::AutoMutex lock(&_mutex);
-        _event_reader_threadRunning = false;
-        return;
-    }
     // The handle and the running flag change together: a teardown that
     // began before the handle was known did not disconnect it, so the
     // reader does and leaves without asking for events.
@@ -272,6 +264,39 @@ void TesselonEventMonitor::event_reader_thread()
     }
     if (!handedOver)
         zk_eventbroker_disconnect(handle);
+    return handedOver;
+}
+
+void TesselonEventMonitor::register_again(int &handle)
+{
+    if (!readerRunning())
+        return;
+    const int fresh = zk_eventbroker_register_for_events();
+    if (fresh < 0) {
+        // The old client keeps answering "no more events": the next try
+        // comes after the next wait.
+        _logger.info("zk_eventbroker_register_for_events failed.");
+        return;
+    }
+    const int old = handle;
+    if (adopt_client(fresh)) {
+        handle = fresh;
+        _logger.info("event reader registered again");
+    }
+    zk_eventbroker_disconnect(old);
+}
+
+void TesselonEventMonitor::event_reader_thread()
+{
+    _logger.info("event_reader_thread started");
+    int handle = zk_eventbroker_register_for_events();
+    if (handle < 0) {
+        _logger.info("zk_eventbroker_register_for_events failed.");
+        NRX::AutoMutex lock(&_mutex);
+        _event_reader_threadRunning = false;
+        return;
+    }
+    adopt_client(handle);
 
     for (;;) {
         try {
@@ -289,8 +314,12 @@ void TesselonEventMonitor::event_reader_thread()
             if (noMore || zk_eventbroker_timeout_event(record.get()) != 0) {
                 record.reset();
                 idle_pass();
-                if (noMore)
+                if (noMore) {
+                    // The broker has ended this client (or stopped): ask
+                    // again after one timeout, as a new client.
                     pause_after_no_more();
+                    register_again(handle);
+                }
                 continue;
             }
             const zk_eventbroker_event_t &e = *record;

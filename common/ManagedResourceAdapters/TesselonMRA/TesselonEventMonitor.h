@@ -15,6 +15,8 @@
 // the broker's events, counts the significant ones and, on every timeout
 // (or no-more-events) marker, refreshes the controllers that are due: those
 // with unprocessed events (a rescan) and those not rescanned for 30 seconds.
+// A no-more-events marker means the broker has ended the reader's client:
+// the reader waits one timeout and registers again.
 // The destructor stops and joins both.
 #pragma once
 
@@ -82,6 +84,13 @@ private:
     // After a no-more-events marker: the broker answers at once from then
     // on, so the next question waits one timeout (cut short by the stop).
     void pause_after_no_more();
+    // Keeps `handle` as the reader's client, unless the monitor is stopping:
+    // then it is disconnected and false returned.
+    bool adopt_client(int handle);
+    // After the broker has ended the reader's client: a new registration
+    // replaces `handle` (the old client is disconnected); a failed one keeps
+    // it, to be tried again after the next wait. Nothing while stopping.
+    void register_again(int &handle);
 
     Logger _logger;
     std::vector<TesselonController *> *_controllers;

@@ -4,6 +4,8 @@
 #include "TesselonMRAInternal.h"
 #include "TesselonSetBits.h"
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -489,7 +491,7 @@ unsigned int TesselonPhysicalDisk::compare(const std::vector<TesselonPhysicalDis
     for (size_t i = 0; i < last.size(); ++i) {
         const TesselonPhysicalDisk &other = last[i];
         // A drive without a serial number is known only by where it sits.
-        if (_serialNumber.empty() || other._serialNumber.empty()) {
+        if (!isDriveSerialNumber(_serialNumber) || !isDriveSerialNumber(other._serialNumber)) {
             if (!sameLocation(*this, other))
                 continue;
         } else {
@@ -586,15 +588,21 @@ const char *TesselonPhysicalDisk::diskLastFailureReasonToStr(
     return built;
 }
 
+bool isDriveSerialNumber(const std::string &serialNumber)
+{
+    return std::any_of(serialNumber.begin(), serialNumber.end(),
+                       [](unsigned char c) { return !std::isspace(c); });
+}
+
 int findPhysicalDiskInVector(std::string serialNumber, int enclosureBoxNumber, int bay,
                              const std::vector<TesselonPhysicalDisk> &disks)
 {
+    const bool bySerial = isDriveSerialNumber(serialNumber);
     for (size_t i = 0; i < disks.size(); ++i) {
         const TesselonPhysicalDisk &disk = disks[i];
         const bool match =
-            serialNumber.empty()
-                ? disk.getEnclosureBoxNumber() == enclosureBoxNumber && disk.getBay() == bay
-                : disk.getSerialNumber() == serialNumber;
+            bySerial ? disk.getSerialNumber() == serialNumber
+                     : disk.getEnclosureBoxNumber() == enclosureBoxNumber && disk.getBay() == bay;
         if (match)
             return static_cast<int>(i);
     }

@@ -270,6 +270,11 @@ private:
     bool _overWriteEraseSupported;
 };
 
+// Whether a drive's serial number tells the drive apart: an empty one, or
+// one of white space alone, does not, and such a drive is known by its
+// enclosure box and bay instead. Every rule that finds or names a drive by
+// its serial number asks this first.
+bool isDriveSerialNumber(const std::string &serialNumber);
 // Whether findPhysicalDiskInVector finds `disk` by its serial number, or by
 // enclosure box and bay when it has none.
 bool physicalZKdiskInVector(const TesselonPhysicalDisk &disk,
@@ -282,7 +287,8 @@ void findNewZKPhysicalDisks(const std::vector<TesselonPhysicalDisk> &last,
 void findRemovedZKPhysicalDisks(const std::vector<TesselonPhysicalDisk> &last,
                                 const std::vector<TesselonPhysicalDisk> &current,
                                 std::vector<TesselonPhysicalDisk> &out);
-// Index of the first drive with the serial number, or, for an empty serial
-// number, with the enclosure box number and bay; -1 if none.
+// Index of the first drive with the serial number, or, for a serial number
+// that tells no drive apart, with the enclosure box number and bay; -1 if
+// none.
 int findPhysicalDiskInVector(std::string serialNumber, int enclosureBoxNumber, int bay,
                              const std::vector<TesselonPhysicalDisk> &disks);

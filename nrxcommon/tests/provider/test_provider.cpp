@@ -195,19 +195,9 @@ public:
     {
         collection_.getInstance(result, ctx, path, props);
     }
-    // WQL "select * from <class>" only: the names of the class's objects.
-    void execQuery(CmpiContext const &ctx, CmpiObjectPath const &path, std::string const &query,
-                   std::string const &language, CmpiObjectPathResult &result) override
-    {
-        if (language != "WQL")
-            throw CmpiStatus(CMPI_RC_ERR_QUERY_LANGUAGE_NOT_SUPPORTED, "not WQL: " + language);
-        std::string const head = "select * from ";
-        if (query.size() <= head.size() || CmpiName(query.substr(0, head.size())) != CmpiName(head))
-            throw CmpiStatus(CMPI_RC_ERR_INVALID_QUERY, query);
-        collection_.enumInstanceNames(
-            result, ctx,
-            makeCmpiObjectPath(broker(), path.getNameSpace(), query.substr(head.size())));
-    }
+    // No execQuery, like the system's providers: the class library answers
+    // "not supported" and the CIM server enumerates and filters itself (the
+    // library would hand the server instances holding only their keys).
     void associators(CmpiContext const &ctx, CmpiObjectPath const &path, CmpiName const &ac,
                      CmpiName const &rc, CmpiName const &role, CmpiName const &rrole,
                      char const **props, CmpiInstanceResult &result) override

@@ -3,8 +3,12 @@
 
 #include "fixture_host.h"
 
-#include <cstring>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -245,6 +249,40 @@ TEST_F(Vmkmgmt, TheNvmeDriverAnswersFromItsFixtureFiles)
     uio[40] = 2;
     EXPECT_EQ(vmk_MgmtUserCallbackInvokeInt(h, 0, 17, &cmd, uio), VMK_MGMT_OK);
     EXPECT_EQ(status(), 2u);
+
+    // The health log is the whole of log page 2: 128 dwords into 512 bytes.
+    struct LogRequest {
+        std::uint32_t cdw10, length, status;
+    } const requests[] = {
+        {0x007F0002, 512, 0},
+        {0x00000002, 512, 2},   // one dword of it
+        {0x007E0002, 512, 2},   // a dword short
+        {0x00FF0002, 512, 2},   // twice as much
+        {0x017F0002, 512, 2},   // bit 24 of the count
+        {0x007F0102, 512, 2},   // another page, page 2 in its low byte
+        {0x007F0001, 512, 2},   // the error log
+        {0x007F0002, 511, 2},   // a buffer a byte short
+        {0x007F0002, 1024, 2},  // a buffer of another size
+    };
+    std::vector<unsigned char> log(1024);
+    for (const LogRequest &r : requests) {
+        SCOPED_TRACE(testing::Message() << std::hex << r.cdw10 << " into " << std::dec << r.length);
+        std::memset(uio, 0, sizeof uio);
+        std::fill(log.begin(), log.end(), 0xEE);
+        uio[0] = 0x02;
+        std::memcpy(uio + 40, &r.cdw10, 4);
+        std::memcpy(uio + 88, &r.length, 4);
+        const std::uint64_t addr = reinterpret_cast<std::uintptr_t>(log.data());
+        std::memcpy(uio + 104, &addr, 8);
+        EXPECT_EQ(vmk_MgmtUserCallbackInvokeInt(h, 0, 17, &cmd, uio), VMK_MGMT_OK);
+        EXPECT_EQ(status(), r.status);
+        if (r.status == 0) {
+            EXPECT_EQ(log[1] | (log[2] << 8), 300);  // the composite temperature, kelvin
+            EXPECT_EQ(log[512], 0xEE);               // nothing past the log
+        } else {
+            EXPECT_EQ(log[1], 0xEE);  // nothing written
+        }
+    }
     vmk_MgmtUserDestroy(h);
 }
 

@@ -69,8 +69,9 @@ TEST(BaseServerChassis, BayTagFromTheTopByteOfTheBladesOEMWord)
     }
 }
 
-// Blades without OEM information cannot be told apart by their path: a get
-// answers from the first.
+// Blades without OEM information cannot be told apart by their path: the
+// collection keeps the first and refuses the second, and a get answers
+// from the first.
 TEST(BaseServerChassis, BladesWithoutOEMInformationShareOnePath)
 {
     BaseServerHost h;
@@ -78,7 +79,9 @@ TEST(BaseServerChassis, BladesWithoutOEMInformationShareOnePath)
     h.fixture.write(blades, "[a]\nChassisProductName = First\n[b]\nChassisProductName = Second\n");
     ASSERT_TRUE(h.load());
     EXPECT_EQ(h.enumNames("root/qvq:NRX_ComputerSystemChassis").lines(),
-              (std::vector<std::string>{"path " + chassisPath(""), "path " + chassisPath("")}));
+              (std::vector<std::string>{"path " + chassisPath("")}));
+    EXPECT_TRUE(h.log.has(provider + ":CmpiManagedInstanceCollection",
+                          "createInstance() refused, path held already: " + chassisPath("")));
     cimhost::Reply one = h.get(chassisPath(""));
     ASSERT_EQ(one.rc, CMPI_RC_OK);
     ASSERT_EQ(one.lines().size(), 1u);

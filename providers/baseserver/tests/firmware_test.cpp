@@ -84,6 +84,22 @@ TEST(BaseServerSystemFirmware, PropertiesChosenByTheRecord)
     }
 }
 
+// The release date in seconds since 1970 as a datetime; one before 1970 is
+// left out with a warning.
+TEST(BaseServerSystemFirmware, AReleaseDateBeforeTheEpochIsLeftOut)
+{
+    BaseServerHost h;
+    h.fixture.write(sfw, "[image]\nSFWReleaseDate = 1704412800\n[image]\nSFWReleaseDate = -86400\n");
+    ASSERT_TRUE(h.load());
+    std::vector<Properties> got = each(h, "root/qvq:NRX_SystemFirmware");
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(value(got[0], "ReleaseDate"), "datetime = 20240105000000.000000+000");
+    EXPECT_FALSE(value(got[1], "ReleaseDate"));
+    EXPECT_EQ(h.log.count(provider + ":NRX_SystemFirmware",
+                          "ReleaseDate left out: -86400 seconds is before 1970"),
+              1u);
+}
+
 TEST(BaseServerSystemFirmware, AnImageNotRunningIsTheFallBack)
 {
     struct Case {

@@ -107,6 +107,21 @@ TEST(BaseServerOperatingSystem, NameAndTypeFromTheData)
     }
 }
 
+// A boot time before 1970 names no CIM datetime: the property is left out
+// with a warning, and the instance is still served.
+TEST(BaseServerOperatingSystem, ABootTimeBeforeTheEpochIsLeftOut)
+{
+    BaseServerHost h;
+    h.data(fullData + "LastBootUpTime=-5\n");
+    ASSERT_TRUE(h.load());
+    Properties p = h.only("root/qvq:NRX_OperatingSystem");
+    EXPECT_EQ(p.count("LastBootUpTime"), 0u);
+    EXPECT_EQ(p.count("LocalDateTime"), 1u);
+    EXPECT_EQ(h.log.count("NRXBaseServer:NRX_OperatingSystem",
+                          "LastBootUpTime left out: -5 seconds is before 1970"),
+              1u);
+}
+
 // When the hypervisor's own data cannot be had, the data library's caption
 // and boot time stay, and requests still answer.
 TEST(BaseServerOperatingSystem, WithoutUsableHypervisorDataTheLibraryValuesStay)

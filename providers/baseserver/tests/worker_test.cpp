@@ -3,6 +3,7 @@
 // delivered and the traps as the management processor's stand-in received
 // them, the switch files, the periodic event, the boot event of the
 // multi-partition platform, and cleanup's event.
+#include "KraCliStandin.h"
 #include "baseserver_host.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <sys/utsname.h>
 #include <thread>
 #include <unistd.h>
 
@@ -67,10 +69,23 @@ TEST(BaseServerWorker, NothingIsSentUntilIndicationsAreOn)
     EXPECT_FALSE(h.log.has(provider, "Creating BaseServerIndication object"));
 }
 
+// The line the blade enclosure manager receives for an alert of this
+// provider, on the stand-in's BMC, with the firmware version
+// "U30 v2.10" and no network addresses.
+std::string managerLine(std::string const &provider, std::string const &eventText)
+{
+    utsname uts{};
+    EXPECT_EQ(uname(&uts), 0);
+    return "--PNAM " + provider + " --EID " + eventText + " --PVER 03.12.50 --OSTYP 39 --OSVER " +
+           uts.release + " --EVTTYP 2 --IMD 5 --SGUID " + kracli_standin::Settings{}.systemGuid +
+           " --SFWVER U30_v2.10 --SNAM " + host();
+}
+
 TEST(BaseServerWorker, FirstActiveRunSendsStartThenTheQueuedTestEvent)
 {
+    kracli_standin::reset();
     BaseServerHost h;
-    prepare(h);
+    prepare(h, "BiosVersion=U30 v2.10\n");
     ASSERT_TRUE(h.load());
     EXPECT_EQ(h.invoke("SendTestIndication", {"EventID=uint32:102"}).lines(),
               std::vector<std::string>{"value 0"});
@@ -115,9 +130,13 @@ TEST(BaseServerWorker, FirstActiveRunSendsStartThenTheQueuedTestEvent)
         if (std::find(wanted.begin(), wanted.end(), l) != wanted.end())
             seen.push_back(l);
     EXPECT_EQ(seen, wanted);
-    EXPECT_EQ(h.log.count(sender, "mp_event_gen return value = 1") +
-                  h.log.count(sender, "mp_event_gen return value = 0"),
-              2u);
+    // Both alerts went to the enclosure manager, each with its row's
+    // provider and event text; its answers were logged.
+    kracli_standin::Calls const manager = kracli_standin::calls();
+    EXPECT_EQ(manager.commands, (std::vector<std::string>{managerLine("QV_WBEM", "1"),
+                                                          managerLine("QV_Test", "2")}));
+    EXPECT_EQ(manager.header, "MPEventGen");
+    EXPECT_EQ(h.log.count(sender, "mp_event_gen return value = 0"), 2u);
 
     // Nothing is repeated.
     EXPECT_EQ(h.performWork().rc, CMPI_RC_OK);

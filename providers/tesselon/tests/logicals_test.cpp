@@ -1,11 +1,13 @@
 // The CIM objects of one logical disk over controller A of the simulator:
 // the volume (its whole instance, its redundancy and status tables, its
 // "Identify" and a logical disk that has left the last-seen list), the
-// setting and the redundancy set.
+// cache-volume link that owns two volumes, the setting and the redundancy
+// set.
 //
 // The logical disk is made here and handed to the controller as its
 // last-seen list; controller A's current disks are the five drives of
 // the default fixture host, ids 0 to 4.
+#include "NRX_ZKCacheVolumeStorageVolume.h"
 #include "NRX_ZKStorageRedundancySet.h"
 #include "NRX_ZKStorageSetting.h"
 #include "NRX_ZKStorageVolume.h"
@@ -283,6 +285,28 @@ TEST_F(Logicals, VolumeOfAGoneLogicalDisk)
     args.addArg("Duration", CmpiCpp::CmpiData(5u));
     EXPECT_EQ(volume.Identify("Identify", args), 2u);
     EXPECT_TRUE(zksim::log().empty());
+}
+
+// The cache-volume link owns its two volumes and frees them after its own
+// "dxtor()" line.
+TEST_F(Logicals, CacheVolumeLinkLogsItsEndBeforeItsVolumesGo)
+{
+    TesselonLogicalDisk cache = disk;
+    cache.setSerialNumber("600508B1001C0123456789ABCDEF0124");
+    std::vector<std::string> gone;
+    nrxlog::setSink([&](nrxlog::Record const &r) {
+        if (r.message == "dxtor()")
+            gone.push_back(r.source);
+    });
+    {
+        NRX::NRX_ZKCacheVolumeStorageVolume link(
+            provider, ns, new NRX::NRX_ZKStorageVolume(provider, ns, 1, &cache, a.get()),
+            new NRX::NRX_ZKStorageVolume(provider, ns, 1, &disk, a.get()));
+    }
+    nrxlog::clearSink();
+    EXPECT_EQ(gone, (std::vector<std::string>{"NRXTesselon:NRX_ZKCacheVolumeStorageVolume",
+                                              "NRXTesselon:NRX_ZKStorageVolume",
+                                              "NRXTesselon:NRX_ZKStorageVolume"}));
 }
 
 TEST_F(Logicals, SettingInstanceInOrder)

@@ -329,6 +329,19 @@ TEST_F(Monitor, FirstCallSendsOnlyWithIndicationsAndControllerAlertsOnlyWhenNotO
 
 // ---- the controller-data pass -----------------------------------------------------
 
+// A controller whose counts were never consumed: both passes run and log
+// the consumed value as the signed number -1.
+TEST_F(Monitor, CountsNeverConsumedAreLoggedAsMinusOne)
+{
+    std::unique_ptr<TesselonController> a = handOut(startA());
+    NRX_ZKArrayController monitor(provider, "root/qvq", 1, a.get());
+    TesselonChangeLists lists;
+    monitor.manageDynamic(false, ctx, lists);
+    EXPECT_EQ(lines({"Controller Data count changed", "Disk vector count changed"}),
+              (std::vector<std::string>{"Controller Data count changed: Old: -1 New: 1",
+                                        "Disk vector count changed: Old: -1 New: 1"}));
+}
+
 TEST_F(Monitor, ControllerDataChangesAreLoggedAndReported)
 {
     struct Case {
@@ -367,6 +380,76 @@ TEST_F(Monitor, ControllerDataChangesAreLoggedAndReported)
           "ZK ZKS1A0B00117 Data Battery Status Change Old: OK (1), New: Failed (2)",
           "Send Indication 8"},
          {"2", "8"}},
+        // The cache alerts go out with indications off too.
+        {"the cache temporarily disabled, indications off", "",
+         "controller A\nset pws.cache_flags 0x2", false,
+         {"Controller data changed",
+          "ZK ZKS1A0B00117 Data Op Status Change Old: OK (1), New: Degraded (2)",
+          "ZK ZKS1A0B00117 Data Cache Status Change Old: OK (1), New: Temporarily Disabled (2)",
+          "Send Indication 10",
+          "ZK ZKS1A0B00117 Data Number of SCSI Buses Change Old: 0, New: 0",
+          "ZK ZKS1A0B00117 Data Cache State Change Old: OK (1), New: Wrong Cache Board Attached "
+          "(11)"},
+         {"10"}},
+        {"the cache permanently disabled, indications off", "",
+         "controller A\nset pws.cache_flags 0x4", false,
+         {"Controller data changed",
+          "ZK ZKS1A0B00117 Data Op Status Change Old: OK (1), New: Error (3)",
+          "ZK ZKS1A0B00117 Data Cache Status Change Old: OK (1), New: Permanently Disabled (3)",
+          "Send Indication 11",
+          "ZK ZKS1A0B00117 Data Number of SCSI Buses Change Old: 0, New: 0",
+          "ZK ZKS1A0B00117 Data Cache State Change Old: OK (1), New: Wrong Cache Board Attached "
+          "(11)"},
+         {"11"}},
+        {"the cache not configured, indications off", "", "controller A\nset pws.cache_flags 0x0",
+         false,
+         {"Controller data changed",
+          "ZK ZKS1A0B00117 Data Cache Status Change Old: OK (1), New: Not Configured (4)",
+          "Send Indication 12",
+          "ZK ZKS1A0B00117 Data Number of SCSI Buses Change Old: 0, New: 0"},
+         {"12"}},
+        {"the cache back on, indications off", "controller A\nset pws.cache_flags 0x2",
+         "controller A\nset pws.cache_flags 0x1", false,
+         {"Controller data changed",
+          "ZK ZKS1A0B00117 Data Op Status Change Old: Degraded (2), New: OK (1)",
+          "ZK ZKS1A0B00117 Data Cache Status Change Old: Temporarily Disabled (2), New: OK (1)",
+          "Send Indication 9",
+          "ZK ZKS1A0B00117 Data Number of SCSI Buses Change Old: 0, New: 0",
+          "ZK ZKS1A0B00117 Data Cache State Change Old: Wrong Cache Board Attached (11), New: OK "
+          "(1)"},
+         {"9"}},
+        // The encryption alerts likewise; a failed self-test or NVRAM also
+        // makes the controller's status Error.
+        {"the encryption self-test failing, indications off", "controller A\nset ic.encryption_support 1",
+         "controller A\nset ic.encryption_flags 0x8", false,
+         {"Controller data changed",
+          "ZK ZKS1A0B00117 Data Op Status Change Old: OK (1), New: Error (3)",
+          "ZK ZKS1A0B00117 Data Encrypt Self Test Status Change Old: 2, New: 3",
+          "Send Indication 14"},
+         {"14"}},
+        {"the encryption self-test passing again: no alert",
+         "controller A\nset ic.encryption_support 1\nset ic.encryption_flags 0x8",
+         "controller A\nset ic.encryption_flags 0x0", false,
+         {"Controller data changed",
+          "ZK ZKS1A0B00117 Data Op Status Change Old: Error (3), New: OK (1)",
+          "ZK ZKS1A0B00117 Data Encrypt Self Test Status Change Old: 3, New: 2"},
+         {}},
+        {"the CSP NVRAM failing", "controller A\nset ic.encryption_support 1",
+         "controller A\nset ic.encryption_flags 0x10", true,
+         {"Controller data changed",
+          "ZK ZKS1A0B00117 Data Op Status Change Old: OK (1), New: Error (3)",
+          "send controller operational status changed indication", "Send Indication 2",
+          "ZK ZKS1A0B00117 Data Encrypt CSPNvram Status Change Old: 1, New: 3",
+          "Send Indication 16"},
+         {"2", "16"}},
+        {"the CSP NVRAM back to OK, indications off",
+         "controller A\nset ic.encryption_support 1\nset ic.encryption_flags 0x10",
+         "controller A\nset ic.encryption_flags 0x0", false,
+         {"Controller data changed",
+          "ZK ZKS1A0B00117 Data Op Status Change Old: Error (3), New: OK (1)",
+          "ZK ZKS1A0B00117 Data Encrypt CSPNvram Status Change Old: 3, New: 1",
+          "Send Indication 15"},
+         {"15"}},
         {"only the cache size", "", "controller A\nset pws.cache_size_mib 1024", true,
          {"Controller data changed"}, {}},
         {"nothing refreshed", "", nullptr, true, {}, {}},

@@ -200,13 +200,13 @@ TEST(TesselonProvider, PathsNotHeld)
     EXPECT_EQ(held.rc, CMPI_RC_OK);
     EXPECT_EQ(held.items.size(), 1u);
 
-    // Methods: "Identify" on a disk drive not held, and on a view, is 17;
-    // "PerformWork" runs the worker on any path.
+    // Methods: "Identify" on a disk drive not held (A has no disk 9), and on
+    // a view, is 17; "PerformWork" runs the worker on any path.
     struct Case {
         char const *path, *method, *value;
     } const cases[] = {
         {"root/qvq:NRX_ZKDiskDrive.CreationClassName=\"NRX_ZKDiskDrive\",DeviceID="
-         "\"ZKSIMZS300SAS-ZKSAP0\",SystemCreationClassName=\"NRX_ZKArraySystem\","
+         "\"ZKSIMZS300SAS-ZKSAP9\",SystemCreationClassName=\"NRX_ZKArraySystem\","
          "SystemName=\"ZKS1A0B00117\"",
          "Identify", "17"},
         {"root/cimv2:QVVC_ZKController.CreationClassName=\"QVVC_ZKController\","
@@ -221,6 +221,48 @@ TEST(TesselonProvider, PathsNotHeld)
         EXPECT_EQ(r.rc, CMPI_RC_OK) << c.method << " " << r.message;
         ASSERT_EQ(r.items.size(), 1u) << c.method;
         EXPECT_EQ(r.items[0].render(), c.value) << c.method << " on " << c.path;
+    }
+}
+
+// A method call names its object without a host, as a CIM-XML server hands
+// it on: "Identify" still reaches A's disk drive, volume and array system,
+// and each blinks its disks for ten times the Duration.
+TEST(TesselonProvider, IdentifyReachesObjectsNamedWithoutAHost)
+{
+    ProviderHost h;
+    ASSERT_TRUE(h.load(provider, {"NRX_ZKDiskDrive", "NRX_ZKStorageVolume", "NRX_ZKArraySystem"}));
+    std::string const onA =
+        "SystemCreationClassName=\"NRX_ZKArraySystem\",SystemName=\"ZKS1A0B00117\"";
+    struct Case {
+        char const *what;
+        std::string path;
+        std::string blink;
+    } const cases[] = {
+        {"disk drive",
+         "root/qvq:NRX_ZKDiskDrive.CreationClassName=\"NRX_ZKDiskDrive\",DeviceID="
+         "\"ZKSIMZS300SAS-ZKSAP0\"," + onA,
+         "blink node A set 0 duration 50"},
+        {"volume",
+         "root/qvq:NRX_ZKStorageVolume.CreationClassName=\"NRX_ZKStorageVolume\",DeviceID="
+         "\"600508b1001c0a1a5a4b4c4400000001\"," + onA,
+         "blink node A set 0,1,2 duration 50"},
+        {"array system",
+         "root/qvq:NRX_ZKArraySystem.CreationClassName=\"NRX_ZKArraySystem\","
+         "Name=\"ZKS1A0B00117\"",
+         "blink node A set 0,1,2,3 duration 50"},
+    };
+    for (auto const &c : cases) {
+        SCOPED_TRACE(c.what);
+        zksim::clear_log();
+        cimhost::Reply r = h.invoke(c.path, "Identify", {"Duration=uint32:5"});
+        EXPECT_EQ(r.rc, CMPI_RC_OK) << r.message;
+        ASSERT_EQ(r.items.size(), 1u);
+        EXPECT_EQ(r.items[0].render(), "0");
+        std::vector<std::string> blinks;
+        for (std::string const &line : zksim::log())
+            if (line.rfind("blink ", 0) == 0)
+                blinks.push_back(line);
+        EXPECT_EQ(blinks, std::vector<std::string>{c.blink});
     }
 }
 

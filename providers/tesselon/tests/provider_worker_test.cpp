@@ -1,6 +1,8 @@
 // The storage provider's worker in-process, over worker.scenario: which
 // passes scan and build, and what a pass logs and keeps when a builder throws (the mutex released, the
-// objects not yet added freed, the exception passed on to the chain).
+// objects not yet added freed, the exception passed on to the chain); the
+// drive-side port and endpoint of a path that goes and comes back, and of a
+// new path that a refresh brings in the middle of a pass.
 #include "worker_host.h"
 
 #include "LoggerCapture.h"
@@ -10,8 +12,11 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <map>
+#include <regex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -22,6 +27,44 @@ using tptest::scenarioFile;
 using tptest::storageClasses;
 
 std::string const provider = "NRXTesselon";
+
+// The values of one key of the instance names of a class that hold `text`,
+// sorted.
+std::vector<std::string> keysWith(ProviderHost &h, std::string const &cls, std::string const &key,
+                                  std::string const &text)
+{
+    cimhost::PathHolder p("root/qvq:" + cls);
+    cimhost::Reply r = h.server().enumInstanceNames(p.p);
+    EXPECT_EQ(r.rc, CMPI_RC_OK) << cls;
+    std::regex const value("[.,]" + key + "=\"([^\"]*)\"");
+    std::vector<std::string> out;
+    for (cimhost::Value const &item : r.items) {
+        std::smatch m;
+        std::string const path = item.render();
+        if (std::regex_search(path, m, value) && m[1].str().find(text) != std::string::npos)
+            out.push_back(m[1]);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The plug-in over worker.scenario after its first pass, the reader waiting
+// for its next event.
+void start(ProviderHost &h)
+{
+    ASSERT_TRUE(h.load(provider, storageClasses()));
+    ASSERT_EQ(h.performWork().rc, CMPI_RC_OK);
+    ASSERT_TRUE(zkbroker_standin::wait_for_entries(1, 20));
+}
+
+// The count of instance names of every class.
+std::map<std::string, size_t> allNames(ProviderHost &h)
+{
+    std::map<std::string, size_t> out;
+    for (std::string const &cls : storageClasses())
+        out[cls] = tptest::names(h, cls);
+    return out;
+}
 
 // A pass without new or removed items runs no scan and no builder, but
 // still the roll-ups; a new disk makes the scan and the three builders run.
@@ -110,6 +153,72 @@ TEST(TesselonWorker, AThrowingBuilderLeavesNothingHeldOrLeaked)
     EXPECT_EQ(h.performWork().rc, CMPI_RC_OK);
     EXPECT_EQ(count(provider, "caught exception in manageDynamic"), 1);
     nrxlog::clearSink();
+}
+
+// B's disk 2 gains a second path; the path then goes and comes back three
+// times. It keeps the one port and endpoint it got, with their links, and
+// nothing is made twice; a path on another port later takes the next index.
+TEST(TesselonWorker, AReturningPathKeepsItsPortAndEndpoint)
+{
+    ProviderHost h(scenarioFile("worker.scenario"));
+    ASSERT_NO_FATAL_FAILURE(start(h));
+    std::string const disk = "ZKSIMZS300SAS-ZKSBP2:";
+    auto step = [&](char const *statements) {
+        tptest::change(tptest::controllerB, std::string("pd 2\n") + statements);
+        ASSERT_EQ(h.performWork().rc, CMPI_RC_OK);
+    };
+    auto expectPaths = [&](std::vector<std::string> const &ids) {
+        EXPECT_EQ(keysWith(h, "NRX_ZKTSASPort", "DeviceID", disk), ids);
+        EXPECT_EQ(keysWith(h, "NRX_ZKTSASSCSIProtocolEndpoint", "Name", disk), ids);
+    };
+
+    step("set ipd.path_present 3\nset ipd.path_ports 1I2I\nset ipd.path_boxes 0101");
+    expectPaths({disk + "0", disk + "1"});
+    std::map<std::string, size_t> const twoPaths = allNames(h);
+    for (int flap = 1; flap <= 3; ++flap) {
+        SCOPED_TRACE(flap);
+        step("set ipd.path_present 1");
+        expectPaths({disk + "0", disk + "1"});
+        step("set ipd.path_present 3");
+        expectPaths({disk + "0", disk + "1"});
+        EXPECT_EQ(allNames(h), twoPaths);
+    }
+    step("set ipd.path_present 1");
+    step("set ipd.path_present 3\nset ipd.path_ports 1I3I");
+    expectPaths({disk + "0", disk + "1", disk + "2"});
+    // Nothing was made twice, not even to be refused.
+    for (std::string const &m : h.messages(provider + ":CmpiManagedInstanceCollection"))
+        EXPECT_EQ(m.rfind("createInstance() refused", 0), std::string::npos) << m;
+}
+
+// A's disk 4 gains a second path in a refresh that the data library's
+// reader makes after the worker has begun A's pass and before A's change
+// monitor reads the disk-vector count: the pass still gets the new path's
+// port and endpoint.
+TEST(TesselonWorker, ARefreshInsideThePassStillBringsTheNewPath)
+{
+    ProviderHost h(scenarioFile("worker.scenario"));
+    ASSERT_NO_FATAL_FAILURE(start(h));
+    std::string const disk = "ZKSIMZS300SAS-ZKSAP4:";
+    ASSERT_EQ(keysWith(h, "NRX_ZKTSASPort", "DeviceID", disk),
+              std::vector<std::string>{disk + "0"});
+
+    // The first controller's monitor logs this between its two passes.
+    std::thread::id const pass = std::this_thread::get_id();
+    std::atomic<bool> armed{true};
+    nrxlog::setSink([&](nrxlog::Record const &r) {
+        if (r.message == "after controller check" && std::this_thread::get_id() == pass &&
+            armed.exchange(false))
+            tptest::change(controllerA, "pd 4\nset ipd.path_present 3\nset ipd.path_ports 1I2I\n"
+                                        "set ipd.path_boxes 0101");
+    });
+    cimhost::Reply r = h.performWork();
+    nrxlog::clearSink();
+    ASSERT_EQ(r.rc, CMPI_RC_OK);
+    EXPECT_FALSE(armed);
+    std::vector<std::string> const both{disk + "0", disk + "1"};
+    EXPECT_EQ(keysWith(h, "NRX_ZKTSASPort", "DeviceID", disk), both);
+    EXPECT_EQ(keysWith(h, "NRX_ZKTSASSCSIProtocolEndpoint", "Name", disk), both);
 }
 
 }  // namespace

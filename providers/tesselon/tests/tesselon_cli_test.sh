@@ -172,9 +172,14 @@ check "still one discovery" "$want_discoveries" "$(discoveries)"
 # Paths the provider does not hold.
 check "get of a path not held" "> get root/cimv2:QVVC_ZKController.CreationClassName=\"QVVC_ZKController\",Name=\"vmwControllerQVZK3\"
 status 6" "$(ask "get root/cimv2:QVVC_ZKController.CreationClassName=\"QVVC_ZKController\",Name=\"vmwControllerQVZK3\"")"
-drive="root/qvq:NRX_ZKDiskDrive.CreationClassName=\"NRX_ZKDiskDrive\",DeviceID=\"ZKSIMZS300SAS-ZKSAP0\",SystemCreationClassName=\"NRX_ZKArraySystem\",SystemName=\"ZKS1A0B00117\""
+drive="root/qvq:NRX_ZKDiskDrive.CreationClassName=\"NRX_ZKDiskDrive\",DeviceID=\"ZKSIMZS300SAS-ZKSAP9\",SystemCreationClassName=\"NRX_ZKArraySystem\",SystemName=\"ZKS1A0B00117\""
 check "Identify on a disk drive not held" "> invoke $drive Identify Duration=uint32:5
 value 17
+status 0" "$(ask "invoke $drive Identify Duration=uint32:5")"
+# A held disk drive named without a host, as a method call names it.
+drive="root/qvq:NRX_ZKDiskDrive.CreationClassName=\"NRX_ZKDiskDrive\",DeviceID=\"ZKSIMZS300SAS-ZKSAP0\",SystemCreationClassName=\"NRX_ZKArraySystem\",SystemName=\"ZKS1A0B00117\""
+check "Identify on a held disk drive without a host" "> invoke $drive Identify Duration=uint32:5
+value 0
 status 0" "$(ask "invoke $drive Identify Duration=uint32:5")"
 
 exec 3>&-

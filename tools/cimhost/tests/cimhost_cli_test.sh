@@ -35,6 +35,7 @@ run 'enum-names root/qvq:NRX_TestThing' \
   "reference-names $a NRX_TestGroup" \
   "associators $a NRX_TestLink NRX_TestThing" \
   'query root/qvq:NRX_TestThing WQL select * from NRX_TestThing' \
+  'query root/qvq:NRX_TestThing WQL select * from NRX_TestThing where Value = 2' \
   "invoke $a Other Level=uint16:7" \
   "invoke $a SendAlert" \
   'deliveries' \
@@ -59,11 +60,16 @@ instance $b
 status 0
 > query root/qvq:NRX_TestThing WQL select * from NRX_TestThing
 instance $a
-  CreationClassName [string] = \"NRX_TestThing\"
   Name [string] = \"a\"
+  Value [uint16] = 1
 instance $b
-  CreationClassName [string] = \"NRX_TestThing\"
   Name [string] = \"b\"
+  Value [uint16] = 2
+status 0
+> query root/qvq:NRX_TestThing WQL select * from NRX_TestThing where Value = 2
+instance $b
+  Name [string] = \"b\"
+  Value [uint16] = 2
 status 0
 > invoke $a Other Level=uint16:7
 value 1

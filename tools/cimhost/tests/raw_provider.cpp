@@ -2,7 +2,9 @@
 // interface alone. Each instance operation answers in a fixed way, some of
 // them with results a real server could not take:
 //   enumerateInstanceNames  the request path itself
-//   enumerateInstances      an instance of the request path holding its keys
+//   enumerateInstances      an instance of the request path holding its keys;
+//                           for a path with a key Cloned, a clone of it that
+//                           is then given the array property Values
 //   getInstance             the request path (a path where an instance is due)
 //   createInstance          the given instance (an instance where a path is due)
 //   execQuery               an instance of the request path whose properties
@@ -30,6 +32,32 @@ CMPIInstance *instanceOf(CMPIObjectPath const *op)
             inst->ft->setProperty(inst, name->ft->getCharPtr(name, &rc), &d.value, d.type);
     }
     return inst;
+}
+
+// The instance of `op`, cloned and given an array afterwards when `op` has
+// a key Cloned.
+CMPIInstance *enumerated(CMPIObjectPath const *op)
+{
+    CMPIInstance *inst = instanceOf(op);
+    CMPIStatus rc = ok();
+    op->ft->getKey(op, "Cloned", &rc);
+    if (!inst || rc.rc != CMPI_RC_OK)
+        return inst;
+    CMPIInstance *copy = inst->ft->clone(inst, &rc);
+    inst->ft->release(inst);
+    if (!copy)
+        return nullptr;
+    CMPIArray *values = g_broker->eft->newArray(g_broker, 1, CMPI_uint16, &rc);
+    if (values) {
+        CMPIValue two{};
+        two.uint16 = 2;
+        values->ft->setElementAt(values, 0, &two, CMPI_uint16);
+        CMPIValue v{};
+        v.array = values;
+        copy->ft->setProperty(copy, "Values", &v, CMPI_uint16A);
+        values->ft->release(values);
+    }
+    return copy;
 }
 
 CMPIStatus returned(CMPIResult const *rslt, CMPIInstance *inst)
@@ -60,7 +88,7 @@ CMPIInstanceMIFT instanceFT = {
         return returnedPath(rslt, op);
     },
     [](CMPIInstanceMI *, CMPIContext const *, CMPIResult const *rslt, CMPIObjectPath const *op,
-       char const **) { return returned(rslt, instanceOf(op)); },
+       char const **) { return returned(rslt, enumerated(op)); },
     [](CMPIInstanceMI *, CMPIContext const *, CMPIResult const *rslt, CMPIObjectPath const *op,
        char const **) { return returnedPath(rslt, op); },
     [](CMPIInstanceMI *, CMPIContext const *, CMPIResult const *rslt, CMPIObjectPath const *,

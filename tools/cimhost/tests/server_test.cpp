@@ -66,6 +66,9 @@ TEST_F(RawServer, ResultsARealServerCannotTakeFailTheRequest)
          CMPI_RC_ERR_FAILED, "cimhost: an instance where a path is due", 0},
         {"a class without declared keys", [&] { return server.enumInstances(thing.p); },
          CMPI_RC_OK, "", 1},
+        {"an array set on a clone",
+         [&] { return server.enumInstances(PathHolder("root/qvq:Raw_Thing.Cloned=\"1\"").p); },
+         CMPI_RC_ERR_FAILED, "cimhost: an array property set on a cloned instance: Values", 0},
     };
     for (Case const &c : cases) {
         cimhost::Reply r = c.call();

@@ -196,6 +196,32 @@ TEST_F(SasDrive, WhatIsReadOnceAndWhatEveryPass)
     EXPECT_EQ(sent(*sim_, kSasDisk, "defects") - before, 2u);
 }
 
+TEST_F(SasDrive, SmartSupportIsAskedAgainWhileTheAnswerIsUnknown)
+{
+    // The first questions fail; the drive answers from the third pass on
+    // and predicts a failure.
+    const std::string failing = "  smart-sense 0x5d 0x10\n  fail mode-1c status 2\n";
+    ASSERT_EQ(create(on_phy5(failing), 1), 0);
+    pass();
+    pass();
+    const VQX_SAS_PHYSICAL &d = drive(kSasDisk)->Data;
+    EXPECT_EQ(d.PredictiveFailure, 1);
+    EXPECT_EQ(d.Status, kDrvStatusOk);
+    EXPECT_EQ(sent(*sim_, kSasDisk, "mode-1c"), 2u);
+    EXPECT_EQ(sent(*sim_, kSasDisk, "log-2f"), 0u);
+
+    sim_->rewrite(on_phy5("  smart-sense 0x5d 0x10\n"));
+    pass();
+    EXPECT_EQ(d.phyDrvSmartSupported, 3);
+    EXPECT_EQ(d.PredictiveFailure, 4);
+    EXPECT_EQ(d.Status, kDrvStatusPredictiveFailure);
+    EXPECT_EQ(d.Condition, kCondDegraded);
+    // Known now: not asked again.
+    pass();
+    EXPECT_EQ(sent(*sim_, kSasDisk, "mode-1c"), 3u);
+    EXPECT_EQ(sent(*sim_, kSasDisk, "log-2f"), 2u);
+}
+
 TEST_F(SasDrive, AnotherDiskInTheSamePlaceTakesTheRecord)
 {
     ASSERT_EQ(create(on_phy5("  last-lba 1171874999\n"), 1), 0);

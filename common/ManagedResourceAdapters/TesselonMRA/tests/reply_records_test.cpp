@@ -301,6 +301,22 @@ TEST_F(Records, DecodedValues)
         {"status: erase applies but none is known",
          [](Controller &c) { pd0(c).identify.drive_flags.set(0x18); },
          [](Page &p) { return text(drive(p).getStatus()); }, "1"},
+        // Erase applies only with both drive flags: either bit alone
+        // leaves a running erase unreported.
+        {"status: erase running, drive flag 0x08 alone",
+         [](Controller &c) {
+             c.identify.erase_flags = 0x02;
+             c.eraseProgress.physical_drives[0] = 0x0A;
+             pd0(c).identify.drive_flags.set(0x08);
+         },
+         [](Page &p) { return text(drive(p).getStatus()); }, "1"},
+        {"status: erase running, drive flag 0x10 alone",
+         [](Controller &c) {
+             c.identify.erase_flags = 0x02;
+             c.eraseProgress.physical_drives[0] = 0x0A;
+             pd0(c).identify.drive_flags.set(0x10);
+         },
+         [](Page &p) { return text(drive(p).getStatus()); }, "1"},
         {"status: worn out by the wear bit",
          [](Controller &c) {
              pd0(c).identify.drive_flags.set(0x400);

@@ -1,0 +1,53 @@
+// AgentX PDUs in the channel's AgentX packets (0x0094 / 0x8094 and their
+// reverse-mode kind): whether a packet just read holds its payload whole
+// within every limit, and the tooBig Response that answers a request that
+// cannot be carried. The agent's transport and the proxy daemon both read
+// these packets; each has its own largest payload.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace kesta {
+
+// The packet's head before the PDU: pkt_hdr, a word (reserved or an error
+// code) and the payload length.
+inline constexpr std::size_t kAgentxPacketHead = 16;
+// RFC 2741: the PDU header, and the Response that carries an error and no
+// bindings (res.sysUpTime, res.error, res.index after the header).
+inline constexpr std::size_t kAgentxHeaderSize = 20;
+inline constexpr std::size_t kAgentxErrorResponseSize = kAgentxHeaderSize + 8;
+inline constexpr uint8_t kAgentxGetPdu = 5;
+inline constexpr uint8_t kAgentxGetNextPdu = 6;
+inline constexpr uint8_t kAgentxGetBulkPdu = 7;
+inline constexpr uint8_t kAgentxResponsePdu = 18;
+inline constexpr uint8_t kAgentxNetworkByteOrder = 0x10;
+inline constexpr uint16_t kAgentxErrorTooBig = 1;
+inline constexpr uint16_t kAgentxTooBigIndex = 1;
+
+// Where the payload of an AgentX packet lies.
+struct AgentxPayload {
+    bool whole = false;  // within the packet, the bytes held and the largest payload
+    std::size_t len = 0;  // its length when whole
+    std::string fault;    // otherwise the limit crossed, as a log text
+};
+
+// Checks the AgentX packet `pkt` of which `held` bytes are in hand (at
+// least kAgentxPacketHead); `read` is the length the channel read gave,
+// which may be more than was kept.
+AgentxPayload agentx_payload(const uint8_t *pkt, std::size_t read, std::size_t held, std::size_t max_payload);
+
+// True when the `len` bytes at `pdu` start with the header of a request the
+// agents answer (Get, GetNext, GetBulk).
+bool agentx_is_read_request(const uint8_t *pdu, std::size_t len);
+
+using AgentxErrorResponse = std::array<uint8_t, kAgentxErrorResponseSize>;
+
+// The Response to the PDU whose header starts the `len` bytes at `pdu`,
+// carrying tooBig (on the request's first binding) and no bindings: the
+// same session, transaction and packet ids in the same byte order. False when `len` holds no whole header.
+bool agentx_toobig_response(const uint8_t *pdu, std::size_t len, AgentxErrorResponse &out);
+
+}  // namespace kesta
