@@ -102,7 +102,8 @@ public:
     enum class EntryLog { Quiet, Logged };
 
     // Keys and references: the first end's role and path, then the second's.
-    CmpiCpp::CmpiObjectPath getPath() override;
+    // The instance is made on the same path, each end's path built once.
+    CmpiCpp::CmpiObjectPath getPath() final;
     CmpiCpp::CmpiInstance getInstance() override;
     // The other end for either end; an empty path for any other path.
     CmpiCpp::CmpiObjectPath getAssociatedPath(CmpiCpp::CmpiObjectPath const &end) override;
@@ -118,6 +119,8 @@ protected:
 
 private:
     void entered(char const *operation) const;
+    CmpiCpp::CmpiObjectPath pathOf(CmpiCpp::CmpiObjectPath const &first,
+                                   CmpiCpp::CmpiObjectPath const &second) const;
 
     AssociationEnd _first;
     AssociationEnd _second;
