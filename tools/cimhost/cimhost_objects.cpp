@@ -41,14 +41,23 @@ void releaseOf(T *p)
         p->ft->release(p);
 }
 
-std::string lower(std::string s)
+int foldedChar(char c) { return std::tolower(static_cast<unsigned char>(c)); }
+
+// Names compared as lower() would make them, without making the copies.
+bool sameName(std::string const &a, char const *b)
 {
-    for (char &c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
+    std::size_t i = 0;
+    for (; i < a.size() && b[i]; ++i)
+        if (foldedChar(a[i]) != foldedChar(b[i]))
+            return false;
+    return i == a.size() && !b[i];
 }
 
-bool sameName(std::string const &a, std::string const &b) { return lower(a) == lower(b); }
+bool beforeName(std::string const &a, std::string const &b)
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char x, char y) { return foldedChar(x) < foldedChar(y); });
+}
 
 using Named = std::vector<std::pair<std::string, Value>>;
 
@@ -806,7 +815,7 @@ std::string pathText(CMPIObjectPath const *op)
     out += p->cls;
     Named keys = p->keys;
     std::sort(keys.begin(), keys.end(),
-              [](auto const &a, auto const &b) { return lower(a.first) < lower(b.first); });
+              [](auto const &a, auto const &b) { return beforeName(a.first, b.first); });
     for (size_t i = 0; i < keys.size(); ++i)
         out += (i ? "," : ".") + keys[i].first + "=" + keys[i].second.render();
     return out;
@@ -825,7 +834,7 @@ std::string instanceText(CMPIInstance const *inst)
     std::string out = "instance " + pathText(o->path);
     Named props = o->props;
     std::sort(props.begin(), props.end(),
-              [](auto const &a, auto const &b) { return lower(a.first) < lower(b.first); });
+              [](auto const &a, auto const &b) { return beforeName(a.first, b.first); });
     for (auto const &p : props)
         out += "\n  " + p.first + " [" + typeName(p.second.data().type) + "] = " +
                p.second.render();
@@ -838,7 +847,7 @@ std::string argsText(CMPIArgs const *args)
         return "";
     Named list = argsOf(args)->args;
     std::sort(list.begin(), list.end(),
-              [](auto const &a, auto const &b) { return lower(a.first) < lower(b.first); });
+              [](auto const &a, auto const &b) { return beforeName(a.first, b.first); });
     std::string out;
     for (auto const &a : list)
         out += (out.empty() ? "" : "\n") + a.first + " [" + typeName(a.second.data().type) +
