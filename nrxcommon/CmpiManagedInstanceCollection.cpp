@@ -219,6 +219,17 @@ CmpiManagedInstance *CmpiManagedInstanceCollection::getManagedInstance(unsigned 
     return index < instances_.size() ? instances_[index] : nullptr;
 }
 
+std::vector<CmpiManagedInstance *> CmpiManagedInstanceCollection::getManagedInstances(
+    CmpiCpp::CmpiName const &className)
+{
+    std::vector<Member> const &members = index_.ofClass(className);
+    std::vector<CmpiManagedInstance *> objects;
+    objects.reserve(members.size());
+    for (Member const &member : members)
+        objects.push_back(member.object);
+    return objects;
+}
+
 unsigned int CmpiManagedInstanceCollection::size()
 {
     return static_cast<unsigned int>(instances_.size());

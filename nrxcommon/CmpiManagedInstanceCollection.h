@@ -63,6 +63,9 @@ public:
     CmpiManagedInstance *getManagedInstance(CmpiCpp::CmpiObjectPath const &path);
     // No lock: the caller keeps every other user out.
     CmpiManagedInstance *getManagedInstance(unsigned int index);
+    // The held objects of the class (named in any case), hidden ones too,
+    // in collection order. No lock, as above.
+    std::vector<CmpiManagedInstance *> getManagedInstances(CmpiCpp::CmpiName const &className);
     unsigned int size();
 
     void clear();
