@@ -699,6 +699,23 @@ Value &Value::operator=(Value const &other)
     return *this;
 }
 
+Value::Value(Value &&other) noexcept : d_(other.d_)
+{
+    other.d_ = CMPIData{};
+    other.d_.state = CMPI_nullValue;
+}
+
+Value &Value::operator=(Value &&other) noexcept
+{
+    if (this != &other) {
+        reset();
+        d_ = other.d_;
+        other.d_ = CMPIData{};
+        other.d_.state = CMPI_nullValue;
+    }
+    return *this;
+}
+
 Value::~Value() { reset(); }
 
 void Value::reset()
