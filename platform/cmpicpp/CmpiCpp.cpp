@@ -6,6 +6,7 @@
 #include <ctime>
 #include <ostream>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 namespace CmpiCpp {
@@ -39,15 +40,22 @@ CMPIBroker const *needBroker(CmpiBroker const &broker)
     return broker.toCMPI();
 }
 
-std::string quoted(std::string const &text)
+void appendQuoted(std::string &out, std::string_view text)
 {
-    std::string out = "\"";
+    out.reserve(out.size() + text.size() + 2);
+    out += '"';
     for (char c : text) {
         if (c == '"' || c == '\\')
             out += '\\';
         out += c;
     }
     out += '"';
+}
+
+std::string quoted(std::string const &text)
+{
+    std::string out;
+    appendQuoted(out, text);
     return out;
 }
 
@@ -631,15 +639,25 @@ namespace {
 
 std::string pathText(CMPIObjectPath const *p);
 
+char const *charsOf(CMPIString const *s)
+{
+    if (!s)
+        return "";
+    CMPIStatus rc = okStatus();
+    char const *p = s->ft->getCharPtr(s, &rc);
+    return p ? p : "";
+}
+
 // A key's value as the path's text shows it: texts, references and dates
 // quoted. References and texts are read where the path holds them.
 std::string keyText(CMPIData const &raw)
 {
     if (!(raw.state & (CMPI_nullValue | CMPI_notFound)) && !(raw.type & CMPI_ARRAY)) {
+        std::string out;
         switch (raw.type) {
-        case CMPI_ref: return quoted(pathText(raw.value.ref));
-        case CMPI_string: return quoted(textOf(raw.value.string));
-        case CMPI_chars: return quoted(raw.value.chars ? raw.value.chars : "");
+        case CMPI_ref: appendQuoted(out, pathText(raw.value.ref)); return out;
+        case CMPI_string: appendQuoted(out, charsOf(raw.value.string)); return out;
+        case CMPI_chars: appendQuoted(out, raw.value.chars ? raw.value.chars : ""); return out;
         }
     }
     CmpiData const value(raw);
@@ -662,15 +680,20 @@ std::string pathText(CMPIObjectPath const *p)
         return {};
     std::string out;
     CMPIStatus rc = okStatus();
-    std::string const host = textOf(p->ft->getHostname(p, &rc));
-    if (!host.empty())
-        out += "//" + host + "/";
+    std::string_view const host = charsOf(p->ft->getHostname(p, &rc));
+    if (!host.empty()) {
+        out += "//";
+        out += host;
+        out += '/';
+    }
     rc = okStatus();
-    std::string const ns = textOf(p->ft->getNameSpace(p, &rc));
-    if (!ns.empty())
-        out += ns + ":";
+    std::string_view const ns = charsOf(p->ft->getNameSpace(p, &rc));
+    if (!ns.empty()) {
+        out += ns;
+        out += ':';
+    }
     rc = okStatus();
-    out += textOf(p->ft->getClassName(p, &rc));
+    out += charsOf(p->ft->getClassName(p, &rc));
     rc = okStatus();
     unsigned int const n = p->ft->getKeyCount(p, &rc);
     detail::throwIfFailed(rc);

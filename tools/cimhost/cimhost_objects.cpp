@@ -125,6 +125,23 @@ struct HandedOut {
         strings.push_back(s);
         return s;
     }
+    // A string of that text handed out before (the provider reads it and
+    // never frees it), or a new one: asking again costs no new string.
+    CMPIString *text(std::string const &text)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (CMPIString *s : strings)
+            if (static_cast<StrObj *>(s->hdl)->text == text)
+                return s;
+        CMPIString *s = newString(text.c_str());
+        try {
+            strings.push_back(s);
+        } catch (...) {
+            releaseOf(s);
+            throw;
+        }
+        return s;
+    }
 
 private:
     std::mutex mutex;
@@ -138,7 +155,7 @@ struct PathObj {
     std::string ns, cls, host;
     Named keys;
     HandedOut handedOut;  // strings returned by getters, freed with the path
-    CMPIString *give(std::string const &text) { return handedOut.keep(newString(text.c_str())); }
+    CMPIString *give(std::string const &text) { return handedOut.text(text); }
 };
 
 PathObj *pathOf(CMPIObjectPath const *op) { return static_cast<PathObj *>(op->hdl); }
