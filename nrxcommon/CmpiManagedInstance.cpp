@@ -10,4 +10,8 @@ void CmpiManagedInstance::invokeMethod(CmpiCpp::CmpiName const &, CmpiCpp::CmpiA
     throw CmpiCpp::CmpiStatus(CMPI_RC_ERR_METHOD_NOT_FOUND);
 }
 
+bool CmpiManagedInstanceAssociation::getKnownEnds(AssociationEnds &) { return false; }
+
+bool CmpiManagedInstanceMultiAssociation::getKnownEnds(AssociationEnds &) { return false; }
+
 }  // namespace NRX

@@ -34,10 +34,24 @@ private:
     bool visible_ = true;
 };
 
+// What an association compares a given end with, known when it is made:
+// objects (through their path at the time of asking) and fixed paths. The
+// collection indexes associations by them, so that a request asks only the
+// associations that can have its path as an end.
+struct AssociationEnds {
+    std::vector<CmpiManagedInstance *> objects;
+    std::vector<CmpiCpp::CmpiObjectPath> paths;
+};
+
 class CmpiManagedInstanceAssociation : public CmpiManagedInstance {
 public:
     // Given one end (host set), the other end; an empty path otherwise.
     virtual CmpiCpp::CmpiObjectPath getAssociatedPath(CmpiCpp::CmpiObjectPath const &end) = 0;
+    // True, with `ends` filled, when getAssociatedPath answers an end only
+    // if it equals the path of one of `ends.objects` or one of `ends.paths`,
+    // for the association's whole life. False (the default): the ends are
+    // not known ahead, and the collection asks the association every time.
+    virtual bool getKnownEnds(AssociationEnds &ends);
 };
 
 class CmpiManagedInstanceMultiAssociation : public CmpiManagedInstance {
@@ -46,6 +60,8 @@ public:
     // list otherwise.
     virtual std::vector<CmpiCpp::CmpiObjectPath>
     getAssociatedPaths(CmpiCpp::CmpiObjectPath const &end) = 0;
+    // As for the two-ended kind, for getAssociatedPaths.
+    virtual bool getKnownEnds(AssociationEnds &ends);
 };
 
 }  // namespace NRX

@@ -2,9 +2,10 @@
 
 #include "AutoMutex.h"
 #include "NRXUtil.h"
+#include "NameCompare.h"
 
-#include <functional>
-#include <string>
+#include <algorithm>
+#include <cstdint>
 
 namespace NRX {
 
@@ -28,15 +29,17 @@ CmpiCpp::CmpiObjectPath hostedCopy(CmpiCpp::CmpiObjectPath const &path)
 // Hands every visible object of the request's class and namespace to
 // `deliver` and counts them; both enumerations walk the same set.
 template <class Deliver>
-int deliverMatching(std::vector<CmpiManagedInstance *> const &instances,
-                    CmpiCpp::CmpiObjectPath const &path, Logger &logger, Deliver deliver)
+int deliverMatching(ManagedInstanceIndex const &index, CmpiCpp::CmpiObjectPath const &path,
+                    Logger &logger, Deliver deliver)
 {
+    CmpiCpp::CmpiName const nameSpace = path.getNameSpace();
     int count = 0;
-    for (CmpiManagedInstance *object : instances) {
-        if (!object->visible() || !(path.getClassName() == object->getClassName()))
+    for (ManagedInstanceIndex::Member const &member : index.ofClass(path.getClassName())) {
+        CmpiManagedInstance *object = member.object;
+        if (!object->visible())
             continue;
         CmpiCpp::CmpiObjectPath own = object->getPath();
-        if (!(path.getNameSpace() == own.getNameSpace()))
+        if (!sameName(nameSpace.str(), own.getNameSpace().str()))
             continue;
         logger.info("deliver: %s", own.str().c_str());
         deliver(object, own);
@@ -47,27 +50,32 @@ int deliverMatching(std::vector<CmpiManagedInstance *> const &instances,
 
 enum class Walk { Associators, References };
 
-// The far ends of one association object for a request path; nothing for
-// hidden objects or objects that are no association.
+bool sameNameSpace(CmpiCpp::CmpiObjectPath const &a, CmpiCpp::CmpiObjectPath const &b)
+{
+    return sameName(a.getNameSpace().str(), b.getNameSpace().str());
+}
+
+// The far ends of one association object for a request path (`hosted`:
+// its hosted copy); nothing for hidden objects or objects that are no
+// association.
 std::vector<CmpiCpp::CmpiObjectPath> farEnds(CmpiManagedInstance *object,
-                                             CmpiCpp::CmpiObjectPath const &path, Walk walk)
+                                             CmpiCpp::CmpiObjectPath const &hosted, Walk walk)
 {
     std::vector<CmpiCpp::CmpiObjectPath> ends;
     if (!object || !object->visible())
         return ends;
     if (auto *pair = dynamic_cast<CmpiManagedInstanceAssociation *>(object)) {
-        CmpiCpp::CmpiObjectPath hosted = hostedCopy(path);
         if (walk == Walk::Associators) {
             CmpiCpp::CmpiObjectPath end = pair->getAssociatedPath(hosted);
-            if (pair->getPath().getNameSpace() == hosted.getNameSpace() && !end.empty())
+            if (sameNameSpace(pair->getPath(), hosted) && !end.empty())
                 ends.push_back(end);
-        } else if (pair->getPath().getNameSpace() == hosted.getNameSpace()) {
+        } else if (sameNameSpace(pair->getPath(), hosted)) {
             CmpiCpp::CmpiObjectPath end = pair->getAssociatedPath(hosted);
             if (!end.empty())
                 ends.push_back(end);
         }
     } else if (auto *multi = dynamic_cast<CmpiManagedInstanceMultiAssociation *>(object)) {
-        std::vector<CmpiCpp::CmpiObjectPath> all = multi->getAssociatedPaths(hostedCopy(path));
+        std::vector<CmpiCpp::CmpiObjectPath> all = multi->getAssociatedPaths(hosted);
         if (walk == Walk::References) {
             // Each such association is reported once, through its first end.
             if (!all.empty() && !all.front().empty())
@@ -109,39 +117,15 @@ CmpiManagedInstanceCollection::~CmpiManagedInstanceCollection()
 
 void CmpiManagedInstanceCollection::_deleteAll()
 {
+    index_.clear();
     for (CmpiManagedInstance *object : instances_)
         delete object;
     instances_.clear();
-    byAddedPath_.clear();
-    addedPath_.clear();
+    orders_.clear();
     // Only now that nothing held can point at them.
     for (CmpiManagedInstance *object : refused_)
         delete object;
     refused_.clear();
-}
-
-CmpiManagedInstance *CmpiManagedInstanceCollection::_visibleWithPath(
-    CmpiCpp::CmpiObjectPath const &path, std::size_t key)
-{
-    auto [first, last] = byAddedPath_.equal_range(key);
-    for (auto it = first; it != last; ++it)
-        if (it->second->visible() && it->second->getPath() == path)
-            return it->second;
-    return nullptr;
-}
-
-void CmpiManagedInstanceCollection::_forget(CmpiManagedInstance *object)
-{
-    auto added = addedPath_.find(object);
-    if (added == addedPath_.end())
-        return;
-    auto [first, last] = byAddedPath_.equal_range(added->second);
-    for (auto it = first; it != last; ++it)
-        if (it->second == object) {
-            byAddedPath_.erase(it);
-            break;
-        }
-    addedPath_.erase(added);
 }
 
 bool CmpiManagedInstanceCollection::createInstance(CmpiManagedInstance *instance)
@@ -150,15 +134,20 @@ bool CmpiManagedInstanceCollection::createInstance(CmpiManagedInstance *instance
     if (!instance)
         return true;
     AutoMutex lock(&mutex_);
-    std::size_t key = 0;
+    return _insert(instance);
+}
+
+bool CmpiManagedInstanceCollection::_insert(CmpiManagedInstance *instance)
+{
+    std::uint64_t hash = 0;
     bool known = false;
     try {
         CmpiCpp::CmpiObjectPath const path = instance->getPath();
-        std::string const text = path.str();
-        key = std::hash<std::string>{}(text);
+        hash = ManagedInstanceIndex::hashOf(path);
         known = true;
-        if (instance->visible() && _visibleWithPath(path, key)) {
-            logger_.error("createInstance() refused, path held already: %s", text.c_str());
+        if (instance->visible() && index_.visibleWithPath(path, hash)) {
+            reserveOneMore(refused_);
+            logger_.error("createInstance() refused, path held already: %s", path.str().c_str());
             refused_.push_back(instance);
             return false;
         }
@@ -166,26 +155,35 @@ bool CmpiManagedInstanceCollection::createInstance(CmpiManagedInstance *instance
         // Held as it is: its requests will tell the same failure.
         logger_.error("createInstance() path failed: %s", e.str().c_str());
     }
+    ManagedInstanceIndex::Order const order = nextOrder_++;
+    reserveOneMore(instances_);
+    reserveOneMore(orders_);
+    // When the index fails the object stays the caller's.
+    index_.add(Member{order, instance}, known ? &hash : nullptr);
     instances_.push_back(instance);
-    if (known) {
-        try {
-            addedPath_.emplace(instance, key);
-            byAddedPath_.emplace(key, instance);
-        } catch (...) {
-            addedPath_.erase(instance);
-            instances_.pop_back();
-            throw;
-        }
-    }
+    orders_.push_back(order);
     return true;
+}
+
+std::size_t CmpiManagedInstanceCollection::_position(ManagedInstanceIndex::Order order) const
+{
+    return static_cast<std::size_t>(std::lower_bound(orders_.begin(), orders_.end(), order) -
+                                    orders_.begin());
+}
+
+CmpiManagedInstance *CmpiManagedInstanceCollection::_at(ManagedInstanceIndex::Order order) const
+{
+    std::size_t const i = _position(order);
+    return i < orders_.size() && orders_[i] == order ? instances_[i] : nullptr;
 }
 
 int CmpiManagedInstanceCollection::_findIndex(CmpiCpp::CmpiObjectPath const &path)
 {
-    for (size_t i = 0; i < instances_.size(); ++i)
-        if (instances_[i]->getPath() == path)
-            return static_cast<int>(i);
-    return -1;
+    Member member{};
+    CmpiCpp::CmpiObjectPath found;
+    if (!index_.find(path, ManagedInstanceIndex::Hidden::Include, member, found))
+        return -1;
+    return static_cast<int>(_position(member.order));
 }
 
 bool CmpiManagedInstanceCollection::deleteInstance(CmpiCpp::CmpiObjectPath const &path)
@@ -194,9 +192,11 @@ bool CmpiManagedInstanceCollection::deleteInstance(CmpiCpp::CmpiObjectPath const
     int i = _findIndex(path);
     if (i < 0)
         return false;
-    CmpiManagedInstance *object = instances_[static_cast<size_t>(i)];
-    _forget(object);
+    std::size_t const at = static_cast<std::size_t>(i);
+    CmpiManagedInstance *object = instances_[at];
+    index_.remove(Member{orders_[at], object});
     instances_.erase(instances_.begin() + i);
+    orders_.erase(orders_.begin() + i);
     delete object;
     return true;
 }
@@ -219,6 +219,17 @@ CmpiManagedInstance *CmpiManagedInstanceCollection::getManagedInstance(unsigned 
     return index < instances_.size() ? instances_[index] : nullptr;
 }
 
+std::vector<CmpiManagedInstance *> CmpiManagedInstanceCollection::getManagedInstances(
+    CmpiCpp::CmpiName const &className)
+{
+    std::vector<Member> const &members = index_.ofClass(className);
+    std::vector<CmpiManagedInstance *> objects;
+    objects.reserve(members.size());
+    for (Member const &member : members)
+        objects.push_back(member.object);
+    return objects;
+}
+
 unsigned int CmpiManagedInstanceCollection::size()
 {
     return static_cast<unsigned int>(instances_.size());
@@ -233,17 +244,20 @@ void CmpiManagedInstanceCollection::clear()
 void CmpiManagedInstanceCollection::cleanup()
 {
     AutoMutex lock(&mutex_);
-    std::vector<CmpiManagedInstance *> kept;
-    kept.reserve(instances_.size());
-    for (CmpiManagedInstance *object : instances_) {
+    index_.removeHidden();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < instances_.size(); ++i) {
+        CmpiManagedInstance *object = instances_[i];
         if (object->visible()) {
-            kept.push_back(object);
+            instances_[kept] = object;
+            orders_[kept] = orders_[i];
+            ++kept;
         } else {
-            _forget(object);
             delete object;
         }
     }
-    instances_.swap(kept);
+    instances_.resize(kept);
+    orders_.resize(kept);
 }
 
 int CmpiManagedInstanceCollection::enumInstanceNames(CmpiCpp::CmpiObjectPathResult &result,
@@ -255,7 +269,7 @@ int CmpiManagedInstanceCollection::enumInstanceNames(CmpiCpp::CmpiObjectPathResu
     {
         AutoMutex lock(&mutex_);
         try {
-            count = deliverMatching(instances_, path, logger_,
+            count = deliverMatching(index_, path, logger_,
                                     [&](CmpiManagedInstance *, CmpiCpp::CmpiObjectPath const &own) {
                                         result.deliver(own);
                                     });
@@ -280,7 +294,7 @@ int CmpiManagedInstanceCollection::enumInstances(CmpiCpp::CmpiInstanceResult &re
     {
         AutoMutex lock(&mutex_);
         try {
-            count = deliverMatching(instances_, path, logger_,
+            count = deliverMatching(index_, path, logger_,
                                     [&](CmpiManagedInstance *object, CmpiCpp::CmpiObjectPath const &) {
                                         result.deliver(object->getInstance());
                                     });
@@ -303,15 +317,12 @@ int CmpiManagedInstanceCollection::getInstance(CmpiCpp::CmpiInstanceResult &resu
         logger_.warn("property filters not supported! No exception.");
     AutoMutex lock(&mutex_);
     try {
-        for (CmpiManagedInstance *object : instances_) {
-            if (!object->visible())
-                continue;
-            CmpiCpp::CmpiObjectPath own = object->getPath();
-            if (hostedCopy(path) == own) {
-                logger_.info("deliver: %s", own.str().c_str());
-                result.deliver(object->getInstance());
-                return 1;
-            }
+        Member member{};
+        CmpiCpp::CmpiObjectPath own;
+        if (index_.find(hostedCopy(path), ManagedInstanceIndex::Hidden::Skip, member, own)) {
+            logger_.info("deliver: %s", own.str().c_str());
+            result.deliver(member.object->getInstance());
+            return 1;
         }
     } catch (...) {
         logger_.error("getInstance() exception:");
@@ -354,11 +365,10 @@ int CmpiManagedInstanceCollection::associators(
     {
         AutoMutex lock(&mutex_);
         try {
-            // Index loop: deliveries cannot change the vector (the mutex is
-            // held), but objects are looked up by position again below.
-            for (size_t i = 0; i < instances_.size(); ++i) {
-                CmpiManagedInstance *object = instances_[i];
-                for (CmpiCpp::CmpiObjectPath const &end : farEnds(object, path, Walk::Associators)) {
+            CmpiCpp::CmpiObjectPath const hosted = hostedCopy(path);
+            for (ManagedInstanceIndex::Order order : index_.associationsAt(hosted)) {
+                CmpiManagedInstance *object = _at(order);
+                for (CmpiCpp::CmpiObjectPath const &end : farEnds(object, hosted, Walk::Associators)) {
                     CmpiCpp::CmpiObjectPath assocPath = object->getPath();
                     if (!isA(assocPath, assocClass))
                         continue;
@@ -417,8 +427,10 @@ int CmpiManagedInstanceCollection::associatorNames(
     {
         AutoMutex lock(&mutex_);
         try {
-            for (CmpiManagedInstance *object : instances_) {
-                for (CmpiCpp::CmpiObjectPath const &end : farEnds(object, path, Walk::Associators)) {
+            CmpiCpp::CmpiObjectPath const hosted = hostedCopy(path);
+            for (ManagedInstanceIndex::Order order : index_.associationsAt(hosted)) {
+                CmpiManagedInstance *object = _at(order);
+                for (CmpiCpp::CmpiObjectPath const &end : farEnds(object, hosted, Walk::Associators)) {
                     if (!isA(object->getPath(), assocClass))
                         continue;
                     if (isA(end, resultClass)) {
@@ -452,8 +464,10 @@ int CmpiManagedInstanceCollection::references(CmpiCpp::CmpiInstanceResult &resul
     {
         AutoMutex lock(&mutex_);
         try {
-            for (CmpiManagedInstance *object : instances_) {
-                if (farEnds(object, path, Walk::References).empty())
+            CmpiCpp::CmpiObjectPath const hosted = hostedCopy(path);
+            for (ManagedInstanceIndex::Order order : index_.associationsAt(hosted)) {
+                CmpiManagedInstance *object = _at(order);
+                if (farEnds(object, hosted, Walk::References).empty())
                     continue;
                 CmpiCpp::CmpiObjectPath own = object->getPath();
                 if (isA(own, resultClass)) {
@@ -483,8 +497,10 @@ int CmpiManagedInstanceCollection::referenceNames(CmpiCpp::CmpiObjectPathResult 
     {
         AutoMutex lock(&mutex_);
         try {
-            for (CmpiManagedInstance *object : instances_) {
-                if (farEnds(object, path, Walk::References).empty())
+            CmpiCpp::CmpiObjectPath const hosted = hostedCopy(path);
+            for (ManagedInstanceIndex::Order order : index_.associationsAt(hosted)) {
+                CmpiManagedInstance *object = _at(order);
+                if (farEnds(object, hosted, Walk::References).empty())
                     continue;
                 CmpiCpp::CmpiObjectPath own = object->getPath();
                 if (isA(own, resultClass)) {

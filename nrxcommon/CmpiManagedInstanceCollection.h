@@ -3,6 +3,11 @@
 // It owns every object added to it. Each operation holds the collection's
 // (non-recursive) mutex; objects must not call back into it.
 //
+// A request asks only the objects that can answer it: those of its class,
+// the one with its path, the associations that can end at it (see
+// ManagedInstanceIndex). An object's class name is read once, when it is
+// added: it must be the class of its paths and must not change afterwards.
+//
 // No two visible objects share a path: an object whose path a visible held
 // object has already is refused. Object paths are looked up as the CIM
 // server's requests name them, with the host set to this host.
@@ -11,10 +16,9 @@
 #include "CmpiCpp.h"
 #include "CmpiManagedInstance.h"
 #include "Logger.h"
+#include "ManagedInstanceIndex.h"
 
 #include <pthread.h>
-#include <cstddef>
-#include <unordered_map>
 #include <vector>
 
 namespace NRX {
@@ -59,6 +63,9 @@ public:
     CmpiManagedInstance *getManagedInstance(CmpiCpp::CmpiObjectPath const &path);
     // No lock: the caller keeps every other user out.
     CmpiManagedInstance *getManagedInstance(unsigned int index);
+    // The held objects of the class (named in any case), hidden ones too,
+    // in collection order. No lock, as above.
+    std::vector<CmpiManagedInstance *> getManagedInstances(CmpiCpp::CmpiName const &className);
     unsigned int size();
 
     void clear();
@@ -69,19 +76,23 @@ public:
     int _findIndex(CmpiCpp::CmpiObjectPath const &path);
 
 private:
-    // Under the lock: the first visible object held whose path is `path`,
-    // among those added with the path hashed to `key`.
-    CmpiManagedInstance *_visibleWithPath(CmpiCpp::CmpiObjectPath const &path, std::size_t key);
-    void _forget(CmpiManagedInstance *object);
+    using Member = ManagedInstanceIndex::Member;
+
+    // The one place where an object enters the collection: false when it
+    // is refused as the twin of a visible held object.
+    bool _insert(CmpiManagedInstance *instance);
     void _deleteAll();
+    // The held object numbered `order`, or null.
+    CmpiManagedInstance *_at(ManagedInstanceIndex::Order order) const;
+    // The position of the object numbered `order`.
+    std::size_t _position(ManagedInstanceIndex::Order order) const;
 
     pthread_mutex_t mutex_;
+    // The objects in collection order, with their numbers (ascending).
     std::vector<CmpiManagedInstance *> instances_;
-    // The held objects by a hash of the text of the path each had when it
-    // was added: where a new object's twin is looked for (and checked
-    // afresh).
-    std::unordered_multimap<std::size_t, CmpiManagedInstance *> byAddedPath_;
-    std::unordered_map<CmpiManagedInstance *, std::size_t> addedPath_;
+    std::vector<ManagedInstanceIndex::Order> orders_;
+    ManagedInstanceIndex::Order nextOrder_ = 0;
+    ManagedInstanceIndex index_;
     std::vector<CmpiManagedInstance *> refused_;
     Logger logger_;
 };

@@ -71,21 +71,31 @@ void ManagedAssociation::entered(char const *operation) const
         _logger.info("%s()", operation);
 }
 
+CmpiCpp::CmpiObjectPath ManagedAssociation::pathOf(CmpiCpp::CmpiObjectPath const &first,
+                                                   CmpiCpp::CmpiObjectPath const &second) const
+{
+    CmpiCpp::CmpiObjectPath path = newPath();
+    path.addKey(_first.role(), CmpiCpp::CmpiData(first));
+    path.addKey(_second.role(), CmpiCpp::CmpiData(second));
+    return path;
+}
+
 CmpiCpp::CmpiObjectPath ManagedAssociation::getPath()
 {
     entered("getPath");
-    CmpiCpp::CmpiObjectPath path = newPath();
-    path.addKey(_first.role(), CmpiCpp::CmpiData(_first.path()));
-    path.addKey(_second.role(), CmpiCpp::CmpiData(_second.path()));
-    return path;
+    return pathOf(_first.path(), _second.path());
 }
 
 CmpiCpp::CmpiInstance ManagedAssociation::getInstance()
 {
     entered("getInstance");
-    CmpiCpp::CmpiInstance instance = CmpiCpp::makeCmpiInstance(managedObjectBroker(), getPath());
-    instance.addProperty(_first.role(), CmpiCpp::CmpiData(_first.path()));
-    instance.addProperty(_second.role(), CmpiCpp::CmpiData(_second.path()));
+    entered("getPath");
+    CmpiCpp::CmpiObjectPath const first = _first.path();
+    CmpiCpp::CmpiObjectPath const second = _second.path();
+    CmpiCpp::CmpiInstance instance =
+        CmpiCpp::makeCmpiInstance(managedObjectBroker(), pathOf(first, second));
+    instance.addProperty(_first.role(), CmpiCpp::CmpiData(first));
+    instance.addProperty(_second.role(), CmpiCpp::CmpiData(second));
     return instance;
 }
 
@@ -99,6 +109,15 @@ CmpiCpp::CmpiObjectPath ManagedAssociation::getAssociatedPath(CmpiCpp::CmpiObjec
     if (end == second)
         return first;
     return CmpiCpp::makeCmpiObjectPath(managedObjectBroker());
+}
+
+bool ManagedAssociation::getKnownEnds(AssociationEnds &ends)
+{
+    if (_entryLog == EntryLog::Logged)
+        return false;
+    _first.addTo(ends);
+    _second.addTo(ends);
+    return true;
 }
 
 }  // namespace NRX

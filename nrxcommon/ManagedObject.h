@@ -80,6 +80,14 @@ public:
     std::string const &role() const { return _role; }
     // The end object's path, asked for anew, or the stored one.
     CmpiCpp::CmpiObjectPath path() const { return _object ? _object->getPath() : _path; }
+    // The end object, or the stored path, in `ends`.
+    void addTo(AssociationEnds &ends) const
+    {
+        if (_object)
+            ends.objects.push_back(_object);
+        else
+            ends.paths.push_back(_path);
+    }
 
 private:
     std::string _role;
@@ -94,10 +102,14 @@ public:
     enum class EntryLog { Quiet, Logged };
 
     // Keys and references: the first end's role and path, then the second's.
-    CmpiCpp::CmpiObjectPath getPath() override;
+    // The instance is made on the same path, each end's path built once.
+    CmpiCpp::CmpiObjectPath getPath() final;
     CmpiCpp::CmpiInstance getInstance() override;
     // The other end for either end; an empty path for any other path.
     CmpiCpp::CmpiObjectPath getAssociatedPath(CmpiCpp::CmpiObjectPath const &end) override;
+    // Its two ends, unless it logs its entries: then the collection asks it
+    // at every request, and every request still logs them.
+    bool getKnownEnds(AssociationEnds &ends) override;
 
 protected:
     // `first` and `second` in key order.
@@ -107,6 +119,8 @@ protected:
 
 private:
     void entered(char const *operation) const;
+    CmpiCpp::CmpiObjectPath pathOf(CmpiCpp::CmpiObjectPath const &first,
+                                   CmpiCpp::CmpiObjectPath const &second) const;
 
     AssociationEnd _first;
     AssociationEnd _second;

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <ostream>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 namespace CmpiCpp {
@@ -32,13 +33,6 @@ bool equalNoCase(std::string const &a, std::string const &b)
            });
 }
 
-std::string lower(std::string s)
-{
-    for (char &c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 CMPIBroker const *needBroker(CmpiBroker const &broker)
 {
     if (!broker.toCMPI() || !broker.toCMPI()->eft)
@@ -46,15 +40,22 @@ CMPIBroker const *needBroker(CmpiBroker const &broker)
     return broker.toCMPI();
 }
 
-std::string quoted(std::string const &text)
+void appendQuoted(std::string &out, std::string_view text)
 {
-    std::string out = "\"";
+    out.reserve(out.size() + text.size() + 2);
+    out += '"';
     for (char c : text) {
         if (c == '"' || c == '\\')
             out += '\\';
         out += c;
     }
     out += '"';
+}
+
+std::string quoted(std::string const &text)
+{
+    std::string out;
+    appendQuoted(out, text);
     return out;
 }
 
@@ -634,33 +635,91 @@ bool CmpiObjectPath::operator==(CmpiObjectPath const &other) const
     return true;
 }
 
-std::string CmpiObjectPath::str() const
+namespace {
+
+std::string pathText(CMPIObjectPath const *p);
+
+char const *charsOf(CMPIString const *s)
 {
-    if (!h_.get())
+    if (!s)
+        return "";
+    CMPIStatus rc = okStatus();
+    char const *p = s->ft->getCharPtr(s, &rc);
+    return p ? p : "";
+}
+
+// A key's value as the path's text shows it: texts, references and dates
+// quoted. References and texts are read where the path holds them.
+std::string keyText(CMPIData const &raw)
+{
+    if (!(raw.state & (CMPI_nullValue | CMPI_notFound)) && !(raw.type & CMPI_ARRAY)) {
+        std::string out;
+        switch (raw.type) {
+        case CMPI_ref: appendQuoted(out, pathText(raw.value.ref)); return out;
+        case CMPI_string: appendQuoted(out, charsOf(raw.value.string)); return out;
+        case CMPI_chars: appendQuoted(out, raw.value.chars ? raw.value.chars : ""); return out;
+        }
+    }
+    CmpiData const value(raw);
+    bool const text = value.getType() == CMPI_string || value.getType() == CMPI_ref ||
+                      value.getType() == CMPI_dateTime;
+    return text && !value.isNull() ? quoted(value.str()) : value.str();
+}
+
+bool beforeNoCase(std::string const &a, std::string const &b)
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) <
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+std::string pathText(CMPIObjectPath const *p)
+{
+    if (!p)
         return {};
     std::string out;
-    std::string host = getHost().str();
-    if (!host.empty())
-        out += "//" + host + "/";
-    std::string ns = getNameSpace().str();
-    if (!ns.empty())
-        out += ns + ":";
-    out += getClassName().str();
+    CMPIStatus rc = okStatus();
+    std::string_view const host = charsOf(p->ft->getHostname(p, &rc));
+    if (!host.empty()) {
+        out += "//";
+        out += host;
+        out += '/';
+    }
+    rc = okStatus();
+    std::string_view const ns = charsOf(p->ft->getNameSpace(p, &rc));
+    if (!ns.empty()) {
+        out += ns;
+        out += ':';
+    }
+    rc = okStatus();
+    out += charsOf(p->ft->getClassName(p, &rc));
+    rc = okStatus();
+    unsigned int const n = p->ft->getKeyCount(p, &rc);
+    detail::throwIfFailed(rc);
     std::vector<std::pair<std::string, std::string>> keys;
-    for (unsigned int i = 0, n = getKeyCount(); i < n; ++i) {
-        auto key = getKeyAt(i);
-        bool text = key.second.getType() == CMPI_string || key.second.getType() == CMPI_ref ||
-                    key.second.getType() == CMPI_dateTime;
-        keys.emplace_back(key.first.str(),
-                          text && !key.second.isNull() ? quoted(key.second.str())
-                                                       : key.second.str());
+    keys.reserve(n);
+    for (unsigned int i = 0; i < n; ++i) {
+        rc = okStatus();
+        CMPIString *name = nullptr;
+        CMPIData const d = p->ft->getKeyAt(p, i, &name, &rc);
+        detail::throwIfFailed(rc);
+        keys.emplace_back(textOf(name), keyText(d));
     }
     std::sort(keys.begin(), keys.end(),
-              [](auto const &a, auto const &b) { return lower(a.first) < lower(b.first); });
-    for (size_t i = 0; i < keys.size(); ++i)
-        out += (i ? "," : ".") + keys[i].first + "=" + keys[i].second;
+              [](auto const &a, auto const &b) { return beforeNoCase(a.first, b.first); });
+    for (size_t i = 0; i < keys.size(); ++i) {
+        out += i ? ',' : '.';
+        out += keys[i].first;
+        out += '=';
+        out += keys[i].second;
+    }
     return out;
 }
+
+}  // namespace
+
+std::string CmpiObjectPath::str() const { return pathText(h_.get()); }
 
 bool CmpiObjectPath::classPathIsA(CmpiBroker const &broker, CmpiName const &className) const
 {

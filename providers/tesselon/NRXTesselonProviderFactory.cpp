@@ -405,20 +405,19 @@ void NRXTesselonProvider::_createViewClassInstances(int controllerIndex,
 void NRXTesselonProvider::_updateViewClassInstances()
 {
     _logger.info("::_updateViewClassInstances");
-    // The walk reads the collection by position, which the collection does
-    // not lock: the provider mutex keeps requests and other passes out for
-    // the whole update.
+    // The look-ups by class do not lock the collection: the provider mutex
+    // keeps requests and other passes out for the whole update.
     AutoMutex lock(&_mutex);
     std::vector<QVVC_ZKController *> rescanned;
-    for (unsigned int i = 0; i < _instances.size(); ++i) {
-        auto *view = dynamic_cast<QVVC_ZKController *>(_instances.getManagedInstance(i));
+    for (CmpiManagedInstance *object : _instances.getManagedInstances(ZKControllerViewClassName)) {
+        auto *view = dynamic_cast<QVVC_ZKController *>(object);
         if (view && view->needsRescan())
             rescanned.push_back(view);
     }
     if (rescanned.empty())
         return;
-    for (unsigned int i = 0; i < _instances.size(); ++i) {
-        auto *extent = dynamic_cast<QVVC_ZKStorageExtent *>(_instances.getManagedInstance(i));
+    for (CmpiManagedInstance *object : _instances.getManagedInstances(ZKStorageExtentViewClassName)) {
+        auto *extent = dynamic_cast<QVVC_ZKStorageExtent *>(object);
         if (!extent || !extent->visible())
             continue;
         for (QVVC_ZKController *view : rescanned) {

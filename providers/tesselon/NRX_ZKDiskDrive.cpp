@@ -29,8 +29,9 @@ CmpiCpp::CmpiObjectPath NRX_ZKDiskDrive::getPath()
 CmpiCpp::CmpiInstance NRX_ZKDiskDrive::getInstance()
 {
     CmpiCpp::CmpiInstance instance = keyedInstance(getPath());
-    TesselonPhysicalDisk const disk = lastSeenDisk(
+    std::optional<TesselonPhysicalDisk> const found = lastSeenDisk(
         "getInstance,findPhysicalDiskInVector could not find drive based on serial # or location");
+    TesselonPhysicalDisk const &disk = *found;
     bool const authenticates = _controller->getSupportsCadrelAuthentication();
     auto u16 = [](long long value) { return static_cast<unsigned short>(value); };
     // A signed figure of the data library as a CIM uint64: -1 (no value)
@@ -92,9 +93,10 @@ unsigned int NRX_ZKDiskDrive::Identify(CmpiCpp::CmpiName const &methodName,
     return identify(_logger, methodName, in, [this](unsigned int tenths) {
         // A disk that has left the list is answered as a failed call (17),
         // after this line.
-        TesselonPhysicalDisk const disk = lastSeenDisk(
+        std::optional<TesselonPhysicalDisk> const found = lastSeenDisk(
             "invokeMethod,findPhysicalDiskInVector could not find drive based on serial # or "
             "location");
+        TesselonPhysicalDisk const &disk = *found;
         return _controller->identifyPhysicalDisks({disk}, tenths);
     });
 }

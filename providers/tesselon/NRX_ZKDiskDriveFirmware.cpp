@@ -28,9 +28,10 @@ CmpiCpp::CmpiObjectPath NRX_ZKDiskDriveFirmware::getPath()
 CmpiCpp::CmpiInstance NRX_ZKDiskDriveFirmware::getInstance()
 {
     CmpiCpp::CmpiInstance instance = keyedInstance(getPath());
-    TesselonPhysicalDisk const disk =
+    std::optional<TesselonPhysicalDisk> const found =
         lastSeenDisk("getInstance, findPhysicalDiskInVector could not find drive based on serial #",
                      true);
+    TesselonPhysicalDisk const &disk = *found;
     std::string const name = "Disk Drive Firmware";
     addFirmwareNames(instance, name, disk.getManufacturer());
     // The firmware is always OK, whatever the disk's status.

@@ -31,8 +31,9 @@ CmpiCpp::CmpiObjectPath NRX_ZKDiskDriveLocation::getPath()
 CmpiCpp::CmpiInstance NRX_ZKDiskDriveLocation::getInstance()
 {
     CmpiCpp::CmpiInstance instance = keyedInstance(getPath());
-    TesselonPhysicalDisk const disk = lastSeenDisk(
+    std::optional<TesselonPhysicalDisk> const found = lastSeenDisk(
         "getInstance, findPhysicalDiskInVector could not find drive based on serial # or location");
+    TesselonPhysicalDisk const &disk = *found;
     std::string model;
     if (lastData().getModel(model) != 0)
         model.clear();

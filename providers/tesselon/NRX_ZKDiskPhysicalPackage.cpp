@@ -30,8 +30,9 @@ CmpiCpp::CmpiObjectPath NRX_ZKDiskPhysicalPackage::getPath()
 CmpiCpp::CmpiInstance NRX_ZKDiskPhysicalPackage::getInstance()
 {
     CmpiCpp::CmpiInstance instance = keyedInstance(getPath());
-    TesselonPhysicalDisk const disk = lastSeenDisk(
+    std::optional<TesselonPhysicalDisk> const found = lastSeenDisk(
         "getInstance, findPhysicalDiskInVector could not find drive based on serial # or location");
+    TesselonPhysicalDisk const &disk = *found;
     auto addIfSet = [&instance](char const *property, std::string const &value) {
         if (!value.empty())
             instance.addProperty(property, value);

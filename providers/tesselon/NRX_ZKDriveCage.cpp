@@ -28,8 +28,9 @@ CmpiCpp::CmpiObjectPath NRX_ZKDriveCage::getPath()
 CmpiCpp::CmpiInstance NRX_ZKDriveCage::getInstance()
 {
     CmpiCpp::CmpiInstance instance = keyedInstance(getPath());
-    TesselonEnclosure const enclosure =
+    std::optional<TesselonEnclosure> const found =
         lastSeenEnclosure("getInstance, findEnclosureInVector could not find enclosure");
+    TesselonEnclosure const &enclosure = *found;
     std::string serial = enclosure.getSerialNumber();
     if (serial.empty())
         serial = "N/A";

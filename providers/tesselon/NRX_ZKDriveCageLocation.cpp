@@ -29,8 +29,9 @@ CmpiCpp::CmpiObjectPath NRX_ZKDriveCageLocation::getPath()
 CmpiCpp::CmpiInstance NRX_ZKDriveCageLocation::getInstance()
 {
     CmpiCpp::CmpiInstance instance = keyedInstance(getPath());
-    TesselonEnclosure const enclosure = lastSeenEnclosure(
+    std::optional<TesselonEnclosure> const found = lastSeenEnclosure(
         "getInstance, findEnclosureInVector could not find drive based on serial #");
+    TesselonEnclosure const &enclosure = *found;
     std::string const caption = "Drive Cage";
     instance.addProperty("Caption", caption);
     instance.addProperty("Description", caption);

@@ -28,8 +28,9 @@ CmpiCpp::CmpiObjectPath NRX_ZKEnclosureFirmware::getPath()
 CmpiCpp::CmpiInstance NRX_ZKEnclosureFirmware::getInstance()
 {
     CmpiCpp::CmpiInstance instance = keyedInstance(getPath());
-    TesselonEnclosure const enclosure =
+    std::optional<TesselonEnclosure> const found =
         lastSeenEnclosure("getInstance, findEnclosureInVector could not find enclosure");
+    TesselonEnclosure const &enclosure = *found;
     std::string const title = "Storage Enclosure Processor Firmware";
     instance.addProperty("Caption", title);
     instance.addProperty("Name", title);

@@ -32,8 +32,9 @@ CmpiCpp::CmpiObjectPath NRX_ZKMediaAccessStatData::getPath()
 CmpiCpp::CmpiInstance NRX_ZKMediaAccessStatData::getInstance()
 {
     CmpiCpp::CmpiInstance instance = keyedInstance(getPath());
-    TesselonPhysicalDisk const disk = lastSeenDisk(
+    std::optional<TesselonPhysicalDisk> const found = lastSeenDisk(
         "getInstance,findPhysicalDiskInVector could not find drive based on serial # or location");
+    TesselonPhysicalDisk const &disk = *found;
     CmpiCpp::CmpiBroker const broker(NRXUtil::getBroker());
     instance.addProperty("SampleInterval", CmpiCpp::makeCmpiDateTime(broker, 0, true));
     instance.addProperty("ElementName", pathsToUserStr(disk.getPaths(), disk.getBay()));

@@ -57,4 +57,10 @@ NRX_ZKSCSIInitiatorTargetLogicalUnitPath::getAssociatedPaths(CmpiCpp::CmpiObject
     return others;
 }
 
+bool NRX_ZKSCSIInitiatorTargetLogicalUnitPath::getKnownEnds(AssociationEnds &ends)
+{
+    ends.objects = {_initiator, _target, _logicalUnit};
+    return true;
+}
+
 }  // namespace NRX

@@ -31,6 +31,8 @@ public:
     // For one end, the two others in key order; an empty list otherwise.
     std::vector<CmpiCpp::CmpiObjectPath>
     getAssociatedPaths(CmpiCpp::CmpiObjectPath const &end) override;
+    // Its three end objects.
+    bool getKnownEnds(AssociationEnds &ends) override;
 
 private:
     NRX_ZKISASSCSIProtocolEndpoint *_initiator;  // ends: the collection's

@@ -29,8 +29,9 @@ CmpiCpp::CmpiObjectPath NRX_ZKStorageEnclosure::getPath()
 CmpiCpp::CmpiInstance NRX_ZKStorageEnclosure::getInstance()
 {
     CmpiCpp::CmpiInstance instance = keyedInstance(getPath());
-    TesselonEnclosure const enclosure =
+    std::optional<TesselonEnclosure> const found =
         lastSeenEnclosure("getInstance, findEnclosureInVector could not find enclosure");
+    TesselonEnclosure const &enclosure = *found;
     auto orNA = [](std::string const &text) { return text.empty() ? std::string("N/A") : text; };
     std::string const where = pathsToUserStr(enclosure.getPaths(), -1);
     instance.addProperty("SerialNumber", orNA(enclosure.getSerialNumber()));

@@ -31,8 +31,9 @@ CmpiCpp::CmpiObjectPath NRX_ZKStorageEnclosureLocation::getPath()
 CmpiCpp::CmpiInstance NRX_ZKStorageEnclosureLocation::getInstance()
 {
     CmpiCpp::CmpiInstance instance = keyedInstance(getPath());
-    TesselonEnclosure const enclosure = lastSeenEnclosure(
+    std::optional<TesselonEnclosure> const found = lastSeenEnclosure(
         "getInstance, findEnclosureInVector could not find drive based on serial #");
+    TesselonEnclosure const &enclosure = *found;
     std::string const where = pathsToUserStr(enclosure.getPaths(), -1);
     instance.addProperty("Caption", where);
     instance.addProperty("Description", where);

@@ -31,8 +31,9 @@ CmpiCpp::CmpiObjectPath NRX_ZKStorageEnclosureProcessor::getPath()
 CmpiCpp::CmpiInstance NRX_ZKStorageEnclosureProcessor::getInstance()
 {
     CmpiCpp::CmpiInstance instance = keyedInstance(getPath());
-    TesselonEnclosure const enclosure =
+    std::optional<TesselonEnclosure> const found =
         lastSeenEnclosure("getInstance, findEnclosureInVector could not find enclosure");
+    TesselonEnclosure const &enclosure = *found;
     auto u16 = [](long long value) { return static_cast<unsigned short>(value); };
     instance.addProperty("NameFormat", std::string("Other"));
     instance.addProperty("ElementName", pathsToUserStr(enclosure.getPaths(), -1));

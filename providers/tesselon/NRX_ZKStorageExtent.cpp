@@ -32,8 +32,9 @@ CmpiCpp::CmpiObjectPath NRX_ZKStorageExtent::getPath()
 CmpiCpp::CmpiInstance NRX_ZKStorageExtent::getInstance()
 {
     CmpiCpp::CmpiInstance instance = keyedInstance(getPath());
-    TesselonPhysicalDisk const disk = lastSeenDisk(
+    std::optional<TesselonPhysicalDisk> const found = lastSeenDisk(
         "getInstance, findPhysicalDiskInVector could not find drive based on serial # or location");
+    TesselonPhysicalDisk const &disk = *found;
     instance.addProperty("Name", _serialNumber);
     instance.addProperty("ElementName", pathsToUserStr(disk.getPaths(), disk.getBay()));
     addDiskStatus(instance, extentStatusRow(disk.getStatus()));

@@ -45,10 +45,8 @@ void NRX_ZKStorageRedundancySet::manageDynamic(bool sendIndications, CmpiCpp::Cm
     _logger.info("manageDynamic()");
     if (sendIndications)
         _logger.info("indications enabled");
-    std::vector<TesselonLogicalDisk> disks;
-    _controller->getLastLogicalDisks(disks);
-    int const at = findLogicalDiskInVector(_serialNumber, disks);
-    bool const spareAvailable = at >= 0 && disks[static_cast<size_t>(at)].getAtLeastOneSpareAvailable();
+    std::optional<TesselonLogicalDisk> const disk = _controller->getLastLogicalDisk(_serialNumber);
+    bool const spareAvailable = disk && disk->getAtLeastOneSpareAvailable();
     int const status = spareAvailable ? 2 : 4;  // Fully Redundant, or Redundancy Lost
     if (status == _redundancyStatus)
         return;

@@ -30,7 +30,8 @@ CmpiCpp::CmpiInstance NRX_ZKStorageSetting::getInstance()
 {
     CmpiCpp::CmpiInstance instance =
         CmpiCpp::makeCmpiInstance(managedObjectBroker(), getPath());
-    TesselonLogicalDisk const disk = lastSeenLogical();
+    std::optional<TesselonLogicalDisk> const found = lastSeenLogical();
+    TesselonLogicalDisk const &disk = *found;
     instance.addProperty("InstanceID", className + "-" + _serialNumber);
     instance.addProperty("ChangeableType", static_cast<unsigned short>(0));
     instance.addProperty("DeltaReservationGoal", static_cast<unsigned char>(0));

@@ -86,7 +86,8 @@ CmpiCpp::CmpiInstance NRX_ZKStorageVolume::getInstance()
     instance.addProperty("Accelerator", static_cast<unsigned short>(_acceleratorStatus));
     std::string const system = systemName();
     long at = 0;
-    TesselonLogicalDisk const disk = lastSeenLogical(&at);
+    std::optional<TesselonLogicalDisk> const found = lastSeenLogical(&at);
+    TesselonLogicalDisk const &disk = *found;
     instance.addProperty("SystemCreationClassName", ZKArraySystemClassName);
     instance.addProperty("CreationClassName", className);
     instance.addProperty("SystemName", system);
@@ -146,13 +147,11 @@ unsigned int NRX_ZKStorageVolume::Identify(CmpiCpp::CmpiName const &methodName,
                                            CmpiCpp::CmpiArgs const &in)
 {
     return identify(_logger, methodName, in, [this](unsigned int tenths) {
-        std::vector<TesselonLogicalDisk> disks;
-        _controller->getLastLogicalDisks(disks);
-        int const at = findLogicalDiskInVector(_serialNumber, disks);
-        if (at < 0)
+        std::optional<TesselonLogicalDisk> const disk = _controller->getLastLogicalDisk(_serialNumber);
+        if (!disk)
             return -1;  // the logical disk is gone
         std::vector<TesselonPhysicalDisk> const members =
-            disks[static_cast<size_t>(at)].logicalToAllPhysicals(_controller->getAllPhysicalDisks());
+            disk->logicalToAllPhysicals(_controller->getAllPhysicalDisks());
         return _controller->identifyPhysicalDisks(members, tenths);
     });
 }

@@ -23,20 +23,20 @@ QVVC_ZKStorageExtent::QVVC_ZKStorageExtent(Logger &providerLogger, std::string c
 
     // A disk not found gets a key without a blank before "on", unlike its
     // caption; clients match the key as it is.
-    TesselonPhysicalDisk disk;
-    deviceId = _findDisk(disk) ? className + "-" + squeezeWhitespace(disk.getModel()) + "-" +
-                                     squeezeWhitespace(disk.getSerialNumber())
-                               : "Disk " + std::to_string(diskIndex + 1) + "on QVZK" +
-                                     std::to_string(controllerIndex);
+    std::optional<TesselonPhysicalDisk> const disk = _findDisk();
+    deviceId = disk ? className + "-" + squeezeWhitespace(disk->getModel()) + "-" +
+                          squeezeWhitespace(disk->getSerialNumber())
+                    : "Disk " + std::to_string(diskIndex + 1) + "on QVZK" +
+                          std::to_string(controllerIndex);
 }
 
 QVVC_ZKStorageExtent::~QVVC_ZKStorageExtent() { logger.info("dxtor()"); }
 
 CmpiCpp::CmpiName QVVC_ZKStorageExtent::getClassName() { return className; }
 
-bool QVVC_ZKStorageExtent::_findDisk(TesselonPhysicalDisk &out) const
+std::optional<TesselonPhysicalDisk> QVVC_ZKStorageExtent::_findDisk() const
 {
-    return tesselon::elementAt(controller->getAllPhysicalDisks(), diskIndex, out);
+    return controller->getPhysicalDisk(diskIndex);
 }
 
 std::string QVVC_ZKStorageExtent::_caption() const
@@ -54,20 +54,20 @@ CmpiCpp::CmpiInstance QVVC_ZKStorageExtent::getInstance()
 {
     logger.info("QVVC_ZKStorageExtent::getInstance");
     CmpiCpp::CmpiInstance instance = tesselon::viewInstance(getPath());
-    TesselonPhysicalDisk disk;
-    bool const found = _findDisk(disk);
+    std::optional<TesselonPhysicalDisk> const disk = _findDisk();
     tesselon::addDeviceViewKeys(instance, className, deviceId);
     instance.addProperty("Caption", _caption());
-    if (found) {
-        instance.addProperty("HealthState", _getHealthState(disk));
-        instance.addProperty("BlockSize", static_cast<unsigned long long>(disk.getBlockSize()));
+    if (disk) {
+        instance.addProperty("HealthState", _getHealthState(*disk));
+        instance.addProperty("BlockSize", static_cast<unsigned long long>(disk->getBlockSize()));
         instance.addProperty("NumberOfBlocks",
-                             static_cast<unsigned long long>(disk.getTotalBlocks()));
+                             static_cast<unsigned long long>(disk->getTotalBlocks()));
     }
-    instance.addProperty("ElementName", _elementName(found ? &disk : nullptr));
+    instance.addProperty("ElementName", _elementName(disk ? &*disk : nullptr));
     instance.addProperty("Primordial", true);
     // Not found: the serial number of an empty disk record.
-    instance.addProperty("Name", disk.getSerialNumber());
+    instance.addProperty("Name", disk ? disk->getSerialNumber()
+                                      : TesselonPhysicalDisk().getSerialNumber());
     return instance;
 }
 

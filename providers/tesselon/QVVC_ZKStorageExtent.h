@@ -8,6 +8,7 @@
 #include "Logger.h"
 #include "TesselonController.h"
 
+#include <optional>
 #include <string>
 
 namespace NRX {
@@ -25,7 +26,7 @@ public:
     bool isOnController(int index) const { return controllerIndex == index; }
 
 private:
-    bool _findDisk(TesselonPhysicalDisk &out) const;
+    std::optional<TesselonPhysicalDisk> _findDisk() const;
     unsigned short _getHealthState(TesselonPhysicalDisk const &disk);
     std::string _caption() const;
     std::string _elementName(TesselonPhysicalDisk const *disk) const;

@@ -31,15 +31,14 @@ QVVC_ZKStorageVolume::QVVC_ZKStorageVolume(Logger &providerLogger, std::string c
 
     // A volume not found gets a key without a blank before its number,
     // unlike its element name; clients match the key as it is.
-    TesselonLogicalDisk volume;
-    bool const found = _findVolume(volume);
-    deviceId = found ? className + "-" + squeezeWhitespace(volume.getSerialNumber())
-                     : "Logical Volume" + std::to_string(volumeIndex + 1) + " on QVZK" +
-                           std::to_string(controllerIndex);
-    if (!found)
+    std::optional<TesselonLogicalDisk> const volume = _findVolume();
+    deviceId = volume ? className + "-" + squeezeWhitespace(volume->getSerialNumber())
+                      : "Logical Volume" + std::to_string(volumeIndex + 1) + " on QVZK" +
+                            std::to_string(controllerIndex);
+    if (!volume)
         return;
-    std::vector<uint32_t> ids = volume.getDataDiskIDs();
-    std::vector<uint32_t> const spares = volume.getSpareDiskIDs();
+    std::vector<uint32_t> ids = volume->getDataDiskIDs();
+    std::vector<uint32_t> const spares = volume->getSpareDiskIDs();
     ids.insert(ids.end(), spares.begin(), spares.end());
     std::vector<TesselonPhysicalDisk> const disks = controller->getAllPhysicalDisks();
     for (uint32_t id : ids) {
@@ -56,9 +55,9 @@ QVVC_ZKStorageVolume::~QVVC_ZKStorageVolume() { logger.info("dxtor()"); }
 
 CmpiCpp::CmpiName QVVC_ZKStorageVolume::getClassName() { return className; }
 
-bool QVVC_ZKStorageVolume::_findVolume(TesselonLogicalDisk &out) const
+std::optional<TesselonLogicalDisk> QVVC_ZKStorageVolume::_findVolume() const
 {
-    return tesselon::elementAt(controller->getAllLogicalDisks(), volumeIndex, out);
+    return controller->getLogicalDisk(volumeIndex);
 }
 
 CmpiCpp::CmpiObjectPath QVVC_ZKStorageVolume::getPath()
@@ -71,16 +70,15 @@ CmpiCpp::CmpiInstance QVVC_ZKStorageVolume::getInstance()
 {
     logger.info("QVVC_ZKStorageVolume::getInstance");
     CmpiCpp::CmpiInstance instance = tesselon::viewInstance(getPath());
-    TesselonLogicalDisk volume;
-    bool const found = _findVolume(volume);
+    std::optional<TesselonLogicalDisk> const volume = _findVolume();
     tesselon::addDeviceViewKeys(instance, className, deviceId);
-    if (found) {
-        instance.addProperty("HealthState", _getHealthState(volume));
-        instance.addProperty("BlockSize", static_cast<unsigned long long>(volume.getBlockSize()));
+    if (volume) {
+        instance.addProperty("HealthState", _getHealthState(*volume));
+        instance.addProperty("BlockSize", static_cast<unsigned long long>(volume->getBlockSize()));
         instance.addProperty("NumberOfBlocks",
-                             static_cast<unsigned long long>(volume.getTotalBlocks()));
+                             static_cast<unsigned long long>(volume->getTotalBlocks()));
     }
-    instance.addProperty("ElementName", _elementName(found ? &volume : nullptr));
+    instance.addProperty("ElementName", _elementName(volume ? &*volume : nullptr));
     return instance;
 }
 

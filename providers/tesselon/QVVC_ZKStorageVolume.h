@@ -9,6 +9,7 @@
 #include "Logger.h"
 #include "TesselonController.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,7 @@ public:
     CmpiCpp::CmpiName getClassName() override;
 
 private:
-    bool _findVolume(TesselonLogicalDisk &out) const;
+    std::optional<TesselonLogicalDisk> _findVolume() const;
     unsigned short _getHealthState(TesselonLogicalDisk const &volume);
     std::string _elementName(TesselonLogicalDisk const *volume) const;
 

@@ -35,14 +35,4 @@ void addDeviceViewKeys(CmpiCpp::CmpiInstance &instance, std::string const &class
 // Whole gigabytes of a disk or volume, as its element name shows them.
 long long sizeInGB(std::uint64_t blocks, std::uint32_t blockSize);
 
-// The element at `position` of a fresh list, when the list still has one.
-template <class T>
-bool elementAt(std::vector<T> const &list, unsigned int position, T &out)
-{
-    if (position >= list.size())
-        return false;
-    out = list[position];
-    return true;
-}
-
 }  // namespace NRX::tesselon

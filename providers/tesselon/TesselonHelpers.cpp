@@ -8,7 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <sstream>
+#include <cctype>
 
 namespace NRX {
 
@@ -49,12 +49,15 @@ CmpiCpp::CmpiObjectPath storagePath(std::string const &className)
 
 }  // namespace
 
+// The words of `text` run together: every character a stream's word
+// reading skips (the C locale's white space) dropped.
 std::string squeezeWhitespace(std::string const &text)
 {
-    std::istringstream words(text);
     std::string squeezed;
-    for (std::string word; words >> word;)
-        squeezed += word;
+    squeezed.reserve(text.size());
+    for (char c : text)
+        if (!std::isspace(static_cast<unsigned char>(c)))
+            squeezed += c;
     return squeezed;
 }
 

@@ -20,8 +20,13 @@ static std::string const ZKDiskDriveClassName = "NRX_ZKDiskDrive";
 static std::string const ZKArrayControllerClassName = "NRX_ZKArrayController";
 static std::string const ZKStorageEnclosureClassName = "NRX_ZKStorageEnclosure";
 static std::string const ZKStorageEnclosureProcessorClassName = "NRX_ZKStorageEnclosureProcessor";
+static std::string const ZKStoragePoolClassName = "NRX_ZKStoragePool";
+static std::string const ZKStorageSpecificCollectionClassName = "NRX_ZKStorageSpecificCollection";
+static std::string const ZKStorageRedundancySetClassName = "NRX_ZKStorageRedundancySet";
 
 // The flat views of each controller live in the standard namespace.
 static std::string const TesselonViewNameSpace = "root/cimv2";
+static std::string const ZKControllerViewClassName = "QVVC_ZKController";
+static std::string const ZKStorageExtentViewClassName = "QVVC_ZKStorageExtent";
 
 }  // namespace NRX

@@ -55,6 +55,17 @@ bool sameController(Object const &object, int index)
     return object.getControllerIndex() == index;
 }
 
+// The held objects of a class, in collection order, as the class's type.
+template <class T>
+std::vector<T *> heldOf(CmpiManagedInstanceCollection &instances, std::string const &className)
+{
+    std::vector<T *> objects;
+    for (CmpiManagedInstance *object : instances.getManagedInstances(className))
+        if (auto *o = dynamic_cast<T *>(object))
+            objects.push_back(o);
+    return objects;
+}
+
 }  // namespace
 
 TesselonWorkerPass::Lock::Lock(pthread_mutex_t *mutex) : _mutex(mutex)
@@ -111,17 +122,13 @@ void TesselonWorkerPass::run()
 
 void TesselonWorkerPass::_locked()
 {
-    // One walk finds the controllers and every controller's pools; the
-    // controllers' passes change nothing in the collection.
+    // The controllers and every controller's pools, found by their class
+    // before the controllers' passes, which change nothing in the
+    // collection.
     CmpiManagedInstanceCollection &instances = _provider._instances;
-    std::vector<NRX_ZKArrayController *> controllers;
-    for (unsigned int i = 0; i < instances.size(); ++i) {
-        CmpiManagedInstance *object = instances.getManagedInstance(i);
-        if (auto *controller = dynamic_cast<NRX_ZKArrayController *>(object))
-            controllers.push_back(controller);
-        else if (auto *pool = dynamic_cast<NRX_ZKStoragePool *>(object))
-            _allPools.push_back(pool);
-    }
+    std::vector<NRX_ZKArrayController *> const controllers =
+        heldOf<NRX_ZKArrayController>(instances, ZKArrayControllerClassName);
+    _allPools = heldOf<NRX_ZKStoragePool>(instances, ZKStoragePoolClassName);
     for (NRX_ZKArrayController *controller : controllers)
         _controller(*controller);
     _collectAssociations();
@@ -559,18 +566,13 @@ void TesselonWorkerPass::_rollUps()
     CmpiManagedInstanceCollection &instances = _provider._instances;
     bool const indications = _provider._indicationsEnabled;
     log.info("starting array system manage dynamic");
-    // One walk finds the three kinds; they roll up in this order: the
-    // array systems, the collections over them, the redundancy sets.
-    std::vector<NRX_ZKStorageRedundancySet *> sets;
-    for (unsigned int i = 0; i < instances.size(); ++i) {
-        CmpiManagedInstance *object = instances.getManagedInstance(i);
-        if (auto *o = dynamic_cast<NRX_ZKArraySystem *>(object))
-            _arraySystems.push_back(o);
-        else if (auto *o = dynamic_cast<NRX_ZKStorageSpecificCollection *>(object))
-            _collections.push_back(o);
-        else if (auto *o = dynamic_cast<NRX_ZKStorageRedundancySet *>(object))
-            sets.push_back(o);
-    }
+    // The three kinds roll up in this order: the array systems, the
+    // collections over them, the redundancy sets.
+    _arraySystems = heldOf<NRX_ZKArraySystem>(instances, ZKArraySystemClassName);
+    _collections =
+        heldOf<NRX_ZKStorageSpecificCollection>(instances, ZKStorageSpecificCollectionClassName);
+    std::vector<NRX_ZKStorageRedundancySet *> const sets =
+        heldOf<NRX_ZKStorageRedundancySet>(instances, ZKStorageRedundancySetClassName);
     for (NRX_ZKArraySystem *o : _arraySystems)
         o->manageDynamic(indications, _ctx);
     for (NRX_ZKStorageSpecificCollection *o : _collections)

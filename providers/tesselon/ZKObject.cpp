@@ -109,18 +109,17 @@ std::string ZKDiskObject::indexBoxBay() const
     return std::to_string(_controllerIndex) + "-" + boxBay();
 }
 
-TesselonPhysicalDisk ZKDiskObject::lastSeenDisk(std::string const &notFound,
+std::optional<TesselonPhysicalDisk> ZKDiskObject::lastSeenDisk(std::string const &notFound,
                                                 bool bySerialOnly) const
 {
-    std::vector<TesselonPhysicalDisk> disks = _controller->getLastAllPhysicalDisks();
-    int const at = bySerialOnly ? findPhysicalDiskInVector(_serialNumber, 0, 0, disks)
-                                : findPhysicalDiskInVector(_serialNumber, _enclosureBoxNumber,
-                                                           _bay, disks);
-    if (at < 0) {
+    std::optional<TesselonPhysicalDisk> disk =
+        bySerialOnly ? _controller->getLastPhysicalDisk(_serialNumber, 0, 0)
+                     : _controller->getLastPhysicalDisk(_serialNumber, _enclosureBoxNumber, _bay);
+    if (!disk) {
         _logger.error("%s", notFound.c_str());
         throw CmpiCpp::CmpiStatus(100, notFound);
     }
-    return disks[static_cast<size_t>(at)];
+    return disk;
 }
 
 CmpiCpp::CmpiInstance ZKDiskObject::carrierFirmwareInstance(
@@ -128,9 +127,10 @@ CmpiCpp::CmpiInstance ZKDiskObject::carrierFirmwareInstance(
     int (TesselonPhysicalDisk::*revision)() const) const
 {
     CmpiCpp::CmpiInstance instance = keyedInstance(path);
-    TesselonPhysicalDisk const disk =
+    std::optional<TesselonPhysicalDisk> const found =
         lastSeenDisk("getInstance, findPhysicalDiskInVector could not find drive based on serial #",
                      true);
+    TesselonPhysicalDisk const &disk = *found;
     addFirmwareNames(instance, name, disk.getManufacturer());
     // The carrier's firmware is always OK, whatever the disk's status.
     addOneStatus(instance, 2, name + " Status: OK");
@@ -161,15 +161,14 @@ std::string ZKEnclosureObject::indexBox() const
     return std::to_string(_controllerIndex) + "-" + std::to_string(_enclosureBoxNumber);
 }
 
-TesselonEnclosure ZKEnclosureObject::lastSeenEnclosure(std::string const &notFound) const
+std::optional<TesselonEnclosure> ZKEnclosureObject::lastSeenEnclosure(std::string const &notFound) const
 {
-    std::vector<TesselonEnclosure> enclosures = _controller->getLastAllEnclosures();
-    int const at = findEnclosureInVector(_enclosureBoxNumber, enclosures);
-    if (at < 0) {
+    std::optional<TesselonEnclosure> enclosure = _controller->getLastEnclosure(_enclosureBoxNumber);
+    if (!enclosure) {
         _logger.error("%s", notFound.c_str());
         throw CmpiCpp::CmpiStatus(100, notFound);
     }
-    return enclosures[static_cast<size_t>(at)];
+    return enclosure;
 }
 
 unsigned short enclosurePlacement(std::string const &text)
@@ -189,12 +188,11 @@ ZKLogicalObject::ZKLogicalObject(Logger const &logger, std::string const &nameSp
 {
 }
 
-TesselonLogicalDisk ZKLogicalObject::lastSeenLogical(long *index) const
+std::optional<TesselonLogicalDisk> ZKLogicalObject::lastSeenLogical(long *index) const
 {
-    std::vector<TesselonLogicalDisk> disks;
-    _controller->getLastLogicalDisks(disks);
-    int const at = findLogicalDiskInVector(_serialNumber, disks);
-    if (at < 0) {
+    int at = 0;
+    std::optional<TesselonLogicalDisk> disk = _controller->getLastLogicalDisk(_serialNumber, &at);
+    if (!disk) {
         std::string const notFound =
             "getInstance, findLogicalDiskInVector could not find logical based on serial #";
         _logger.error("%s", notFound.c_str());
@@ -202,7 +200,7 @@ TesselonLogicalDisk ZKLogicalObject::lastSeenLogical(long *index) const
     }
     if (index)
         *index = at;
-    return disks[static_cast<size_t>(at)];
+    return disk;
 }
 
 void addOneStatus(CmpiCpp::CmpiInstance &instance, unsigned short status,

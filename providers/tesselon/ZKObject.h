@@ -12,6 +12,7 @@
 #include "TesselonZCUArray.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,12 +101,13 @@ protected:
     // "<box>:<bay>" and "<controller>-<box>:<bay>".
     std::string boxBay() const;
     std::string indexBoxBay() const;
-    // The disk in the controller's last-seen list, found by the identity
-    // copies (serial number, else box and bay; by serial number alone when
-    // `bySerialOnly`); when it is gone, `notFound` is logged as an error and
-    // thrown with code 100.
-    TesselonPhysicalDisk lastSeenDisk(std::string const &notFound,
-                                      bool bySerialOnly = false) const;
+    // A copy of the disk in the controller's last-seen list, found by the
+    // identity copies (serial number, else box and bay; by serial number
+    // alone when `bySerialOnly`); when it is gone, `notFound` is logged as
+    // an error and thrown with code 100. Never empty: the copy is the one
+    // the data library made.
+    std::optional<TesselonPhysicalDisk> lastSeenDisk(std::string const &notFound,
+                                                     bool bySerialOnly = false) const;
     // The instance of a carrier firmware of the disk (found by serial number
     // alone) named `name`, its version from the disk's `revision` getter.
     CmpiCpp::CmpiInstance carrierFirmwareInstance(CmpiCpp::CmpiObjectPath const &path,
@@ -138,10 +140,10 @@ protected:
 
     // "<controller>-<enclosure box>".
     std::string indexBox() const;
-    // The enclosure in the controller's last-seen list, found by its
-    // enclosure box number; when it is gone, `notFound` is logged as an
-    // error and thrown with code 100.
-    TesselonEnclosure lastSeenEnclosure(std::string const &notFound) const;
+    // A copy of the enclosure in the controller's last-seen list, found by
+    // its enclosure box number; when it is gone, `notFound` is logged as an
+    // error and thrown with code 100. Never empty.
+    std::optional<TesselonEnclosure> lastSeenEnclosure(std::string const &notFound) const;
 
     std::string _serialNumber;
     unsigned int _boxNumber;
@@ -166,10 +168,10 @@ protected:
                     std::string const &className, int controllerIndex,
                     TesselonLogicalDisk const &disk, TesselonController *controller);
 
-    // The logical disk in the controller's last-seen list, found by the
-    // serial number, and its index there; when it is gone, the refusal is
-    // logged as an error and thrown with code 100.
-    TesselonLogicalDisk lastSeenLogical(long *index = nullptr) const;
+    // A copy of the logical disk in the controller's last-seen list, found
+    // by the serial number, and its index there; when it is gone, the
+    // refusal is logged as an error and thrown with code 100. Never empty.
+    std::optional<TesselonLogicalDisk> lastSeenLogical(long *index = nullptr) const;
 
     std::string _serialNumber;
 };

@@ -26,6 +26,9 @@ public:
     explicit Value(CMPIData const &d);
     Value(Value const &other);
     Value &operator=(Value const &other);
+    // Takes what `other` holds, leaving it a null value.
+    Value(Value &&other) noexcept;
+    Value &operator=(Value &&other) noexcept;
     ~Value();
 
     CMPIData const &data() const { return d_; }

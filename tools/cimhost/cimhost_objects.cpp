@@ -41,14 +41,23 @@ void releaseOf(T *p)
         p->ft->release(p);
 }
 
-std::string lower(std::string s)
+int foldedChar(char c) { return std::tolower(static_cast<unsigned char>(c)); }
+
+// Names compared as lower() would make them, without making the copies.
+bool sameName(std::string const &a, char const *b)
 {
-    for (char &c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
+    std::size_t i = 0;
+    for (; i < a.size() && b[i]; ++i)
+        if (foldedChar(a[i]) != foldedChar(b[i]))
+            return false;
+    return i == a.size() && !b[i];
 }
 
-bool sameName(std::string const &a, std::string const &b) { return lower(a) == lower(b); }
+bool beforeName(std::string const &a, std::string const &b)
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char x, char y) { return foldedChar(x) < foldedChar(y); });
+}
 
 using Named = std::vector<std::pair<std::string, Value>>;
 
@@ -116,6 +125,23 @@ struct HandedOut {
         strings.push_back(s);
         return s;
     }
+    // A string of that text handed out before (the provider reads it and
+    // never frees it), or a new one: asking again costs no new string.
+    CMPIString *text(std::string const &text)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (CMPIString *s : strings)
+            if (static_cast<StrObj *>(s->hdl)->text == text)
+                return s;
+        CMPIString *s = newString(text.c_str());
+        try {
+            strings.push_back(s);
+        } catch (...) {
+            releaseOf(s);
+            throw;
+        }
+        return s;
+    }
 
 private:
     std::mutex mutex;
@@ -129,7 +155,7 @@ struct PathObj {
     std::string ns, cls, host;
     Named keys;
     HandedOut handedOut;  // strings returned by getters, freed with the path
-    CMPIString *give(std::string const &text) { return handedOut.keep(newString(text.c_str())); }
+    CMPIString *give(std::string const &text) { return handedOut.text(text); }
 };
 
 PathObj *pathOf(CMPIObjectPath const *op) { return static_cast<PathObj *>(op->hdl); }
@@ -690,6 +716,23 @@ Value &Value::operator=(Value const &other)
     return *this;
 }
 
+Value::Value(Value &&other) noexcept : d_(other.d_)
+{
+    other.d_ = CMPIData{};
+    other.d_.state = CMPI_nullValue;
+}
+
+Value &Value::operator=(Value &&other) noexcept
+{
+    if (this != &other) {
+        reset();
+        d_ = other.d_;
+        other.d_ = CMPIData{};
+        other.d_.state = CMPI_nullValue;
+    }
+    return *this;
+}
+
 Value::~Value() { reset(); }
 
 void Value::reset()
@@ -806,7 +849,7 @@ std::string pathText(CMPIObjectPath const *op)
     out += p->cls;
     Named keys = p->keys;
     std::sort(keys.begin(), keys.end(),
-              [](auto const &a, auto const &b) { return lower(a.first) < lower(b.first); });
+              [](auto const &a, auto const &b) { return beforeName(a.first, b.first); });
     for (size_t i = 0; i < keys.size(); ++i)
         out += (i ? "," : ".") + keys[i].first + "=" + keys[i].second.render();
     return out;
@@ -825,7 +868,7 @@ std::string instanceText(CMPIInstance const *inst)
     std::string out = "instance " + pathText(o->path);
     Named props = o->props;
     std::sort(props.begin(), props.end(),
-              [](auto const &a, auto const &b) { return lower(a.first) < lower(b.first); });
+              [](auto const &a, auto const &b) { return beforeName(a.first, b.first); });
     for (auto const &p : props)
         out += "\n  " + p.first + " [" + typeName(p.second.data().type) + "] = " +
                p.second.render();
@@ -838,7 +881,7 @@ std::string argsText(CMPIArgs const *args)
         return "";
     Named list = argsOf(args)->args;
     std::sort(list.begin(), list.end(),
-              [](auto const &a, auto const &b) { return lower(a.first) < lower(b.first); });
+              [](auto const &a, auto const &b) { return beforeName(a.first, b.first); });
     std::string out;
     for (auto const &a : list)
         out += (out.empty() ? "" : "\n") + a.first + " [" + typeName(a.second.data().type) +

@@ -191,6 +191,18 @@ std::vector<TesselonPhysicalDisk> TesselonController::getAllPhysicalDisks()
     return disks;
 }
 
+std::optional<TesselonPhysicalDisk> TesselonController::getPhysicalDisk(std::size_t position)
+{
+    NRX::AutoMutex lock(&_dataMutex);
+    return _foreground_page()->physical_disk_at(position);
+}
+
+std::optional<TesselonLogicalDisk> TesselonController::getLogicalDisk(std::size_t position)
+{
+    NRX::AutoMutex lock(&_dataMutex);
+    return _foreground_page()->logical_disk_at(position);
+}
+
 void TesselonController::getZCUArrays(std::vector<TesselonZCUArray> &out)
 {
     out.clear();
@@ -262,6 +274,41 @@ void TesselonController::setLastAllPhysicalDisks(std::vector<TesselonPhysicalDis
 {
     NRX::AutoMutex lock(&_dataMutex);
     _lastPhysicalDisks.swap(disks);
+}
+
+std::optional<TesselonPhysicalDisk> TesselonController::getLastPhysicalDisk(const std::string &serialNumber,
+                                                                            int enclosureBoxNumber, int bay)
+{
+    std::optional<TesselonPhysicalDisk> disk;
+    NRX::AutoMutex lock(&_dataMutex);
+    const int at = findPhysicalDiskInVector(serialNumber, enclosureBoxNumber, bay, _lastPhysicalDisks);
+    if (at >= 0)
+        disk.emplace(_lastPhysicalDisks[static_cast<std::size_t>(at)]);
+    return disk;
+}
+
+std::optional<TesselonLogicalDisk> TesselonController::getLastLogicalDisk(const std::string &serialNumber,
+                                                                          int *position)
+{
+    std::optional<TesselonLogicalDisk> disk;
+    NRX::AutoMutex lock(&_snapshotMutex);
+    const int at = findLogicalDiskInVector(serialNumber, _lastLogicalDisks);
+    if (at >= 0) {
+        disk.emplace(_lastLogicalDisks[static_cast<std::size_t>(at)]);
+        if (position)
+            *position = at;
+    }
+    return disk;
+}
+
+std::optional<TesselonEnclosure> TesselonController::getLastEnclosure(unsigned int enclosureBoxNumber)
+{
+    std::optional<TesselonEnclosure> enclosure;
+    NRX::AutoMutex lock(&_snapshotMutex);
+    const int at = findEnclosureInVector(enclosureBoxNumber, _lastEnclosures);
+    if (at >= 0)
+        enclosure.emplace(_lastEnclosures[static_cast<std::size_t>(at)]);
+    return enclosure;
 }
 
 std::vector<TesselonPhysicalDisk> TesselonController::ZCUArrayToPhysicals(const TesselonZCUArray &array)

@@ -28,8 +28,11 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 class TesselonEventMonitor;
@@ -56,6 +59,10 @@ public:
     std::vector<TesselonLogicalDisk> getAllLogicalDisks();
     std::vector<TesselonPhysicalDisk> getAllPhysicalDisks();
     void getZCUArrays(std::vector<TesselonZCUArray> &out);
+    // The one element at `position` of the list its whole-list reader
+    // gives, built under the data lock; none past the list's end.
+    std::optional<TesselonPhysicalDisk> getPhysicalDisk(std::size_t position);
+    std::optional<TesselonLogicalDisk> getLogicalDisk(std::size_t position);
     bool getSupportsCadrelAuthentication();
 
     // The consumer's last-seen snapshots.
@@ -69,6 +76,15 @@ public:
     void setLastAllEnclosures(std::vector<TesselonEnclosure> enclosures);
     std::vector<TesselonPhysicalDisk> getLastAllPhysicalDisks();
     void setLastAllPhysicalDisks(std::vector<TesselonPhysicalDisk> disks);
+    // One element of a snapshot, copied under that snapshot's lock: the
+    // one its vector finder (findPhysicalDiskInVector,
+    // findLogicalDiskInVector, findEnclosureInVector) finds there; none
+    // when it finds none. `position` receives its place in the snapshot.
+    std::optional<TesselonPhysicalDisk> getLastPhysicalDisk(const std::string &serialNumber,
+                                                            int enclosureBoxNumber, int bay);
+    std::optional<TesselonLogicalDisk> getLastLogicalDisk(const std::string &serialNumber,
+                                                          int *position = nullptr);
+    std::optional<TesselonEnclosure> getLastEnclosure(unsigned int enclosureBoxNumber);
 
     // The array's data disks, then its spares.
     std::vector<TesselonPhysicalDisk> ZCUArrayToPhysicals(const TesselonZCUArray &array);

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,10 @@ public:
     void get_physical_disks(std::vector<TesselonPhysicalDisk> &out);
     void get_logical_disks(std::vector<TesselonLogicalDisk> &out);
     void get_enclosures(std::vector<TesselonEnclosure> &out);
+    // The one value at `position` of the physical or logical view, as the
+    // whole view gives it; none past the view's end.
+    std::optional<TesselonPhysicalDisk> physical_disk_at(std::size_t position);
+    std::optional<TesselonLogicalDisk> logical_disk_at(std::size_t position);
     // One value per array, with the data and spare drives the page holds
     // and the identifier "d<data drives> s<spare drives>".
     void get_zcu_arrays(std::vector<TesselonZCUArray> &out);
@@ -157,6 +162,8 @@ private:
     void copyFrom(const TesselonControllerPrivateData &other);
     // The value of the stored drive `drive`; false when the page holds none.
     bool physicalDiskValue(uint16_t drive, TesselonPhysicalDisk &value);
+    // The value of the stored logical drive `number`.
+    void logicalDiskValue(int number, TesselonLogicalDisk &value);
     int blinkSet(int fd, const uint8_t (&set)[TESSELON_BLINK_SET_BYTES], unsigned duration) const;
 
     // For the records: the identify-controller reply, or null.

@@ -8,6 +8,7 @@
 #include "qvbmic.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -85,72 +86,100 @@ bool TesselonControllerPrivateData::physicalDiskValue(uint16_t drive, TesselonPh
     return true;
 }
 
+// Each value is built in its place: a value copied is one more value
+// destroyed, and each one logs its end.
 void TesselonControllerPrivateData::get_physical_disks(std::vector<TesselonPhysicalDisk> &out)
 {
+    out.reserve(out.size() + _physicalDisks.size());
     for (const auto &[drive, stored] : _physicalDisks) {
-        TesselonPhysicalDisk value;
+        TesselonPhysicalDisk &value = out.emplace_back();
         value.setId(drive);
         physicalDiskValue(drive, value);
-        out.push_back(value);
     }
+}
+
+std::optional<TesselonPhysicalDisk> TesselonControllerPrivateData::physical_disk_at(std::size_t position)
+{
+    std::optional<TesselonPhysicalDisk> value;
+    if (position >= _physicalDisks.size())
+        return value;
+    const uint16_t drive = std::next(_physicalDisks.begin(), static_cast<std::ptrdiff_t>(position))->first;
+    value.emplace();
+    value->setId(drive);
+    physicalDiskValue(drive, *value);
+    return value;
 }
 
 void TesselonControllerPrivateData::get_logical_disks(std::vector<TesselonLogicalDisk> &out)
 {
-    for (const auto &[number, stored] : _logicalDisks) {
-        ZK_logical_disk record(this);
-        get_ZK_logical_disk(number, &record);
-        TesselonLogicalDisk value;
+    out.reserve(out.size() + _logicalDisks.size());
+    for (const auto &[number, stored] : _logicalDisks)
+        logicalDiskValue(number, out.emplace_back());
+}
 
-        std::vector<uint32_t> data;
-        for (int i = record.next_data_disk_index(-1); i >= 0; i = record.next_data_disk_index(i)) {
-            data.push_back(static_cast<uint32_t>(i));
-            auto drive = _physicalDisks.find(static_cast<uint16_t>(i));
-            if (drive != _physicalDisks.end())
-                record.setPhysicalDiskBlockSize(drive->second.getBlockSize());
-        }
-        std::vector<uint32_t> spares, replaced;
-        for (int s = record.next_spare_disk_index(-1); s >= 0; s = record.next_spare_disk_index(s)) {
-            spares.push_back(static_cast<uint32_t>(s));
-            replaced.push_back(static_cast<uint32_t>(record.getReplacedDriveID(s)));
-        }
-        value.setDataDiskIDs(data);
-        value.setSpareDiskIDs(spares);
-        value.setReplacedDiskIDs(replaced);
+std::optional<TesselonLogicalDisk> TesselonControllerPrivateData::logical_disk_at(std::size_t position)
+{
+    std::optional<TesselonLogicalDisk> value;
+    if (position >= _logicalDisks.size())
+        return value;
+    logicalDiskValue(std::next(_logicalDisks.begin(), static_cast<std::ptrdiff_t>(position))->first,
+                     value.emplace());
+    return value;
+}
 
-        value.setBlockSize(record.getBlockSize());
-        value.setTotalBlocks(record.getTotalBlocks());
-        value.setDriveLabel(record.getDriveLabel());
-        value.setTolerance(record.getTolerance());
-        value.setStatus(record.getStatus());
-        value.setSerialNumber(record.getSerialNumber());
-        value.setOSName(record.getOSName());
-        value.setLogicalVolumeNumber(static_cast<uint32_t>(record.getLogicalVolumeNumber()));
-        value.setStripeSize(record.getStripeSize());
-        value.setPercentComplete(record.getPercentComplete());
-        value.setAcceleratorStatus(record.getAcceleratorStatus());
-        value.setConsumedPhysicalBytes(record.getConsumedPhysicalBytes());
-        value.setDeleteable(record.getDeleteable());
-        value.setAtLeastOneSpareAvailable(record.getAtLeastOneSpareAvailable());
-        value.setMultiPathAccess(record.getMultiPathAccess());
-        value.setBMICDriveToParityGroupTuples(record.getBMICDriveToParityGroupTuples());
-        value.setRelatedLUN(record.getRelatedLUN());
-        value.setLogicalVolumeType(record.getLogicalVolumeType());
-        value.setCacheVolumeCacheState(record.getCacheVolumeCacheState());
-        value.setEncryptionStatus(record.getEncryptionStatus());
-        value.setRapidParityPercentComplete(record.getRapidParityPercentComplete());
-        value.setSSDVelothStatus(record.getSSDVelothStatus());
-        out.push_back(value);
+void TesselonControllerPrivateData::logicalDiskValue(int number, TesselonLogicalDisk &value)
+{
+    ZK_logical_disk record(this);
+    get_ZK_logical_disk(number, &record);
+
+    std::vector<uint32_t> data;
+    for (int i = record.next_data_disk_index(-1); i >= 0; i = record.next_data_disk_index(i)) {
+        data.push_back(static_cast<uint32_t>(i));
+        auto drive = _physicalDisks.find(static_cast<uint16_t>(i));
+        if (drive != _physicalDisks.end())
+            record.setPhysicalDiskBlockSize(drive->second.getBlockSize());
     }
+    std::vector<uint32_t> spares, replaced;
+    for (int s = record.next_spare_disk_index(-1); s >= 0; s = record.next_spare_disk_index(s)) {
+        spares.push_back(static_cast<uint32_t>(s));
+        replaced.push_back(static_cast<uint32_t>(record.getReplacedDriveID(s)));
+    }
+    value.setDataDiskIDs(data);
+    value.setSpareDiskIDs(spares);
+    value.setReplacedDiskIDs(replaced);
+
+    value.setBlockSize(record.getBlockSize());
+    value.setTotalBlocks(record.getTotalBlocks());
+    value.setDriveLabel(record.getDriveLabel());
+    value.setTolerance(record.getTolerance());
+    value.setStatus(record.getStatus());
+    value.setSerialNumber(record.getSerialNumber());
+    value.setOSName(record.getOSName());
+    value.setLogicalVolumeNumber(static_cast<uint32_t>(record.getLogicalVolumeNumber()));
+    value.setStripeSize(record.getStripeSize());
+    value.setPercentComplete(record.getPercentComplete());
+    value.setAcceleratorStatus(record.getAcceleratorStatus());
+    value.setConsumedPhysicalBytes(record.getConsumedPhysicalBytes());
+    value.setDeleteable(record.getDeleteable());
+    value.setAtLeastOneSpareAvailable(record.getAtLeastOneSpareAvailable());
+    value.setMultiPathAccess(record.getMultiPathAccess());
+    value.setBMICDriveToParityGroupTuples(record.getBMICDriveToParityGroupTuples());
+    value.setRelatedLUN(record.getRelatedLUN());
+    value.setLogicalVolumeType(record.getLogicalVolumeType());
+    value.setCacheVolumeCacheState(record.getCacheVolumeCacheState());
+    value.setEncryptionStatus(record.getEncryptionStatus());
+    value.setRapidParityPercentComplete(record.getRapidParityPercentComplete());
+    value.setSSDVelothStatus(record.getSSDVelothStatus());
 }
 
 void TesselonControllerPrivateData::get_enclosures(std::vector<TesselonEnclosure> &out)
 {
     out.clear();
+    out.reserve(_enclosures.size());
     for (const auto &[box, stored] : _enclosures) {
         ZK_enclosure record(this);
         get_ZK_enclosure(box, &record);
-        TesselonEnclosure value;
+        TesselonEnclosure &value = out.emplace_back();
         value.setFWVersion(record.getFWVersion());
         value.setManufacturer(record.getManufacturer());
         value.setModel(record.getModel());
@@ -163,7 +192,6 @@ void TesselonControllerPrivateData::get_enclosures(std::vector<TesselonEnclosure
         value.setPowerSupplyStatus(record.getPowerSupplyStatus());
         value.setTempSensorStatus(record.getTempSensorStatus());
         value.setPaths(record.getPaths());
-        out.push_back(value);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,6 +86,12 @@ TEST_F(Threads, ReadersSeeWholeRefreshes)
             fail(layout != nullptr);
             for (const TesselonPhysicalDisk &d : disks)
                 fail(layout && d.getModel() == layout->model);
+            // One element: of one layout or the other, as the page flips.
+            std::optional<TesselonPhysicalDisk> first = c->getPhysicalDisk(0);
+            fail(first && (first->getModel() == kSmall.model || first->getModel() == kLarge.model));
+            fail(!c->getPhysicalDisk(kLarge.drives));
+            std::optional<TesselonLogicalDisk> volume = c->getLogicalDisk(0);
+            fail(volume && layoutOf(volume->getDataDiskIDs().size() + volume->getSpareDiskIDs().size()));
             std::vector<TesselonLogicalDisk> logical = c->getAllLogicalDisks();
             fail(logical.size() == 1);
             if (logical.size() == 1) {
@@ -126,6 +133,8 @@ TEST_F(Threads, ReadersSeeWholeRefreshes)
             fail(c->getConsumedControllerDataCount() == data);
             c->setLastAllPhysicalDisks(c->getAllPhysicalDisks());
             fail(layoutOf(c->getLastAllPhysicalDisks().size()) != nullptr);
+            std::optional<TesselonPhysicalDisk> seen = c->getLastPhysicalDisk("", 0, 1);
+            fail(!seen || seen->getModel() == kSmall.model || seen->getModel() == kLarge.model);
             c->setLastZKData(c->getZKData());
             TesselonControllerData last;
             c->getLastZKData(last);
@@ -133,6 +142,8 @@ TEST_F(Threads, ReadersSeeWholeRefreshes)
             c->setLastLogicalDisks(logical);
             c->getLastLogicalDisks(logical);
             fail(logical.size() == 1);
+            if (logical.size() == 1)
+                fail(c->getLastLogicalDisk(logical[0].getSerialNumber()).has_value());
             c->getSupportsCadrelAuthentication();
             ++passes;
         } while (!done);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,64 @@ TEST_F(Views, SnapshotsKeepWhatTheConsumerStored)
     EXPECT_EQ(logical.size(), 1u);
     a_->getLastZCUArrays(arrays);
     EXPECT_EQ(arrayIDs(arrays), (std::vector<std::string>{"d0,1,2 s3"}));
+}
+
+// One element, found as the whole lists would give it, without a copy of
+// the others.
+TEST_F(Views, OneElementReadersFindWhatTheListsHold)
+{
+    std::vector<TesselonPhysicalDisk> const all = b_->getAllPhysicalDisks();
+    ASSERT_EQ(all.size(), 10u);
+    for (std::size_t at = 0; at < all.size(); ++at) {
+        SCOPED_TRACE(at);
+        std::optional<TesselonPhysicalDisk> disk = b_->getPhysicalDisk(at);
+        ASSERT_TRUE(disk);
+        EXPECT_EQ(disk->getId(), static_cast<int>(at));
+        EXPECT_EQ(disk->getSerialNumber(), all[at].getSerialNumber());
+        EXPECT_EQ(disk->getBox(), all[at].getBox());
+        EXPECT_EQ(disk->getBay(), all[at].getBay());
+        EXPECT_EQ(disk->getPaths().size(), at == 7 ? 2u : 1u);
+    }
+    EXPECT_FALSE(b_->getPhysicalDisk(10));
+    std::optional<TesselonLogicalDisk> logical = b_->getLogicalDisk(1);
+    ASSERT_TRUE(logical);
+    EXPECT_EQ(logical->getTolerance(), TOLERANCE_RAID_1);
+    EXPECT_EQ(logical->getDataDiskIDs(), (std::vector<uint32_t>{8, 9}));
+    EXPECT_FALSE(b_->getLogicalDisk(2));
+
+    // The snapshots: as the consumer stored them, not as the page holds.
+    EXPECT_FALSE(a_->getLastPhysicalDisk("ZKSAP1", 0, 0));
+    std::vector<TesselonPhysicalDisk> last = a_->getAllPhysicalDisks();
+    last[2].setSerialNumber("   ");  // told apart by box and bay only
+    last[2].setEnclosureBoxNumber(7);
+    a_->setLastAllPhysicalDisks(last);
+    std::optional<TesselonPhysicalDisk> found = a_->getLastPhysicalDisk("ZKSAP1", 0, 0);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->getId(), 1);
+    found = a_->getLastPhysicalDisk("", 7, 3);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->getId(), 2);
+    EXPECT_FALSE(a_->getLastPhysicalDisk("", 1, 3));
+    EXPECT_FALSE(a_->getLastPhysicalDisk("ZKSAP9", 1, 2));
+
+    std::vector<TesselonLogicalDisk> logicals = b_->getAllLogicalDisks();
+    b_->setLastLogicalDisks(logicals);
+    int position = -1;
+    std::optional<TesselonLogicalDisk> volume = b_->getLastLogicalDisk(logicals[1].getSerialNumber(), &position);
+    ASSERT_TRUE(volume);
+    EXPECT_EQ(position, 1);
+    EXPECT_EQ(volume->getTolerance(), TOLERANCE_RAID_1);
+    position = -1;
+    EXPECT_FALSE(b_->getLastLogicalDisk("0123", &position));
+    EXPECT_EQ(position, -1);
+
+    std::vector<TesselonEnclosure> boxes = b_->getAllEnclosures();
+    ASSERT_FALSE(boxes.empty());
+    b_->setLastAllEnclosures(boxes);
+    std::optional<TesselonEnclosure> box = b_->getLastEnclosure(boxes.back().getEnclosureBoxNumber());
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->getSerialNumber(), boxes.back().getSerialNumber());
+    EXPECT_FALSE(b_->getLastEnclosure(99));
 }
 
 TEST_F(Views, CarrierAuthenticationIsTheForegroundPagesAnswer)
