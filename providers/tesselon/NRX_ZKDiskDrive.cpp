@@ -22,7 +22,7 @@ NRX_ZKDiskDrive::NRX_ZKDiskDrive(Logger &logger, std::string const &nameSpace, i
 
 CmpiCpp::CmpiObjectPath NRX_ZKDiskDrive::getPath()
 {
-    return getDiskDrivePath(lastData(), _controllerIndex, _serialNumber, _model,
+    return getDiskDrivePath(systemName(), _controllerIndex, _serialNumber, _model,
                             _enclosureBoxNumber, _bay);
 }
 

@@ -34,9 +34,12 @@ CmpiCpp::CmpiInstance NRX_ZKDiskDriveLocation::getInstance()
     std::optional<TesselonPhysicalDisk> const found = lastSeenDisk(
         "getInstance, findPhysicalDiskInVector could not find drive based on serial # or location");
     TesselonPhysicalDisk const &disk = *found;
-    std::string model;
-    if (lastData().getModel(model) != 0)
-        model.clear();
+    std::string const model = _controller->readLastZKData([](TesselonControllerData const &data) {
+        std::string model;
+        if (data.getModel(model) != 0)
+            model.clear();
+        return model;
+    });
     std::string const caption =
         model + " Physical Drive - " + pathsToUserStr(disk.getPaths(), disk.getBay());
     instance.addProperty("Caption", caption);

@@ -74,9 +74,7 @@ NRX_ZKStorageVolume::NRX_ZKStorageVolume(Logger &logger, std::string const &name
 
 CmpiCpp::CmpiObjectPath NRX_ZKStorageVolume::getPath()
 {
-    TesselonLogicalDisk disk;
-    disk.setSerialNumber(_serialNumber);
-    return getStorageVolumePath(lastData(), _controllerIndex, disk);
+    return getStorageVolumePath(systemName(), _serialNumber);
 }
 
 CmpiCpp::CmpiInstance NRX_ZKStorageVolume::getInstance()

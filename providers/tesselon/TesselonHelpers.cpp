@@ -154,29 +154,36 @@ CmpiCpp::CmpiObjectPath getControllerPCIDevicePath(TesselonControllerData const 
 CmpiCpp::CmpiObjectPath getStorageVolumePath(TesselonControllerData const &data,
                                              int controllerIndex, TesselonLogicalDisk const &disk)
 {
+    return getStorageVolumePath(makeSystemName(data, controllerIndex), disk.getSerialNumber());
+}
+
+CmpiCpp::CmpiObjectPath getStorageVolumePath(std::string const &systemName,
+                                             std::string const &serialNumber)
+{
     CmpiCpp::CmpiObjectPath path = storagePath(ZKStorageVolumeClassName);
     path.addKey("SystemCreationClassName", ZKArraySystemClassName);
     path.addKey("CreationClassName", ZKStorageVolumeClassName);
-    path.addKey("SystemName", makeSystemName(data, controllerIndex));
-    path.addKey("DeviceID", disk.getSerialNumber());
+    path.addKey("SystemName", systemName);
+    path.addKey("DeviceID", serialNumber);
     return path;
 }
 
 CmpiCpp::CmpiObjectPath getDiskDrivePath(TesselonControllerData const &data, int controllerIndex,
                                          TesselonPhysicalDisk const &disk)
 {
-    return getDiskDrivePath(data, controllerIndex, disk.getSerialNumber(), disk.getModel(),
-                            disk.getEnclosureBoxNumber(), disk.getBay());
+    return getDiskDrivePath(makeSystemName(data, controllerIndex), controllerIndex,
+                            disk.getSerialNumber(), disk.getModel(), disk.getEnclosureBoxNumber(),
+                            disk.getBay());
 }
 
-CmpiCpp::CmpiObjectPath getDiskDrivePath(TesselonControllerData const &data, int controllerIndex,
+CmpiCpp::CmpiObjectPath getDiskDrivePath(std::string const &systemName, int controllerIndex,
                                          std::string const &serialNumber, std::string const &model,
                                          int enclosureBoxNumber, int bay)
 {
     CmpiCpp::CmpiObjectPath path = storagePath(ZKDiskDriveClassName);
     path.addKey("SystemCreationClassName", ZKArraySystemClassName);
     path.addKey("CreationClassName", ZKDiskDriveClassName);
-    path.addKey("SystemName", makeSystemName(data, controllerIndex));
+    path.addKey("SystemName", systemName);
     path.addKey("DeviceID",
                 makeDiskDriveId(controllerIndex, serialNumber, model, enclosureBoxNumber, bay));
     return path;

@@ -82,10 +82,15 @@ CmpiCpp::CmpiObjectPath getArrayControllerPath(TesselonControllerData const &dat
 CmpiCpp::CmpiObjectPath getControllerPCIDevicePath(TesselonControllerData const &data);
 CmpiCpp::CmpiObjectPath getStorageVolumePath(TesselonControllerData const &data,
                                              int controllerIndex, TesselonLogicalDisk const &disk);
+// The same in the array system `systemName` (makeSystemName's), from the
+// logical disk's serial number (what the volume class keeps).
+CmpiCpp::CmpiObjectPath getStorageVolumePath(std::string const &systemName,
+                                             std::string const &serialNumber);
 CmpiCpp::CmpiObjectPath getDiskDrivePath(TesselonControllerData const &data, int controllerIndex,
                                          TesselonPhysicalDisk const &disk);
-// The same from a disk's identity copies (what the disk drive class keeps).
-CmpiCpp::CmpiObjectPath getDiskDrivePath(TesselonControllerData const &data, int controllerIndex,
+// The same in the array system `systemName`, from a disk's identity copies
+// (what the disk drive class keeps).
+CmpiCpp::CmpiObjectPath getDiskDrivePath(std::string const &systemName, int controllerIndex,
                                          std::string const &serialNumber, std::string const &model,
                                          int enclosureBoxNumber, int bay);
 CmpiCpp::CmpiObjectPath getStorageEnclosurePath(int controllerIndex,

@@ -25,15 +25,19 @@ TesselonControllerData ZKControllerObject::lastData() const
 
 std::string ZKControllerObject::systemName() const
 {
-    return makeSystemName(lastData(), _controllerIndex);
+    return _controller->readLastZKData([this](TesselonControllerData const &data) {
+        return makeSystemName(data, _controllerIndex);
+    });
 }
 
 std::string ZKControllerObject::serialOr(std::string const &fallback) const
 {
-    std::string serial;
-    if (lastData().getControllerSerialNumber(serial) != 0)
-        return fallback;
-    return serial;
+    return _controller->readLastZKData([&fallback](TesselonControllerData const &data) {
+        std::string serial;
+        if (data.getControllerSerialNumber(serial) != 0)
+            return fallback;
+        return serial;
+    });
 }
 
 CmpiCpp::CmpiObjectPath ZKControllerObject::systemDevicePath(std::string const &className,

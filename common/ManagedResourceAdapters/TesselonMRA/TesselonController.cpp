@@ -222,6 +222,13 @@ void TesselonController::getLastZKData(TesselonControllerData &out)
     out = _lastData;
 }
 
+void TesselonController::withLastZKData(
+    const std::function<void(const TesselonControllerData &)> &read)
+{
+    NRX::AutoMutex lock(&_snapshotMutex);
+    read(_lastData);
+}
+
 void TesselonController::setLastZKData(const TesselonControllerData &data)
 {
     NRX::AutoMutex lock(&_snapshotMutex);

@@ -30,9 +30,11 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TesselonEventMonitor;
@@ -67,6 +69,18 @@ public:
 
     // The consumer's last-seen snapshots.
     void getLastZKData(TesselonControllerData &out);
+    // Hands the last-seen controller data to `read` in place, under the
+    // snapshot lock, and returns what `read` returns: for the many keys
+    // built from one or two of its fields, which need no copy of all of
+    // it. `read` must not call back into the controller.
+    template <class Read>
+    auto readLastZKData(Read &&read) -> decltype(read(std::declval<const TesselonControllerData &>()))
+    {
+        std::optional<decltype(read(std::declval<const TesselonControllerData &>()))> result;
+        withLastZKData([&](const TesselonControllerData &data) { result.emplace(read(data)); });
+        return std::move(*result);
+    }
+    void withLastZKData(const std::function<void(const TesselonControllerData &)> &read);
     void setLastZKData(const TesselonControllerData &data);
     void getLastLogicalDisks(std::vector<TesselonLogicalDisk> &out);
     void setLastLogicalDisks(std::vector<TesselonLogicalDisk> disks);
