@@ -125,31 +125,35 @@ void NRX_ZKArraySystem::manageDynamic(bool sendIndications, CmpiCpp::CmpiContext
         next.fail(controllerFailure);
     }
 
-    std::vector<TesselonLogicalDisk> logicals;
-    _controller->getLastLogicalDisks(logicals);
-    for (TesselonLogicalDisk const &disk : logicals) {
-        int const status = static_cast<int>(disk.getStatus());
-        if (status == 3)
-            next.fail(logicalDriveFailure);
-        else if (status > 3)  // 4 and every extended state
-            next.problem(logicalDriveProblem);
-        else if (status < 2)
-            next.unknown();
-    }
+    _controller->withLastLogicalDisks([&next](std::vector<TesselonLogicalDisk> const &logicals) {
+        for (TesselonLogicalDisk const &disk : logicals) {
+            int const status = static_cast<int>(disk.getStatus());
+            if (status == 3)
+                next.fail(logicalDriveFailure);
+            else if (status > 3)  // 4 and every extended state
+                next.problem(logicalDriveProblem);
+            else if (status < 2)
+                next.unknown();
+        }
+    });
 
-    for (TesselonEnclosure const &enclosure : _controller->getLastAllEnclosures()) {
-        int const status = static_cast<int>(enclosure.getOverallStatus());
-        if (status == statusError)
-            next.fail(enclosureFailure);
-        else if (status != statusOK)
-            next.problem(enclosureProblem);
-    }
+    _controller->withLastAllEnclosures([&next](std::vector<TesselonEnclosure> const &enclosures) {
+        for (TesselonEnclosure const &enclosure : enclosures) {
+            int const status = static_cast<int>(enclosure.getOverallStatus());
+            if (status == statusError)
+                next.fail(enclosureFailure);
+            else if (status != statusOK)
+                next.problem(enclosureProblem);
+        }
+    });
 
-    for (TesselonPhysicalDisk const &disk : _controller->getLastAllPhysicalDisks()) {
-        int const status = static_cast<int>(disk.getStatus());
-        if (status != 1 && status != 32773)  // neither OK nor Rebuilding
-            next.problem(physicalDriveProblem);
-    }
+    _controller->withLastAllPhysicalDisks([&next](std::vector<TesselonPhysicalDisk> const &disks) {
+        for (TesselonPhysicalDisk const &disk : disks) {
+            int const status = static_cast<int>(disk.getStatus());
+            if (status != 1 && status != 32773)  // neither OK nor Rebuilding
+                next.problem(physicalDriveProblem);
+        }
+    });
 
     if (next.status == _status)
         return;

@@ -29,10 +29,9 @@ CmpiCpp::CmpiInstance NRX_ZKPrimordialPool::getInstance()
 {
     CmpiCpp::CmpiInstance instance =
         CmpiCpp::makeCmpiInstance(managedObjectBroker(), getPath());
-    TesselonControllerData const data = lastData();
     instance.addProperty("InstanceID", className + "-" + std::to_string(_controllerIndex));
-    instance.addProperty("ElementName", makeControllerLocationCaption(data) + ": Primordial Pool");
-    addPoolSpace(instance, data, *_controller, "");
+    instance.addProperty("ElementName", locationCaption() + ": Primordial Pool");
+    addPoolSpace(instance, *_controller, "");
     return instance;
 }
 

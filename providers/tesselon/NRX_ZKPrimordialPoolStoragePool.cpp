@@ -26,11 +26,13 @@ CmpiCpp::CmpiInstance NRX_ZKPrimordialPoolStoragePool::getInstance()
     CmpiCpp::CmpiInstance instance = ManagedAssociation::getInstance();
     unsigned long long total = 0;
     unsigned long long remaining = 0;
-    for (TesselonPhysicalDisk const &disk : _controller->getLastAllPhysicalDisks()) {
-        unsigned long long const blockSize = disk.getBlockSize();
-        total += static_cast<unsigned long long>(disk.getTotalBlocks()) * blockSize;
-        remaining += static_cast<unsigned long long>(disk.getRemainingBlocks()) * blockSize;
-    }
+    _controller->withLastAllPhysicalDisks([&](std::vector<TesselonPhysicalDisk> const &disks) {
+        for (TesselonPhysicalDisk const &disk : disks) {
+            unsigned long long const blockSize = disk.getBlockSize();
+            total += static_cast<unsigned long long>(disk.getTotalBlocks()) * blockSize;
+            remaining += static_cast<unsigned long long>(disk.getRemainingBlocks()) * blockSize;
+        }
+    });
     // A disk reporting more remaining than total blocks must not make the
     // consumed space wrap to an enormous value.
     instance.addProperty("SpaceConsumed", total > remaining ? total - remaining : 0ull);

@@ -35,15 +35,19 @@ CmpiCpp::CmpiInstance NRX_ZKStorageCapabilities::getInstance()
 {
     CmpiCpp::CmpiInstance instance =
         CmpiCpp::makeCmpiInstance(managedObjectBroker(), getPath());
-    TesselonControllerData const data = lastData();
     unsigned int dataDisks = 0;
-    for (TesselonPhysicalDisk const &disk : _controller->getLastAllPhysicalDisks())
-        if (disk.getConfiguration() == DISK_CONFIG_DATA)
-            ++dataDisks;
+    _controller->withLastAllPhysicalDisks([&dataDisks](
+                                              std::vector<TesselonPhysicalDisk> const &disks) {
+        for (TesselonPhysicalDisk const &disk : disks)
+            if (disk.getConfiguration() == DISK_CONFIG_DATA)
+                ++dataDisks;
+    });
     std::string const index = std::to_string(_controllerIndex);
     int slot = 0;
+    bool const slotRead = _controller->readLastZKData(
+        [&slot](TesselonControllerData const &data) { return data.getPCISlotNumber(slot) == 0; });
     std::string place;
-    if (data.getPCISlotNumber(slot) != 0)
+    if (!slotRead)
         place = "UNKNOWN-" + index;
     else if (slot > 0)
         place = "in Slot " + std::to_string(slot);

@@ -5,18 +5,21 @@
 
 namespace NRX {
 
-void addPoolSpace(CmpiCpp::CmpiInstance &instance, TesselonControllerData const &data,
-                  TesselonController &controller, std::string const &suffix)
+void addPoolSpace(CmpiCpp::CmpiInstance &instance, TesselonController &controller,
+                  std::string const &suffix)
 {
     std::string serial;
-    if (data.getControllerSerialNumber(serial) == 0)
+    bool const hasSerial = controller.readLastZKData([&serial](TesselonControllerData const &data) {
+        return data.getControllerSerialNumber(serial) == 0;
+    });
+    if (hasSerial)
         instance.addProperty("PoolID", serial + suffix);
     unsigned long long total = 0;
-    for (TesselonPhysicalDisk const &disk : controller.getLastAllPhysicalDisks())
-        total += static_cast<unsigned long long>(disk.getTotalBlocks()) * disk.getBlockSize();
-    unsigned long long remaining = 0;
-    for (TesselonPhysicalDisk const &disk : controller.getAllPhysicalDisks())
-        remaining += static_cast<unsigned long long>(disk.getRemainingBlocks()) * disk.getBlockSize();
+    controller.withLastAllPhysicalDisks([&total](std::vector<TesselonPhysicalDisk> const &disks) {
+        for (TesselonPhysicalDisk const &disk : disks)
+            total += static_cast<unsigned long long>(disk.getTotalBlocks()) * disk.getBlockSize();
+    });
+    unsigned long long const remaining = controller.getRemainingBytes();
     instance.addProperty("TotalManagedSpace", total);
     instance.addProperty("RemainingManagedSpace", remaining);
 }
@@ -45,12 +48,10 @@ CmpiCpp::CmpiInstance NRX_ZKStoragePool::getInstance()
 {
     CmpiCpp::CmpiInstance instance =
         CmpiCpp::makeCmpiInstance(managedObjectBroker(), getPath());
-    TesselonControllerData const data = lastData();
     instance.addProperty("InstanceID",
                          className + "-" + std::to_string(_controllerIndex) + "-" + _arrayID);
-    instance.addProperty("ElementName",
-                         makeControllerLocationCaption(data) + ": Array " + _arrayID);
-    addPoolSpace(instance, data, *_controller, ":" + _arrayID);
+    instance.addProperty("ElementName", locationCaption() + ": Array " + _arrayID);
+    addPoolSpace(instance, *_controller, ":" + _arrayID);
     return instance;
 }
 

@@ -22,7 +22,7 @@ public:
 // the serial number cannot be read), then "TotalManagedSpace" over the
 // controller's last-seen disks and "RemainingManagedSpace" over its
 // current ones: block counts times block size of every disk, in 64 bits.
-void addPoolSpace(CmpiCpp::CmpiInstance &instance, TesselonControllerData const &data,
-                  TesselonController &controller, std::string const &suffix);
+void addPoolSpace(CmpiCpp::CmpiInstance &instance, TesselonController &controller,
+                  std::string const &suffix);
 
 }  // namespace NRX

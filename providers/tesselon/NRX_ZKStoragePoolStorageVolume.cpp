@@ -26,11 +26,11 @@ NRX_ZKStoragePoolStorageVolume::NRX_ZKStoragePoolStorageVolume(Logger &logger,
 CmpiCpp::CmpiInstance NRX_ZKStoragePoolStorageVolume::getInstance()
 {
     CmpiCpp::CmpiInstance instance = ManagedAssociation::getInstance();
-    std::vector<TesselonLogicalDisk> disks;
-    _controller->getLastLogicalDisks(disks);
     unsigned long long consumed = 0;
-    for (TesselonLogicalDisk const &disk : disks)
-        consumed += disk.getConsumedPhysicalBytes();
+    _controller->withLastLogicalDisks([&consumed](std::vector<TesselonLogicalDisk> const &disks) {
+        for (TesselonLogicalDisk const &disk : disks)
+            consumed += disk.getConsumedPhysicalBytes();
+    });
     instance.addProperty("SpaceConsumed", consumed);
     return instance;
 }

@@ -30,28 +30,28 @@ CmpiCpp::CmpiInstance NRX_ZKStorageSetting::getInstance()
 {
     CmpiCpp::CmpiInstance instance =
         CmpiCpp::makeCmpiInstance(managedObjectBroker(), getPath());
-    std::optional<TesselonLogicalDisk> const found = lastSeenLogical();
-    TesselonLogicalDisk const &disk = *found;
-    instance.addProperty("InstanceID", className + "-" + _serialNumber);
-    instance.addProperty("ChangeableType", static_cast<unsigned short>(0));
-    instance.addProperty("DeltaReservationGoal", static_cast<unsigned char>(0));
-    instance.addProperty("DeltaReservationMax", static_cast<unsigned char>(0));
-    instance.addProperty("DeltaReservationMin", static_cast<unsigned char>(0));
-    TesselonLogicalToleranceEnum const tolerance = disk.getTolerance();
-    int const level = static_cast<int>(tolerance);
-    instance.addProperty("ElementName", TesselonLogicalDisk::toleranceToStr(tolerance));
-    instance.addProperty("NoSinglePointOfFailure", level > 1);
-    // The goals stop at the RAID levels below 10.
-    LogicalRedundancy const redundancy = level <= 9 ? logicalRedundancy(level)
-                                                    : LogicalRedundancy{-1, -1};
-    for (char const *form : {"Goal", "Max", "Min"})
-        if (redundancy.data >= 0)
-            instance.addProperty(std::string("DataRedundancy") + form,
-                                 static_cast<unsigned short>(redundancy.data));
-    for (char const *form : {"Goal", "Max", "Min"})
-        if (redundancy.package >= 0)
-            instance.addProperty(std::string("PackageRedundancy") + form,
-                                 static_cast<unsigned short>(redundancy.package));
+    readLastSeenLogical([&](TesselonLogicalDisk const &disk, long) {
+        instance.addProperty("InstanceID", className + "-" + _serialNumber);
+        instance.addProperty("ChangeableType", static_cast<unsigned short>(0));
+        instance.addProperty("DeltaReservationGoal", static_cast<unsigned char>(0));
+        instance.addProperty("DeltaReservationMax", static_cast<unsigned char>(0));
+        instance.addProperty("DeltaReservationMin", static_cast<unsigned char>(0));
+        TesselonLogicalToleranceEnum const tolerance = disk.getTolerance();
+        int const level = static_cast<int>(tolerance);
+        instance.addProperty("ElementName", TesselonLogicalDisk::toleranceToStr(tolerance));
+        instance.addProperty("NoSinglePointOfFailure", level > 1);
+        // The goals stop at the RAID levels below 10.
+        LogicalRedundancy const redundancy = level <= 9 ? logicalRedundancy(level)
+                                                        : LogicalRedundancy{-1, -1};
+        for (char const *form : {"Goal", "Max", "Min"})
+            if (redundancy.data >= 0)
+                instance.addProperty(std::string("DataRedundancy") + form,
+                                     static_cast<unsigned short>(redundancy.data));
+        for (char const *form : {"Goal", "Max", "Min"})
+            if (redundancy.package >= 0)
+                instance.addProperty(std::string("PackageRedundancy") + form,
+                                     static_cast<unsigned short>(redundancy.package));
+    });
     return instance;
 }
 

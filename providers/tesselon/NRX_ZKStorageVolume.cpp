@@ -83,61 +83,62 @@ CmpiCpp::CmpiInstance NRX_ZKStorageVolume::getInstance()
         CmpiCpp::makeCmpiInstance(managedObjectBroker(), getPath());
     instance.addProperty("Accelerator", static_cast<unsigned short>(_acceleratorStatus));
     std::string const system = systemName();
-    long at = 0;
-    std::optional<TesselonLogicalDisk> const found = lastSeenLogical(&at);
-    TesselonLogicalDisk const &disk = *found;
-    instance.addProperty("SystemCreationClassName", ZKArraySystemClassName);
-    instance.addProperty("CreationClassName", className);
-    instance.addProperty("SystemName", system);
-    instance.addProperty("DeviceID", _serialNumber);
-    instance.addProperty("Name", disk.getSerialNumber());
-    instance.addProperty("NameFormat", static_cast<unsigned short>(2));
-    instance.addProperty("ConsumableBlocks", static_cast<unsigned long long>(0));
-    instance.addProperty("BlockSize", static_cast<unsigned long long>(disk.getBlockSize()));
-    instance.addProperty("DeltaReservation", static_cast<unsigned char>(0));
-    instance.addProperty("NumberOfBlocks", static_cast<unsigned long long>(disk.getTotalBlocks()));
-    instance.addProperty("IsBasedOnUnderlyingRedundancy", false);
-    TesselonLogicalToleranceEnum const tolerance = disk.getTolerance();
-    int const level = static_cast<int>(tolerance);
-    instance.addProperty("FaultTolerance", static_cast<unsigned short>(level));
-    instance.addProperty("ElementName", "Logical Volume " +
-                                            std::to_string(disk.getLogicalVolumeNumber() + 1u) +
-                                            " (" + TesselonLogicalDisk::toleranceToStr(tolerance) +
-                                            ")");
-    instance.addProperty("NoSinglePointOfFailure", level > 1);
-    LogicalRedundancy const redundancy = logicalRedundancy(level);
-    if (redundancy.data >= 0)
-        instance.addProperty("DataRedundancy", static_cast<unsigned short>(redundancy.data));
-    if (redundancy.package >= 0)
-        instance.addProperty("PackageRedundancy", static_cast<unsigned short>(redundancy.package));
-    TesselonLogicalDiskStatusEnum const status = disk.getStatus();
-    addStatus(instance, status);
-    addEnabledStates(instance);
-    unsigned int const s = static_cast<unsigned int>(status);
-    bool const recovering = s == 32772 || s == 32776 || s == 32777;
-    instance.addProperty("ExtentStatus",
-                         uint16Array({static_cast<unsigned short>(recovering ? 11 : 2)}));
-    if (!disk.getOSName().empty())
-        instance.addProperty("OSName", disk.getOSName());
-    instance.addProperty("StripeSize", static_cast<unsigned int>(disk.getStripeSize()));
-    instance.addProperty("Deleteable", disk.getDeleteable());
-    EncryptionLDStatusEnum encryption{};
-    disk.getEncryptionStatus(encryption);
-    instance.addProperty("EncryptionStatus", static_cast<unsigned short>(encryption));
-    instance.addProperty("RapidParityPercentComplete", disk.getRapidParityPercentComplete());
-    if (disk.getPercentComplete() > 0)
-        instance.addProperty("PercentComplete",
-                             static_cast<unsigned short>(disk.getPercentComplete()));
-    int const type = static_cast<int>(disk.getLogicalVolumeType());
-    instance.addProperty("LogicalVolumeType", static_cast<unsigned short>(type));
-    if (type == 2 || type == 3) {
-        instance.addProperty("RelatedLUN", static_cast<unsigned short>(disk.getRelatedLUN()));
-        instance.addProperty("CacheVolumeCacheState",
-                             static_cast<unsigned short>(disk.getCacheVolumeCacheState()));
-    }
-    instance.addProperty("SSDVelothStatus", static_cast<unsigned short>(disk.getSSDVelothStatus()));
-    _logger.info("logical volume instance %ld last physicals %d", at,
-                 static_cast<int>(disk.getLastAllPhysicalDisks().size()));
+    readLastSeenLogical([&](TesselonLogicalDisk const &disk, long at) {
+        instance.addProperty("SystemCreationClassName", ZKArraySystemClassName);
+        instance.addProperty("CreationClassName", className);
+        instance.addProperty("SystemName", system);
+        instance.addProperty("DeviceID", _serialNumber);
+        instance.addProperty("Name", disk.getSerialNumber());
+        instance.addProperty("NameFormat", static_cast<unsigned short>(2));
+        instance.addProperty("ConsumableBlocks", static_cast<unsigned long long>(0));
+        instance.addProperty("BlockSize", static_cast<unsigned long long>(disk.getBlockSize()));
+        instance.addProperty("DeltaReservation", static_cast<unsigned char>(0));
+        instance.addProperty("NumberOfBlocks",
+                             static_cast<unsigned long long>(disk.getTotalBlocks()));
+        instance.addProperty("IsBasedOnUnderlyingRedundancy", false);
+        TesselonLogicalToleranceEnum const tolerance = disk.getTolerance();
+        int const level = static_cast<int>(tolerance);
+        instance.addProperty("FaultTolerance", static_cast<unsigned short>(level));
+        instance.addProperty("ElementName",
+                             "Logical Volume " + std::to_string(disk.getLogicalVolumeNumber() + 1u) +
+                                 " (" + TesselonLogicalDisk::toleranceToStr(tolerance) + ")");
+        instance.addProperty("NoSinglePointOfFailure", level > 1);
+        LogicalRedundancy const redundancy = logicalRedundancy(level);
+        if (redundancy.data >= 0)
+            instance.addProperty("DataRedundancy", static_cast<unsigned short>(redundancy.data));
+        if (redundancy.package >= 0)
+            instance.addProperty("PackageRedundancy",
+                                 static_cast<unsigned short>(redundancy.package));
+        TesselonLogicalDiskStatusEnum const status = disk.getStatus();
+        addStatus(instance, status);
+        addEnabledStates(instance);
+        unsigned int const s = static_cast<unsigned int>(status);
+        bool const recovering = s == 32772 || s == 32776 || s == 32777;
+        instance.addProperty("ExtentStatus",
+                             uint16Array({static_cast<unsigned short>(recovering ? 11 : 2)}));
+        if (!disk.getOSName().empty())
+            instance.addProperty("OSName", disk.getOSName());
+        instance.addProperty("StripeSize", static_cast<unsigned int>(disk.getStripeSize()));
+        instance.addProperty("Deleteable", disk.getDeleteable());
+        EncryptionLDStatusEnum encryption{};
+        disk.getEncryptionStatus(encryption);
+        instance.addProperty("EncryptionStatus", static_cast<unsigned short>(encryption));
+        instance.addProperty("RapidParityPercentComplete", disk.getRapidParityPercentComplete());
+        if (disk.getPercentComplete() > 0)
+            instance.addProperty("PercentComplete",
+                                 static_cast<unsigned short>(disk.getPercentComplete()));
+        int const type = static_cast<int>(disk.getLogicalVolumeType());
+        instance.addProperty("LogicalVolumeType", static_cast<unsigned short>(type));
+        if (type == 2 || type == 3) {
+            instance.addProperty("RelatedLUN", static_cast<unsigned short>(disk.getRelatedLUN()));
+            instance.addProperty("CacheVolumeCacheState",
+                                 static_cast<unsigned short>(disk.getCacheVolumeCacheState()));
+        }
+        instance.addProperty("SSDVelothStatus",
+                             static_cast<unsigned short>(disk.getSSDVelothStatus()));
+        _logger.info("logical volume instance %ld last physicals %d", at,
+                     static_cast<int>(disk.getLastAllPhysicalDiskCount()));
+    });
     return instance;
 }
 

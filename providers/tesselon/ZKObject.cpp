@@ -30,6 +30,12 @@ std::string ZKControllerObject::systemName() const
     });
 }
 
+std::string ZKControllerObject::locationCaption() const
+{
+    return _controller->readLastZKData(
+        [](TesselonControllerData const &data) { return makeControllerLocationCaption(data); });
+}
+
 std::string ZKControllerObject::serialOr(std::string const &fallback) const
 {
     return _controller->readLastZKData([&fallback](TesselonControllerData const &data) {
@@ -192,19 +198,15 @@ ZKLogicalObject::ZKLogicalObject(Logger const &logger, std::string const &nameSp
 {
 }
 
-std::optional<TesselonLogicalDisk> ZKLogicalObject::lastSeenLogical(long *index) const
+void ZKLogicalObject::readLastSeenLogical(
+    std::function<void(TesselonLogicalDisk const &, long)> const &read) const
 {
-    int at = 0;
-    std::optional<TesselonLogicalDisk> disk = _controller->getLastLogicalDisk(_serialNumber, &at);
-    if (!disk) {
+    if (!_controller->withLastLogicalDisk(_serialNumber, read)) {
         std::string const notFound =
             "getInstance, findLogicalDiskInVector could not find logical based on serial #";
         _logger.error("%s", notFound.c_str());
         throw CmpiCpp::CmpiStatus(100, notFound);
     }
-    if (index)
-        *index = at;
-    return disk;
 }
 
 void addOneStatus(CmpiCpp::CmpiInstance &instance, unsigned short status,

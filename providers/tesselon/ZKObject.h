@@ -12,6 +12,7 @@
 #include "TesselonZCUArray.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,8 @@ protected:
     TesselonControllerData lastData() const;
     // The controller's system name (its serial number, or its location name).
     std::string systemName() const;
+    // makeControllerLocationCaption of the controller's last-seen data.
+    std::string locationCaption() const;
     // The controller's serial number as the data library gives it, also when
     // empty; `fallback` only when the getter fails.
     std::string serialOr(std::string const &fallback) const;
@@ -168,10 +171,13 @@ protected:
                     std::string const &className, int controllerIndex,
                     TesselonLogicalDisk const &disk, TesselonController *controller);
 
-    // A copy of the logical disk in the controller's last-seen list, found
-    // by the serial number, and its index there; when it is gone, the
-    // refusal is logged as an error and thrown with code 100. Never empty.
-    std::optional<TesselonLogicalDisk> lastSeenLogical(long *index = nullptr) const;
+    // Hands the logical disk in the controller's last-seen list, found by
+    // the serial number, and its index there to `read`, in place under the
+    // snapshot lock (a copy would copy its member disks too); when it is
+    // gone, the refusal is logged as an error and thrown with code 100.
+    // `read` must not call back into the controller.
+    void readLastSeenLogical(
+        std::function<void(TesselonLogicalDisk const &, long)> const &read) const;
 
     std::string _serialNumber;
 };

@@ -229,6 +229,44 @@ void TesselonController::withLastZKData(
     read(_lastData);
 }
 
+void TesselonController::withLastAllPhysicalDisks(
+    const std::function<void(const std::vector<TesselonPhysicalDisk> &)> &read)
+{
+    NRX::AutoMutex lock(&_dataMutex);
+    read(_lastPhysicalDisks);
+}
+
+void TesselonController::withLastLogicalDisks(
+    const std::function<void(const std::vector<TesselonLogicalDisk> &)> &read)
+{
+    NRX::AutoMutex lock(&_snapshotMutex);
+    read(_lastLogicalDisks);
+}
+
+void TesselonController::withLastAllEnclosures(
+    const std::function<void(const std::vector<TesselonEnclosure> &)> &read)
+{
+    NRX::AutoMutex lock(&_snapshotMutex);
+    read(_lastEnclosures);
+}
+
+bool TesselonController::withLastLogicalDisk(
+    const std::string &serialNumber, const std::function<void(const TesselonLogicalDisk &, int)> &read)
+{
+    NRX::AutoMutex lock(&_snapshotMutex);
+    const int at = findLogicalDiskInVector(serialNumber, _lastLogicalDisks);
+    if (at < 0)
+        return false;
+    read(_lastLogicalDisks[static_cast<std::size_t>(at)], at);
+    return true;
+}
+
+uint64_t TesselonController::getRemainingBytes()
+{
+    NRX::AutoMutex lock(&_dataMutex);
+    return _foreground_page()->remaining_bytes();
+}
+
 void TesselonController::setLastZKData(const TesselonControllerData &data)
 {
     NRX::AutoMutex lock(&_snapshotMutex);

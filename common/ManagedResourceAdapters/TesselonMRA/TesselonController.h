@@ -81,6 +81,20 @@ public:
         return std::move(*result);
     }
     void withLastZKData(const std::function<void(const TesselonControllerData &)> &read);
+    // The same for the other snapshots and for one element of the logical
+    // disks (the one getLastLogicalDisk copies, with its position; false
+    // and `read` not called when there is none): for sums, counts and the
+    // values of one instance, with no copies of the disks and their lists.
+    void withLastAllPhysicalDisks(
+        const std::function<void(const std::vector<TesselonPhysicalDisk> &)> &read);
+    void withLastLogicalDisks(const std::function<void(const std::vector<TesselonLogicalDisk> &)> &read);
+    void withLastAllEnclosures(const std::function<void(const std::vector<TesselonEnclosure> &)> &read);
+    bool withLastLogicalDisk(const std::string &serialNumber,
+                             const std::function<void(const TesselonLogicalDisk &, int)> &read);
+    // The sum over the foreground page's physical disks of their remaining
+    // blocks times their block size: what getAllPhysicalDisks' values give,
+    // without building them.
+    uint64_t getRemainingBytes();
     void setLastZKData(const TesselonControllerData &data);
     void getLastLogicalDisks(std::vector<TesselonLogicalDisk> &out);
     void setLastLogicalDisks(std::vector<TesselonLogicalDisk> disks);

@@ -119,6 +119,9 @@ public:
     // whole view gives it; none past the view's end.
     std::optional<TesselonPhysicalDisk> physical_disk_at(std::size_t position);
     std::optional<TesselonLogicalDisk> logical_disk_at(std::size_t position);
+    // The sum of remaining blocks times block size over the physical view,
+    // read from the records without building the values.
+    uint64_t remaining_bytes();
     // One value per array, with the data and spare drives the page holds
     // and the identifier "d<data drives> s<spare drives>".
     void get_zcu_arrays(std::vector<TesselonZCUArray> &out);

@@ -318,6 +318,12 @@ std::vector<TesselonPhysicalDisk> TesselonLogicalDisk::getLastAllPhysicalDisks()
     return _lastPhysicalDisks;
 }
 
+std::size_t TesselonLogicalDisk::getLastAllPhysicalDiskCount() const
+{
+    NRX::AutoMutex lock(&_mutex);
+    return _lastPhysicalDisks.size();
+}
+
 void TesselonLogicalDisk::setLastAllPhysicalDisks(const std::vector<TesselonPhysicalDisk> &disks)
 {
     NRX::AutoMutex lock(&_mutex);

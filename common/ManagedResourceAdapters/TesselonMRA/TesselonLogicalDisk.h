@@ -9,6 +9,7 @@
 
 #include <pthread.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -194,6 +195,8 @@ public:
 
     // The last-seen physical drives of the volume, under its lock.
     std::vector<TesselonPhysicalDisk> getLastAllPhysicalDisks() const;
+    // How many disks getLastAllPhysicalDisks gives, without the copy.
+    std::size_t getLastAllPhysicalDiskCount() const;
     void setLastAllPhysicalDisks(const std::vector<TesselonPhysicalDisk> &disks);
     void
     setBMICDriveToParityGroupTuples(const std::vector<BMIC_drive_to_parity_group_tuple> &tuples);

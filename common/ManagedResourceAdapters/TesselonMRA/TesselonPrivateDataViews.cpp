@@ -110,6 +110,18 @@ std::optional<TesselonPhysicalDisk> TesselonControllerPrivateData::physical_disk
     return value;
 }
 
+uint64_t TesselonControllerPrivateData::remaining_bytes()
+{
+    // A drive whose record cannot be read has a default value: no blocks.
+    uint64_t total = 0;
+    for (const auto &[drive, stored] : _physicalDisks) {
+        ZK_physical_disk record(this);
+        if (get_ZK_physical_disk(drive, &record) == 0)
+            total += record.getRemainingBlocks() * record.getBlockSize();
+    }
+    return total;
+}
+
 void TesselonControllerPrivateData::get_logical_disks(std::vector<TesselonLogicalDisk> &out)
 {
     out.reserve(out.size() + _logicalDisks.size());

@@ -48,6 +48,14 @@ inline uint64_t counter64_16(uint16_t value)
     return value == kAllOnes16 ? ~uint64_t{0} : value;
 }
 
+// The status of path `i` of a reply (its bit set in the present or the
+// failed bitmap).
+inline TesselonPhysicalPathStatusEnum pathStatus(uint8_t failed, uint8_t active, unsigned i)
+{
+    const uint8_t bit = static_cast<uint8_t>(1u << i);
+    return (failed & bit) ? PATH_STATUS_ERROR : i == active ? PATH_STATUS_ACTIVE : PATH_STATUS_PASSIVE;
+}
+
 // The paths over which a drive or an enclosure is reached, from its reply:
 // the present and failed path bitmaps, the active path's index, a port name
 // (two characters) and a box per path; without any path bit, the single
@@ -56,26 +64,25 @@ inline std::vector<TesselonPhysicalPath> pathList(uint8_t present, uint8_t faile
                                                   const char (&ports)[16], const uint8_t (&boxes)[8],
                                                   const char (&port)[2], unsigned int box)
 {
+    // Each path is made in its place: a path copied is one more path
+    // destroyed, and each one logs its end.
     std::vector<TesselonPhysicalPath> paths;
     if (present == 0 && failed == 0) {
-        TesselonPhysicalPath p;
+        TesselonPhysicalPath &p = paths.emplace_back();
         p.setStatus(PATH_STATUS_NOT_CONFIGURED);
         p.setPort(fieldText(port));
         p.setBoxNumber(box);
-        paths.push_back(p);
         return paths;
     }
+    paths.reserve(static_cast<std::size_t>(__builtin_popcount(present | failed)));
     for (unsigned i = 0; i < 8; ++i) {
         uint8_t bit = static_cast<uint8_t>(1u << i);
         if (!((present | failed) & bit))
             continue;
-        TesselonPhysicalPath p;
-        p.setStatus((failed & bit)  ? PATH_STATUS_ERROR
-                    : i == active ? PATH_STATUS_ACTIVE
-                                  : PATH_STATUS_PASSIVE);
+        TesselonPhysicalPath &p = paths.emplace_back();
+        p.setStatus(pathStatus(failed, active, i));
         p.setPort(fieldText(ports + 2 * i, 2));
         p.setBoxNumber(boxes[i]);
-        paths.push_back(p);
     }
     return paths;
 }

@@ -551,17 +551,11 @@ void ZK_logical_disk::memberPaths(int &all, int &failed, int &fewestPaths, int &
         ZK_physical_disk disk;
         if (drive > 0xFFFF || _page->get_ZK_physical_disk(static_cast<uint16_t>(drive), &disk) != 0)
             return;
-        int working = 0, errors = 0;
-        std::vector<TesselonPhysicalPath> paths = disk.getPaths();
-        for (const TesselonPhysicalPath &p : paths) {
-            if (p.getStatus() == PATH_STATUS_ERROR)
-                ++errors;
-            if (p.getStatus() == PATH_STATUS_ACTIVE || p.getStatus() == PATH_STATUS_PASSIVE)
-                ++working;
-        }
-        all += static_cast<int>(paths.size());
+        int paths = 0, errors = 0, working = 0;
+        disk.countPaths(paths, errors, working);
+        all += paths;
         failed += errors;
-        fewestPaths = std::min(fewestPaths, static_cast<int>(paths.size()));
+        fewestPaths = std::min(fewestPaths, paths);
         fewestWorking = std::min(fewestWorking, working);
     };
     for (int d = next_data_disk_index(-1); d >= 0; d = next_data_disk_index(d))

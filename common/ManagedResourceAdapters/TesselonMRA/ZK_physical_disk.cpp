@@ -361,6 +361,26 @@ std::vector<TesselonPhysicalPath> ZK_physical_disk::getPaths() const
                     static_cast<unsigned int>(getBox()));
 }
 
+void ZK_physical_disk::countPaths(int &all, int &failed, int &working) const
+{
+    const bmic_identify_physical_device_t &r = identify();
+    all = failed = working = 0;
+    if (r.path_present == 0 && r.path_failed == 0) {
+        all = 1;  // the unconfigured link: neither failed nor working
+        return;
+    }
+    for (unsigned i = 0; i < 8; ++i) {
+        if (!((r.path_present | r.path_failed) & (1u << i)))
+            continue;
+        ++all;
+        const TesselonPhysicalPathStatusEnum status = pathStatus(r.path_failed, r.active_path, i);
+        if (status == PATH_STATUS_ERROR)
+            ++failed;
+        else
+            ++working;
+    }
+}
+
 TesselonPhysicalDiskStatusEnum ZK_physical_disk::getStatus() const
 {
     const bmic_identify_physical_device_t &r = identify();

@@ -89,6 +89,9 @@ public:
     int getCadrelBootLoaderFWRev() const;
     TesselonPhysicalDiskAuthStatusEnum getCadrelAuthStatus() const;
     std::vector<TesselonPhysicalPath> getPaths() const;
+    // Of the paths getPaths gives: how many, how many failed, how many
+    // work (active or passive); counted without making them.
+    void countPaths(int &all, int &failed, int &working) const;
     // A drive that fails carrier authentication also marks its page.
     TesselonPhysicalDiskStatusEnum getStatus() const;
 

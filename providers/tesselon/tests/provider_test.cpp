@@ -266,6 +266,40 @@ TEST(TesselonProvider, IdentifyReachesObjectsNamedWithoutAHost)
     }
 }
 
+// The classes of the controller's arrays and logical drives read sums,
+// counts and their one logical disk where the controller keeps them, and a
+// volume view counts its members' paths without making them: an
+// enumeration logs the objects it delivers and no end of a copy made only
+// to be read (a logical disk's copy carries copies of its member disks).
+TEST(TesselonProvider, ArrayAndVolumeClassesLogNoCopiesTheyRead)
+{
+    std::vector<std::string> const classes = {
+        "NRX_ZKStoragePool",          "NRX_ZKPrimordialPool",
+        "NRX_ZKStorageCapabilities",  "NRX_ZKStoragePoolStorageVolume",
+        "NRX_ZKPrimordialPoolStoragePool", "NRX_ZKStorageVolume",
+        "NRX_ZKStorageSetting",
+    };
+    ProviderHost h;
+    ASSERT_TRUE(h.load(provider, classes));
+    ASSERT_EQ(h.performWork().rc, CMPI_RC_OK);
+    // The view builds its one logical disk value from the current page.
+    std::vector<std::pair<std::string, size_t>> paths = {{"root/cimv2:QVVC_ZKStorageVolume", 1}};
+    for (std::string const &cls : classes)
+        paths.emplace_back("root/qvq:" + cls, 0);
+    for (auto const &[path, valuesPerInstance] : paths) {
+        SCOPED_TRACE(path);
+        h.clearLog();
+        cimhost::Reply r = h.enumInstances(path);
+        ASSERT_EQ(r.rc, CMPI_RC_OK) << r.message;
+        EXPECT_FALSE(r.items.empty());
+        std::vector<std::string> ends;
+        for (tptest::LogLine const &line : h.log())
+            if (line.message == "dxtor()")
+                ends.push_back(line.source);
+        EXPECT_EQ(ends, std::vector<std::string>(valuesPerInstance * r.items.size(), ""));
+    }
+}
+
 // The heartbeat goes out only while indications are on (and heartbeats
 // are switched on by their root-owned file, read when the provider starts).
 TEST(TesselonProvider, IndicationSwitchesDecideTheHeartbeat)
