@@ -121,6 +121,11 @@ void TesselonEnclosure::setPaths(const std::vector<TesselonPhysicalPath> &paths)
     _paths = paths;
 }
 
+void TesselonEnclosure::setPaths(std::vector<TesselonPhysicalPath> &&paths)
+{
+    _paths = std::move(paths);
+}
+
 void TesselonEnclosure::setFWVersion(const std::string &version)
 {
     _FWVersion = version;
@@ -191,6 +196,12 @@ void TesselonEnclosure::setLastAllPhysicalPaths(const std::vector<TesselonPhysic
 {
     NRX::AutoMutex lock(&_mutex);
     _lastPhysicalPaths = paths;
+}
+
+void TesselonEnclosure::setLastAllPhysicalPaths(std::vector<TesselonPhysicalPath> &&paths)
+{
+    NRX::AutoMutex lock(&_mutex);
+    _lastPhysicalPaths = std::move(paths);
 }
 
 unsigned int TesselonEnclosure::compare(const std::vector<TesselonEnclosure> &last,

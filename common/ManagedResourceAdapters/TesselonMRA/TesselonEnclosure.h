@@ -83,8 +83,10 @@ public:
     void setBoxNumber(unsigned int number);
     std::vector<std::string> getZKPorts() const { return _ZKPorts; }
     void setZKPorts(const std::vector<std::string> &ports);
-    std::vector<TesselonPhysicalPath> getPaths() const { return _paths; }
+    const std::vector<TesselonPhysicalPath> &getPaths() const { return _paths; }
     void setPaths(const std::vector<TesselonPhysicalPath> &paths);
+    // Takes the list itself: no path copied, none more destroyed.
+    void setPaths(std::vector<TesselonPhysicalPath> &&paths);
     std::string getFWVersion() const { return _FWVersion; }
     void setFWVersion(const std::string &version);
     std::string getManufacturer() const { return _manufacturer; }
@@ -114,6 +116,7 @@ public:
     // The last-seen paths, under the enclosure's lock.
     std::vector<TesselonPhysicalPath> getLastAllPhysicalPaths() const;
     void setLastAllPhysicalPaths(const std::vector<TesselonPhysicalPath> &paths);
+    void setLastAllPhysicalPaths(std::vector<TesselonPhysicalPath> &&paths);
 
     // Change mask of this (current) enclosure against the last-seen ones,
     // matched by enclosure box number; `index` receives the position of the

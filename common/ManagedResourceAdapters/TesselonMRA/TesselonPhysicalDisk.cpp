@@ -269,6 +269,11 @@ void TesselonPhysicalDisk::setPaths(const std::vector<TesselonPhysicalPath> &pat
     _paths = paths;
 }
 
+void TesselonPhysicalDisk::setPaths(std::vector<TesselonPhysicalPath> &&paths)
+{
+    _paths = std::move(paths);
+}
+
 void TesselonPhysicalDisk::setSerialNumber(std::string serialNumber)
 {
     _serialNumber = std::move(serialNumber);
@@ -482,6 +487,12 @@ void TesselonPhysicalDisk::setLastAllPhysicalPaths(const std::vector<TesselonPhy
 {
     NRX::AutoMutex lock(&_mutex);
     _lastPhysicalPaths = paths;
+}
+
+void TesselonPhysicalDisk::setLastAllPhysicalPaths(std::vector<TesselonPhysicalPath> &&paths)
+{
+    NRX::AutoMutex lock(&_mutex);
+    _lastPhysicalPaths = std::move(paths);
 }
 
 unsigned int TesselonPhysicalDisk::compare(const std::vector<TesselonPhysicalDisk> &last,

@@ -128,8 +128,10 @@ public:
     void setBay(int bay);
     std::string getPort() const { return _port; }
     void setPort(std::string port);
-    std::vector<TesselonPhysicalPath> getPaths() const { return _paths; }
+    const std::vector<TesselonPhysicalPath> &getPaths() const { return _paths; }
     void setPaths(const std::vector<TesselonPhysicalPath> &paths);
+    // Takes the list itself: no path copied, none more destroyed.
+    void setPaths(std::vector<TesselonPhysicalPath> &&paths);
     std::string getSerialNumber() const { return _serialNumber; }
     void setSerialNumber(std::string serialNumber);
     uint64_t getTotalPowerOnHours() const { return _totalPowerOnHours; }
@@ -207,6 +209,7 @@ public:
     // The last-seen paths, under the drive's lock.
     std::vector<TesselonPhysicalPath> getLastAllPhysicalPaths() const;
     void setLastAllPhysicalPaths(const std::vector<TesselonPhysicalPath> &paths);
+    void setLastAllPhysicalPaths(std::vector<TesselonPhysicalPath> &&paths);
 
     // Change mask of this (current) drive against the last-seen drives;
     // `index` receives the position of the matching last drive and is left

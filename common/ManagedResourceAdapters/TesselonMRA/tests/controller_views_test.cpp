@@ -204,6 +204,54 @@ TEST_F(Views, SnapshotsKeepWhatTheConsumerStored)
 
 // One element, found as the whole lists would give it, without a copy of
 // the others.
+// The readers in place see what the copying readers copy, and the
+// remaining space what the current values give.
+TEST_F(Views, InPlaceReadersSeeTheSnapshots)
+{
+    std::vector<TesselonPhysicalDisk> const disks = b_->getAllPhysicalDisks();
+    uint64_t remaining = 0;
+    for (TesselonPhysicalDisk const &disk : disks)
+        remaining += disk.getRemainingBlocks() * disk.getBlockSize();
+    EXPECT_EQ(b_->getRemainingBytes(), remaining);
+    EXPECT_NE(remaining, 0u);
+
+    b_->setLastAllPhysicalDisks(disks);
+    std::vector<TesselonLogicalDisk> const logicals = b_->getAllLogicalDisks();
+    b_->setLastLogicalDisks(logicals);
+    std::vector<std::string> serials;
+    b_->withLastAllPhysicalDisks([&](std::vector<TesselonPhysicalDisk> const &last) {
+        for (TesselonPhysicalDisk const &disk : last)
+            serials.push_back(disk.getSerialNumber());
+    });
+    ASSERT_EQ(serials.size(), 10u);
+    EXPECT_EQ(serials[7], disks[7].getSerialNumber());
+    std::size_t count = 0;
+    b_->withLastLogicalDisks(
+        [&](std::vector<TesselonLogicalDisk> const &last) { count = last.size(); });
+    EXPECT_EQ(count, logicals.size());
+    int at = -1;
+    EXPECT_TRUE(b_->withLastLogicalDisk(logicals[1].getSerialNumber(),
+                                        [&](TesselonLogicalDisk const &disk, int position) {
+                                            EXPECT_EQ(disk.getTolerance(), TOLERANCE_RAID_1);
+                                            at = position;
+                                        }));
+    EXPECT_EQ(at, 1);
+    EXPECT_FALSE(b_->withLastLogicalDisk("0123", [](TesselonLogicalDisk const &, int) {
+        ADD_FAILURE() << "no such logical disk";
+    }));
+
+    TesselonControllerData data;
+    b_->getLastZKData(data);
+    std::string serial;
+    data.getControllerSerialNumber(serial);
+    EXPECT_EQ(b_->readLastZKData([](TesselonControllerData const &last) {
+        std::string s;
+        last.getControllerSerialNumber(s);
+        return s;
+    }),
+              serial);
+}
+
 TEST_F(Views, OneElementReadersFindWhatTheListsHold)
 {
     std::vector<TesselonPhysicalDisk> const all = b_->getAllPhysicalDisks();
@@ -219,6 +267,14 @@ TEST_F(Views, OneElementReadersFindWhatTheListsHold)
         EXPECT_EQ(disk->getPaths().size(), at == 7 ? 2u : 1u);
     }
     EXPECT_FALSE(b_->getPhysicalDisk(10));
+    {
+        // A value makes its paths in their place: its end and its two
+        // paths' ends are all that building and dropping it logs.
+        mra_test::LogLines log;
+        b_->getPhysicalDisk(7);
+        std::vector<std::string> const ends(3, "|dxtor()");
+        EXPECT_EQ(log.texts(), ends);
+    }
     std::optional<TesselonLogicalDisk> logical = b_->getLogicalDisk(1);
     ASSERT_TRUE(logical);
     EXPECT_EQ(logical->getTolerance(), TOLERANCE_RAID_1);

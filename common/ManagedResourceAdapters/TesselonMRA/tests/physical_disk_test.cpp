@@ -309,6 +309,11 @@ TEST(PhysicalDisk, CopiesCarryEveryFieldAndTheLastPaths)
     // The copies' last paths are their own.
     copy.setLastAllPhysicalPaths({});
     EXPECT_EQ(d.getLastAllPhysicalPaths().size(), 1u);
+
+    // A copy ends its own objects only: itself, two paths, one last path.
+    mra_test::LogLines log;
+    { TesselonPhysicalDisk another(d); }
+    EXPECT_EQ(log.texts(), std::vector<std::string>(4, "|dxtor()"));
 }
 
 TEST(PhysicalPath, EqualityIgnoresTheStatus)
