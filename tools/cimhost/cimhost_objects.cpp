@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -219,6 +220,25 @@ Text textOf(std::string const &text) { return textOf(text.data(), text.size()); 
 
 std::string_view viewOf(StrObj const &s) { return {s.chars(), s.size}; }
 
+// Names, namespaces, class names and hosts come from a small set: a text
+// made lately on this thread is held again instead of made anew.
+Text nameText(char const *text, std::size_t n)
+{
+    if (!n)
+        return emptyText();
+    constexpr std::size_t kSlots = 64;
+    thread_local Text recent[kSlots];
+    std::uint64_t h = 14695981039346656037ULL;  // FNV-1a
+    for (std::size_t i = 0; i < n; ++i)
+        h = (h ^ static_cast<unsigned char>(text[i])) * 1099511628211ULL;
+    Text &slot = recent[h % kSlots];
+    if (!slot || !slot->is(text, n))
+        slot = textOf(text, n);
+    return slot;
+}
+Text nameText(char const *text) { return nameText(text ? text : "", text ? std::strlen(text) : 0); }
+Text nameText(std::string const &text) { return nameText(text.data(), text.size()); }
+
 CMPIStringFT stringFT = {
     CMPICurrentVersion,
     [](CMPIString *s) -> CMPIStatus {
@@ -346,6 +366,7 @@ public:
     {
         if (!p_) {
             p_ = Ref<Part<T>>::adopt(new Part<T>());
+            p_->value.reserve(4);  // most lists are short; spares early regrowth
         } else if (!p_->alone()) {
             auto own = Ref<Part<T>>::adopt(new Part<T>(p_->value));
             keeper.retire(p_.release());
@@ -371,7 +392,7 @@ void putNamed(Named &list, char const *name, Value v)
     if (it != list.end())
         list[static_cast<std::size_t>(it - list.begin())].value = std::move(v);
     else
-        list.push_back(Entry{textOf(name), std::move(v)});
+        list.push_back(Entry{nameText(name), std::move(v)});
 }
 
 // Entries in name order, for the printed texts.
@@ -393,7 +414,7 @@ void replaceText(Text &field, char const *text, Keeper &keeper)
     std::size_t const n = std::strlen(t);
     if (field->is(t, n))
         return;
-    Text fresh = textOf(t, n);
+    Text fresh = nameText(t, n);
     keeper.retire(field.release());
     field = std::move(fresh);
 }
@@ -978,8 +999,8 @@ CMPIString *newString(char const *text)
 CMPIObjectPath *newObjectPath(std::string const &ns, std::string const &cls)
 {
     PathCore core;
-    core.ns = textOf(ns);
-    core.cls = textOf(cls);
+    core.ns = nameText(ns);
+    core.cls = nameText(cls);
     return makePath(std::move(core));
 }
 
@@ -1391,7 +1412,7 @@ CMPIObjectPath *parsePath(std::string const &text, std::string *error)
     if (cls.empty())
         return bad("no class");
     CMPIObjectPath *op = newObjectPath(ns, cls);
-    pathOf(op)->core.host = textOf(host);
+    pathOf(op)->core.host = nameText(host);
     if (dot == std::string::npos)
         return op;
     std::string keys = rest.substr(dot + 1);
