@@ -21,28 +21,11 @@ std::string charsOf(CMPIString const *s)
     return s ? s->ft->getCharPtr(s, &rc) : "<null>";
 }
 
-CMPIObjectPath *cloned(CMPIObjectPath const *p)
+template <class T>
+T *cloned(T const *object)
 {
     CMPIStatus rc{CMPI_RC_OK, nullptr};
-    return p->ft->clone(p, &rc);
-}
-
-CMPIInstance *cloned(CMPIInstance const *i)
-{
-    CMPIStatus rc{CMPI_RC_OK, nullptr};
-    return i->ft->clone(i, &rc);
-}
-
-CMPIArray *cloned(CMPIArray const *a)
-{
-    CMPIStatus rc{CMPI_RC_OK, nullptr};
-    return a->ft->clone(a, &rc);
-}
-
-CMPIArgs *cloned(CMPIArgs const *a)
-{
-    CMPIStatus rc{CMPI_RC_OK, nullptr};
-    return a->ft->clone(a, &rc);
+    return object->ft->clone(object, &rc);
 }
 
 std::string elementText(CMPIArray const *a, CMPICount i)
