@@ -12,9 +12,18 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cimhost {
+
+// Orders CIM names as the server compares them: ASCII letters without
+// regard to case. Takes any text kind, so a look-up makes no copy.
+struct NoCaseLess {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+};
+bool sameNoCase(std::string_view a, std::string_view b);
 
 // One value owned by the server (encapsulated values are owned clones).
 class Value {
@@ -147,7 +156,7 @@ public:
     // references of an association, say.
     void addClass(std::string const &cls, std::string const &parent = "",
                   std::vector<std::string> const &keys = {});
-    bool isA(std::string const &cls, std::string const &ancestor) const;
+    bool isA(std::string_view cls, std::string_view ancestor) const;
     // What a real server could not encode: the first key declared for the
     // class of the instance (or path) that has no value there; empty when
     // every declared key has one.
@@ -234,17 +243,20 @@ private:
     Reply instanceCall(CMPIObjectPath const *path, bool answersInstances,
                        std::function<CMPIStatus(CMPIInstanceMI *, CMPIContext const *,
                                                 CMPIResult const *)> const &call);
-    std::vector<std::string> declaredKeys(std::string const &cls) const;
+    // The first key declared for the class or its ancestors (nearest
+    // first) that `missing` holds for; empty when there is none.
+    template <class Missing>
+    std::string firstDeclaredKey(std::string_view cls, Missing const &missing) const;
     Reply indicationRequest(std::string const &kind, char const *className,
                             CMPIObjectPath const *path, char const *owner, bool flag);
     void record(Upcall u);
 
     CMPIBroker broker_;
-    std::map<std::string, std::string> parents_;  // lower-case class -> parent
-    std::map<std::string, std::vector<std::string>> keys_;  // lower-case class -> its keys
+    std::map<std::string, std::string, NoCaseLess> parents_;  // class -> parent
+    std::map<std::string, std::vector<std::string>, NoCaseLess> keys_;  // class -> its keys
     std::vector<std::unique_ptr<Plugin>> plugins_;
     std::vector<Value> canned_;  // instances
-    std::map<std::string, std::pair<CMPIrc, std::string>> failing_;
+    std::map<std::string, std::pair<CMPIrc, std::string>, NoCaseLess> failing_;
     mutable std::mutex mutex_;
     std::vector<Upcall> upcalls_;
     std::vector<std::pair<std::string, Value>> deliveries_;

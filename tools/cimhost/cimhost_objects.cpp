@@ -1,15 +1,25 @@
 // The server's encapsulated objects and values.
+//
+// Objects are cheap to clone: a clone is one allocation that shares its
+// source's texts and, while they hold nothing a provider could change in
+// place, its lists of keys, properties, arguments or array elements. A
+// shared list is copied by the first holder that changes it, so a change
+// to one object never shows in another.
 #include "cimhost.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <sstream>
+#include <utility>
 
 namespace cimhost {
 
@@ -41,39 +51,372 @@ void releaseOf(T *p)
         p->ft->release(p);
 }
 
-int foldedChar(char c) { return std::tolower(static_cast<unsigned char>(c)); }
-
-// Names compared as lower() would make them, without making the copies.
-bool sameName(std::string const &a, char const *b)
+// CIM names are ASCII and compare without regard to case.
+unsigned char foldedChar(char c)
 {
-    std::size_t i = 0;
-    for (; i < a.size() && b[i]; ++i)
-        if (foldedChar(a[i]) != foldedChar(b[i]))
-            return false;
-    return i == a.size() && !b[i];
+    auto const u = static_cast<unsigned char>(c);
+    return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
 }
 
-bool beforeName(std::string const &a, std::string const &b)
+// ---- shared parts
+
+// A part several objects may hold at once; the last holder frees it.
+class Counted {
+public:
+    Counted() = default;
+    Counted(Counted const &) = delete;
+    Counted &operator=(Counted const &) = delete;
+
+    void hold() const noexcept { refs_.fetch_add(1, std::memory_order_relaxed); }
+    void drop() const noexcept
+    {
+        if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            destroy();
+    }
+    // No other holder: the caller may change the part in place.
+    bool alone() const noexcept { return refs_.load(std::memory_order_acquire) == 1; }
+
+protected:
+    virtual ~Counted() = default;
+    virtual void destroy() const noexcept { delete this; }
+
+private:
+    mutable std::atomic<unsigned> refs_{1};
+};
+
+// One hold on a counted part.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    static Ref adopt(T *p) noexcept
+    {
+        Ref r;
+        r.p_ = p;
+        return r;
+    }
+    Ref(Ref const &other) noexcept : p_(other.p_)
+    {
+        if (p_)
+            p_->hold();
+    }
+    Ref(Ref &&other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+    Ref &operator=(Ref other) noexcept
+    {
+        std::swap(p_, other.p_);
+        return *this;
+    }
+    ~Ref()
+    {
+        if (p_)
+            p_->drop();
+    }
+    T *get() const noexcept { return p_; }
+    T *operator->() const noexcept { return p_; }
+    T &operator*() const noexcept { return *p_; }
+    explicit operator bool() const noexcept { return p_ != nullptr; }
+    // Hands the hold to the caller.
+    T *release() noexcept { return std::exchange(p_, nullptr); }
+
+private:
+    T *p_ = nullptr;
+};
+
+// What an object's getters hand out stays valid until the object is
+// released: once a getter gave anything, the parts the object replaces
+// afterwards are kept, not freed. Getters may run on several threads at
+// once; changes to the object may not.
+class Keeper {
+public:
+    Keeper() = default;
+    Keeper(Keeper const &) = delete;
+    Keeper &operator=(Keeper const &) = delete;
+    ~Keeper()
+    {
+        for (Counted const *part : kept_)
+            part->drop();
+    }
+    void gave() const noexcept { gave_.store(true, std::memory_order_relaxed); }
+    // Takes over the hold on a part the object no longer uses.
+    void retire(Counted const *part)
+    {
+        if (!part)
+            return;
+        if (!gave_.load(std::memory_order_relaxed)) {
+            part->drop();
+            return;
+        }
+        try {
+            kept_.push_back(part);
+        } catch (...) {
+            part->drop();
+            throw;
+        }
+    }
+
+private:
+    mutable std::atomic<bool> gave_{false};
+    std::vector<Counted const *> kept_;
+};
+
+// ---- string
+
+extern CMPIStringFT stringFT;
+
+// A text and its CMPIString in one allocation. Texts never change, so the
+// objects that hold one (names, namespaces, values) share it.
+struct StrObj final : Counted {
+    CMPIString c{};
+    std::size_t size = 0;
+
+    char const *chars() const { return reinterpret_cast<char const *>(this + 1); }
+    bool is(char const *text, std::size_t n) const
+    {
+        return size == n && std::memcmp(chars(), text, n) == 0;
+    }
+
+    static StrObj *make(char const *text, std::size_t n)
+    {
+        void *block = ::operator new(sizeof(StrObj) + n + 1);
+        auto *s = new (block) StrObj;
+        s->c.hdl = s;
+        s->c.ft = &stringFT;
+        s->size = n;
+        char *out = reinterpret_cast<char *>(s + 1);
+        if (n)
+            std::memcpy(out, text, n);
+        out[n] = '\0';
+        return s;
+    }
+
+private:
+    void destroy() const noexcept override
+    {
+        auto *s = const_cast<StrObj *>(this);
+        s->~StrObj();
+        ::operator delete(static_cast<void *>(s));
+    }
+};
+
+StrObj *strOf(CMPIString const *s) { return static_cast<StrObj *>(s->hdl); }
+bool isOurString(CMPIString const *s) { return s && s->ft == &stringFT; }
+
+using Text = Ref<StrObj>;
+
+// The empty text, held for the life of the process.
+Text emptyText()
 {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char x, char y) { return foldedChar(x) < foldedChar(y); });
+    static StrObj const *const empty = StrObj::make("", 0);
+    empty->hold();
+    return Text::adopt(const_cast<StrObj *>(empty));
 }
 
-using Named = std::vector<std::pair<std::string, Value>>;
-
-Named::iterator findNamed(Named &list, char const *name)
+Text textOf(char const *text, std::size_t n)
 {
+    return n ? Text::adopt(StrObj::make(text, n)) : emptyText();
+}
+Text textOf(char const *text) { return textOf(text ? text : "", text ? std::strlen(text) : 0); }
+Text textOf(std::string const &text) { return textOf(text.data(), text.size()); }
+
+std::string_view viewOf(StrObj const &s) { return {s.chars(), s.size}; }
+
+// Names, namespaces, class names and hosts come from a small set: a text
+// made lately on this thread is held again instead of made anew.
+Text nameText(char const *text, std::size_t n)
+{
+    if (!n)
+        return emptyText();
+    constexpr std::size_t kSlots = 64;
+    thread_local Text recent[kSlots];
+    std::uint64_t h = 14695981039346656037ULL;  // FNV-1a
+    for (std::size_t i = 0; i < n; ++i)
+        h = (h ^ static_cast<unsigned char>(text[i])) * 1099511628211ULL;
+    Text &slot = recent[h % kSlots];
+    if (!slot || !slot->is(text, n))
+        slot = textOf(text, n);
+    return slot;
+}
+Text nameText(char const *text) { return nameText(text ? text : "", text ? std::strlen(text) : 0); }
+Text nameText(std::string const &text) { return nameText(text.data(), text.size()); }
+
+CMPIStringFT stringFT = {
+    CMPICurrentVersion,
+    [](CMPIString *s) -> CMPIStatus {
+        strOf(s)->drop();
+        return ok();
+    },
+    [](CMPIString const *s, CMPIStatus *rc) -> CMPIString * {
+        setRc(rc, CMPI_RC_OK);
+        // A clone is the caller's own object, as a provider expects.
+        StrObj const *from = strOf(s);
+        return &StrObj::make(from->chars(), from->size)->c;
+    },
+    [](CMPIString const *s, CMPIStatus *rc) -> char const * {
+        setRc(rc, CMPI_RC_OK);
+        return strOf(s)->chars();
+    },
+};
+
+// Names compared as CIM compares them.
+bool sameName(StrObj const &a, char const *b)
+{
+    char const *p = a.chars();
+    for (std::size_t i = 0; i < a.size; ++i)
+        if (foldedChar(p[i]) != foldedChar(b[i]))
+            return false;  // also where `b` ends first
+    return b[a.size] == '\0';
+}
+
+bool beforeName(StrObj const &a, StrObj const &b) { return NoCaseLess()(viewOf(a), viewOf(b)); }
+
+// Strings a getter makes on request (a path's text), freed with the object
+// that gave them. A provider may read one object from several threads at
+// once (a request path shared by concurrent calls), so keeping them takes
+// a lock.
+struct HandedOut {
+    HandedOut() = default;
+    HandedOut(HandedOut const &) = delete;
+    HandedOut &operator=(HandedOut const &) = delete;
+    ~HandedOut()
+    {
+        for (StrObj const *s : strings)
+            s->drop();
+    }
+    // A string of that text handed out before (the provider reads it and
+    // never frees it), or a new one: asking again costs no new string.
+    CMPIString *text(std::string const &text)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (StrObj *s : strings)
+            if (s->is(text.data(), text.size()))
+                return &s->c;
+        Text s = textOf(text);
+        strings.push_back(s.get());
+        return &s.release()->c;
+    }
+
+private:
+    std::mutex mutex;
+    std::vector<StrObj *> strings;
+};
+
+// ---- named values
+
+struct Entry {
+    Text name;
+    Value value;
+};
+using Named = std::vector<Entry>;
+
+// Kinds a provider could change in place through what a getter gave it.
+bool changeable(Value const &v)
+{
+    CMPIData const &d = v.data();
+    return !(d.state & CMPI_nullValue) &&
+           ((d.type & CMPI_ARRAY) || d.type == CMPI_ref || d.type == CMPI_instance ||
+            d.type == CMPI_args);
+}
+bool holdsChangeable(Named const &list)
+{
+    return std::any_of(list.begin(), list.end(),
+                       [](Entry const &e) { return changeable(e.value); });
+}
+bool holdsChangeable(std::vector<Value> const &list)
+{
+    return std::any_of(list.begin(), list.end(), changeable);
+}
+
+template <class T>
+struct Part final : Counted {
+    Part() = default;
+    explicit Part(T const &v) : value(v) {}
+    T value;
+};
+
+// A list an object holds. A copy shares it while it holds only texts and
+// plain values; one holding arrays, references, instances or arguments is
+// copied at once, since a provider may change those through a getter's
+// data and the change must stay with the object it was read from. The
+// first holder to change a shared list copies it.
+template <class T>
+class Cow {
+public:
+    Cow() = default;
+    Cow(Cow const &other) : p_(other.p_ && holdsChangeable(other.p_->value)
+                                   ? Ref<Part<T>>::adopt(new Part<T>(other.p_->value))
+                                   : other.p_)
+    {
+    }
+    Cow(Cow &&) noexcept = default;
+    Cow &operator=(Cow other) noexcept
+    {
+        std::swap(p_, other.p_);
+        return *this;
+    }
+    ~Cow() = default;
+
+    T const &read() const
+    {
+        static T const none;
+        return p_ ? p_->value : none;
+    }
+    // The list to change, this object's own; a shared one it stops using
+    // goes to `keeper`.
+    T &write(Keeper &keeper)
+    {
+        if (!p_) {
+            p_ = Ref<Part<T>>::adopt(new Part<T>());
+            p_->value.reserve(4);  // most lists are short; spares early regrowth
+        } else if (!p_->alone()) {
+            auto own = Ref<Part<T>>::adopt(new Part<T>(p_->value));
+            keeper.retire(p_.release());
+            p_ = std::move(own);
+        }
+        return p_->value;
+    }
+
+private:
+    Ref<Part<T>> p_;
+};
+
+Named::const_iterator findNamed(Named const &list, char const *name)
+{
+    char const *const wanted = name ? name : "";
     return std::find_if(list.begin(), list.end(),
-                        [&](auto const &p) { return sameName(p.first, name ? name : ""); });
+                        [&](Entry const &e) { return sameName(*e.name, wanted); });
 }
 
 void putNamed(Named &list, char const *name, Value v)
 {
-    auto it = findNamed(list, name);
+    auto const it = findNamed(list, name);
     if (it != list.end())
-        it->second = std::move(v);
+        list[static_cast<std::size_t>(it - list.begin())].value = std::move(v);
     else
-        list.emplace_back(name ? name : "", std::move(v));
+        list.push_back(Entry{nameText(name), std::move(v)});
+}
+
+// Entries in name order, for the printed texts.
+std::vector<Entry const *> sortedByName(Named const &list)
+{
+    std::vector<Entry const *> out;
+    out.reserve(list.size());
+    for (Entry const &e : list)
+        out.push_back(&e);
+    std::sort(out.begin(), out.end(),
+              [](Entry const *a, Entry const *b) { return beforeName(*a->name, *b->name); });
+    return out;
+}
+
+// A replaced text goes to `keeper`; the same text again changes nothing.
+void replaceText(Text &field, char const *text, Keeper &keeper)
+{
+    char const *const t = text ? text : "";
+    std::size_t const n = std::strlen(t);
+    if (field->is(t, n))
+        return;
+    Text fresh = nameText(t, n);
+    keeper.retire(field.release());
+    field = std::move(fresh);
 }
 
 CMPIData notFound()
@@ -84,83 +427,64 @@ CMPIData notFound()
     return d;
 }
 
-// ---- string
-
-struct StrObj {
-    CMPIString c;
-    std::string text;
-};
-
-CMPIStringFT stringFT = {
-    CMPICurrentVersion,
-    [](CMPIString *s) -> CMPIStatus {
-        delete static_cast<StrObj *>(s->hdl);
-        return ok();
-    },
-    [](CMPIString const *s, CMPIStatus *rc) -> CMPIString * {
-        setRc(rc, CMPI_RC_OK);
-        return newString(static_cast<StrObj *>(s->hdl)->text.c_str());
-    },
-    [](CMPIString const *s, CMPIStatus *rc) -> char const * {
-        setRc(rc, CMPI_RC_OK);
-        return static_cast<StrObj *>(s->hdl)->text.c_str();
-    },
-};
-
-// Strings a getter hands out, freed with the object that gave them. A
-// provider may read one object from several threads at once (a request
-// path shared by concurrent calls), so keeping them takes a lock.
-struct HandedOut {
-    HandedOut() = default;
-    HandedOut(HandedOut const &) = delete;
-    HandedOut &operator=(HandedOut const &) = delete;
-    ~HandedOut()
-    {
-        for (CMPIString *s : strings)
-            releaseOf(s);
-    }
-    CMPIString *keep(CMPIString *s)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        strings.push_back(s);
-        return s;
-    }
-    // A string of that text handed out before (the provider reads it and
-    // never frees it), or a new one: asking again costs no new string.
-    CMPIString *text(std::string const &text)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        for (CMPIString *s : strings)
-            if (static_cast<StrObj *>(s->hdl)->text == text)
-                return s;
-        CMPIString *s = newString(text.c_str());
-        try {
-            strings.push_back(s);
-        } catch (...) {
-            releaseOf(s);
-            throw;
-        }
-        return s;
-    }
-
-private:
-    std::mutex mutex;
-    std::vector<CMPIString *> strings;
-};
-
 // ---- object path
 
+// What names one object: also the path an instance carries.
+struct PathCore {
+    Text ns = emptyText();
+    Text cls = emptyText();
+    Text host = emptyText();
+    Cow<Named> keys;
+};
+
+std::string coreText(PathCore const &p)
+{
+    std::string out;
+    if (p.host->size) {
+        out += "//";
+        out += viewOf(*p.host);
+        out += '/';
+    }
+    if (p.ns->size) {
+        out += viewOf(*p.ns);
+        out += ':';
+    }
+    out += viewOf(*p.cls);
+    std::vector<Entry const *> const keys = sortedByName(p.keys.read());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        out += i ? ',' : '.';
+        out += viewOf(*keys[i]->name);
+        out += '=';
+        out += keys[i]->value.render();
+    }
+    return out;
+}
+
 struct PathObj {
-    CMPIObjectPath c;
-    std::string ns, cls, host;
-    Named keys;
-    HandedOut handedOut;  // strings returned by getters, freed with the path
-    CMPIString *give(std::string const &text) { return handedOut.text(text); }
+    explicit PathObj(PathCore from) : core(std::move(from)) {}
+    CMPIObjectPath c{};
+    PathCore core;
+    Keeper keeper;
+    HandedOut texts;  // the path's text, as toString gave it
 };
 
 PathObj *pathOf(CMPIObjectPath const *op) { return static_cast<PathObj *>(op->hdl); }
 
-CMPIObjectPath *copyPath(PathObj const *src);
+CMPIObjectPath *makePath(PathCore core);
+
+CMPIString *given(PathObj const *p, Text const &field)
+{
+    p->keeper.gave();
+    return &field->c;
+}
+
+CMPIData keyData(PathObj const *p, Value const &v)
+{
+    p->keeper.gave();
+    CMPIData d = v.data();
+    d.state |= CMPI_keyValue;
+    return d;
+}
 
 CMPIObjectPathFT pathFT = {
     CMPICurrentVersion,
@@ -170,75 +494,83 @@ CMPIObjectPathFT pathFT = {
     },
     [](CMPIObjectPath const *op, CMPIStatus *rc) -> CMPIObjectPath * {
         setRc(rc, CMPI_RC_OK);
-        return copyPath(pathOf(op));
+        return makePath(pathOf(op)->core);
     },
     [](CMPIObjectPath *op, char const *ns) -> CMPIStatus {
-        pathOf(op)->ns = ns ? ns : "";
+        replaceText(pathOf(op)->core.ns, ns, pathOf(op)->keeper);
         return ok();
     },
     [](CMPIObjectPath const *op, CMPIStatus *rc) -> CMPIString * {
         setRc(rc, CMPI_RC_OK);
-        return pathOf(op)->give(pathOf(op)->ns);
+        return given(pathOf(op), pathOf(op)->core.ns);
     },
     [](CMPIObjectPath *op, char const *hn) -> CMPIStatus {
-        pathOf(op)->host = hn ? hn : "";
+        replaceText(pathOf(op)->core.host, hn, pathOf(op)->keeper);
         return ok();
     },
     [](CMPIObjectPath const *op, CMPIStatus *rc) -> CMPIString * {
         setRc(rc, CMPI_RC_OK);
-        return pathOf(op)->give(pathOf(op)->host);
+        return given(pathOf(op), pathOf(op)->core.host);
     },
     [](CMPIObjectPath *op, char const *cn) -> CMPIStatus {
-        pathOf(op)->cls = cn ? cn : "";
+        replaceText(pathOf(op)->core.cls, cn, pathOf(op)->keeper);
         return ok();
     },
     [](CMPIObjectPath const *op, CMPIStatus *rc) -> CMPIString * {
         setRc(rc, CMPI_RC_OK);
-        return pathOf(op)->give(pathOf(op)->cls);
+        return given(pathOf(op), pathOf(op)->core.cls);
     },
     [](CMPIObjectPath *op, char const *name, CMPIValue const *value,
        CMPIType type) -> CMPIStatus {
         if (!name)
             return fail(CMPI_RC_ERR_INVALID_PARAMETER);
-        putNamed(pathOf(op)->keys, name, Value(value, type));
+        PathObj *p = pathOf(op);
+        Value v(value, type);  // before the change: `value` may be the path's own
+        putNamed(p->core.keys.write(p->keeper), name, std::move(v));
         return ok();
     },
     [](CMPIObjectPath const *op, char const *name, CMPIStatus *rc) -> CMPIData {
-        auto it = findNamed(pathOf(op)->keys, name);
-        if (it == pathOf(op)->keys.end()) {
+        Named const &keys = pathOf(op)->core.keys.read();
+        auto it = findNamed(keys, name);
+        if (it == keys.end()) {
             setRc(rc, CMPI_RC_ERR_NOT_FOUND);
             return notFound();
         }
         setRc(rc, CMPI_RC_OK);
-        CMPIData d = it->second.data();
-        d.state |= CMPI_keyValue;
-        return d;
+        return keyData(pathOf(op), it->value);
     },
     [](CMPIObjectPath const *op, CMPICount index, CMPIString **name,
        CMPIStatus *rc) -> CMPIData {
-        PathObj *p = pathOf(op);
-        if (index >= p->keys.size()) {
+        PathObj const *p = pathOf(op);
+        Named const &keys = p->core.keys.read();
+        if (index >= keys.size()) {
             setRc(rc, CMPI_RC_ERR_NOT_FOUND);
             return notFound();
         }
         if (name)
-            *name = p->give(p->keys[index].first);
+            *name = given(p, keys[index].name);
         setRc(rc, CMPI_RC_OK);
-        CMPIData d = p->keys[index].second.data();
-        d.state |= CMPI_keyValue;
-        return d;
+        return keyData(p, keys[index].value);
     },
     [](CMPIObjectPath const *op, CMPIStatus *rc) -> CMPICount {
         setRc(rc, CMPI_RC_OK);
-        return static_cast<CMPICount>(pathOf(op)->keys.size());
+        return static_cast<CMPICount>(pathOf(op)->core.keys.read().size());
     },
     [](CMPIObjectPath *op, CMPIObjectPath const *src) -> CMPIStatus {
-        pathOf(op)->ns = pathOf(src)->ns;
+        PathObj *p = pathOf(op);
+        Text ns = pathOf(src)->core.ns;
+        p->keeper.retire(p->core.ns.release());
+        p->core.ns = std::move(ns);
         return ok();
     },
     [](CMPIObjectPath *op, CMPIObjectPath const *src) -> CMPIStatus {
-        pathOf(op)->ns = pathOf(src)->ns;
-        pathOf(op)->host = pathOf(src)->host;
+        PathObj *p = pathOf(op);
+        Text ns = pathOf(src)->core.ns;
+        Text host = pathOf(src)->core.host;
+        p->keeper.retire(p->core.ns.release());
+        p->core.ns = std::move(ns);
+        p->keeper.retire(p->core.host.release());
+        p->core.host = std::move(host);
         return ok();
     },
     [](CMPIObjectPath const *, char const *, CMPIStatus *rc) -> CMPIData {
@@ -260,37 +592,41 @@ CMPIObjectPathFT pathFT = {
     },
     [](CMPIObjectPath const *op, CMPIStatus *rc) -> CMPIString * {
         setRc(rc, CMPI_RC_OK);
-        return pathOf(op)->give(pathText(op));
+        return pathOf(op)->texts.text(coreText(pathOf(op)->core));
     },
 };
 
-CMPIObjectPath *copyPath(PathObj const *src)
+CMPIObjectPath *makePath(PathCore core)
 {
-    auto *p = new PathObj{{nullptr, &pathFT}, src->ns, src->cls, src->host, src->keys, {}};
+    auto *p = new PathObj(std::move(core));
     p->c.hdl = p;
+    p->c.ft = &pathFT;
     return &p->c;
 }
 
 // ---- instance
 
 struct InstObj {
-    CMPIInstance c;
-    CMPIObjectPath *path;
-    Named props;
-    HandedOut handedOut;
+    CMPIInstance c{};
+    bool hasPath = false;  // made with a null path
+    PathCore path;
+    Cow<Named> props;
+    Keeper keeper;
     bool cloned = false;
     std::string arraySetOnClone;  // the first array property set after the clone
-    ~InstObj() { releaseOf(path); }
 };
 
 InstObj *instOf(CMPIInstance const *i) { return static_cast<InstObj *>(i->hdl); }
 
+CMPIInstance *makeInstance(InstObj *o);
+
 void putProperty(CMPIInstance const *i, char const *name, CMPIValue const *value, CMPIType type)
 {
     InstObj *o = instOf(i);
+    Value v(value, type);  // before the change: `value` may be the instance's own
     if (o->cloned && (type & CMPI_ARRAY) && o->arraySetOnClone.empty())
-        o->arraySetOnClone = name;
-    putNamed(o->props, name, Value(value, type));
+        o->arraySetOnClone = name ? name : "";
+    putNamed(o->props.write(o->keeper), name, std::move(v));
 }
 
 CMPIInstanceFT instanceFT = {
@@ -301,35 +637,41 @@ CMPIInstanceFT instanceFT = {
     },
     [](CMPIInstance const *i, CMPIStatus *rc) -> CMPIInstance * {
         setRc(rc, CMPI_RC_OK);
-        CMPIInstance *copy = newInstance(instOf(i)->path);
-        instOf(copy)->props = instOf(i)->props;
-        instOf(copy)->cloned = true;
-        return copy;
+        InstObj const *from = instOf(i);
+        auto *copy = new InstObj;
+        copy->hasPath = from->hasPath;
+        copy->path = from->path;
+        copy->props = from->props;
+        copy->cloned = true;
+        return makeInstance(copy);
     },
     [](CMPIInstance const *i, char const *name, CMPIStatus *rc) -> CMPIData {
-        auto it = findNamed(instOf(i)->props, name);
-        if (it == instOf(i)->props.end()) {
+        Named const &props = instOf(i)->props.read();
+        auto it = findNamed(props, name);
+        if (it == props.end()) {
             setRc(rc, CMPI_RC_ERR_NO_SUCH_PROPERTY);
             return notFound();
         }
         setRc(rc, CMPI_RC_OK);
-        return it->second.data();
+        instOf(i)->keeper.gave();
+        return it->value.data();
     },
     [](CMPIInstance const *i, CMPICount index, CMPIString **name, CMPIStatus *rc) -> CMPIData {
-        InstObj *o = instOf(i);
-        if (index >= o->props.size()) {
+        InstObj const *o = instOf(i);
+        Named const &props = o->props.read();
+        if (index >= props.size()) {
             setRc(rc, CMPI_RC_ERR_NO_SUCH_PROPERTY);
             return notFound();
         }
-        if (name) {
-            *name = o->handedOut.keep(newString(o->props[index].first.c_str()));
-        }
+        o->keeper.gave();
+        if (name)
+            *name = &props[index].name->c;
         setRc(rc, CMPI_RC_OK);
-        return o->props[index].second.data();
+        return props[index].value.data();
     },
     [](CMPIInstance const *i, CMPIStatus *rc) -> CMPICount {
         setRc(rc, CMPI_RC_OK);
-        return static_cast<CMPICount>(instOf(i)->props.size());
+        return static_cast<CMPICount>(instOf(i)->props.read().size());
     },
     [](CMPIInstance const *i, char const *name, CMPIValue const *value,
        CMPIType type) -> CMPIStatus {
@@ -340,15 +682,16 @@ CMPIInstanceFT instanceFT = {
     },
     [](CMPIInstance const *i, CMPIStatus *rc) -> CMPIObjectPath * {
         setRc(rc, CMPI_RC_OK);
-        return cloneOf(instOf(i)->path);
+        InstObj const *o = instOf(i);
+        return o->hasPath ? makePath(o->path) : nullptr;
     },
     [](CMPIInstance *, char const **, char const **) -> CMPIStatus { return ok(); },
     [](CMPIInstance *i, CMPIObjectPath const *op) -> CMPIStatus {
         if (!op)
             return fail(CMPI_RC_ERR_INVALID_PARAMETER);
-        CMPIObjectPath *copy = cloneOf(op);
-        releaseOf(instOf(i)->path);
-        instOf(i)->path = copy;
+        // Nothing an instance's getters hand out points into its path.
+        instOf(i)->path = pathOf(op)->core;
+        instOf(i)->hasPath = true;
         return ok();
     },
     [](CMPIInstance const *i, char const *name, CMPIValue const *value, CMPIType type,
@@ -358,15 +701,26 @@ CMPIInstanceFT instanceFT = {
     },
 };
 
+CMPIInstance *makeInstance(InstObj *o)
+{
+    o->c.hdl = o;
+    o->c.ft = &instanceFT;
+    return &o->c;
+}
+
+std::string instancePathText(InstObj const *o) { return o->hasPath ? coreText(o->path) : std::string(); }
+
 // ---- args
 
 struct ArgsObj {
-    CMPIArgs c;
-    Named args;
-    HandedOut handedOut;
+    CMPIArgs c{};
+    Cow<Named> args;
+    Keeper keeper;
 };
 
 ArgsObj *argsOf(CMPIArgs const *a) { return static_cast<ArgsObj *>(a->hdl); }
+
+CMPIArgs *makeArgs(ArgsObj *o);
 
 CMPIArgsFT argsFT = {
     CMPICurrentVersion,
@@ -376,53 +730,68 @@ CMPIArgsFT argsFT = {
     },
     [](CMPIArgs const *a, CMPIStatus *rc) -> CMPIArgs * {
         setRc(rc, CMPI_RC_OK);
-        CMPIArgs *copy = newArgs();
-        argsOf(copy)->args = argsOf(a)->args;
-        return copy;
+        auto *copy = new ArgsObj;
+        copy->args = argsOf(a)->args;
+        return makeArgs(copy);
     },
     [](CMPIArgs const *a, char const *name, CMPIValue const *value,
        CMPIType type) -> CMPIStatus {
         if (!name)
             return fail(CMPI_RC_ERR_INVALID_PARAMETER);
-        putNamed(argsOf(a)->args, name, Value(value, type));
+        ArgsObj *o = argsOf(a);
+        Value v(value, type);
+        putNamed(o->args.write(o->keeper), name, std::move(v));
         return ok();
     },
     [](CMPIArgs const *a, char const *name, CMPIStatus *rc) -> CMPIData {
-        auto it = findNamed(argsOf(a)->args, name);
-        if (it == argsOf(a)->args.end()) {
+        Named const &args = argsOf(a)->args.read();
+        auto it = findNamed(args, name);
+        if (it == args.end()) {
             setRc(rc, CMPI_RC_ERR_NOT_FOUND);
             return notFound();
         }
         setRc(rc, CMPI_RC_OK);
-        return it->second.data();
+        argsOf(a)->keeper.gave();
+        return it->value.data();
     },
     [](CMPIArgs const *a, CMPICount index, CMPIString **name, CMPIStatus *rc) -> CMPIData {
-        ArgsObj *o = argsOf(a);
-        if (index >= o->args.size()) {
+        ArgsObj const *o = argsOf(a);
+        Named const &args = o->args.read();
+        if (index >= args.size()) {
             setRc(rc, CMPI_RC_ERR_NOT_FOUND);
             return notFound();
         }
-        if (name) {
-            *name = o->handedOut.keep(newString(o->args[index].first.c_str()));
-        }
+        o->keeper.gave();
+        if (name)
+            *name = &args[index].name->c;
         setRc(rc, CMPI_RC_OK);
-        return o->args[index].second.data();
+        return args[index].value.data();
     },
     [](CMPIArgs const *a, CMPIStatus *rc) -> CMPICount {
         setRc(rc, CMPI_RC_OK);
-        return static_cast<CMPICount>(argsOf(a)->args.size());
+        return static_cast<CMPICount>(argsOf(a)->args.read().size());
     },
 };
+
+CMPIArgs *makeArgs(ArgsObj *o)
+{
+    o->c.hdl = o;
+    o->c.ft = &argsFT;
+    return &o->c;
+}
 
 // ---- array
 
 struct ArrObj {
-    CMPIArray c;
-    CMPIType type;
-    std::vector<Value> elems;
+    CMPIArray c{};
+    CMPIType type = CMPI_null;
+    Cow<std::vector<Value>> elems;
+    Keeper keeper;
 };
 
 ArrObj *arrOf(CMPIArray const *a) { return static_cast<ArrObj *>(a->hdl); }
+
+CMPIArray *makeArray(ArrObj *o);
 
 CMPIArrayFT arrayFT = {
     CMPICurrentVersion,
@@ -432,38 +801,49 @@ CMPIArrayFT arrayFT = {
     },
     [](CMPIArray const *a, CMPIStatus *rc) -> CMPIArray * {
         setRc(rc, CMPI_RC_OK);
-        CMPIArray *copy = newArray(0, arrOf(a)->type);
-        arrOf(copy)->elems = arrOf(a)->elems;
-        return copy;
+        auto *copy = new ArrObj;
+        copy->type = arrOf(a)->type;
+        copy->elems = arrOf(a)->elems;
+        return makeArray(copy);
     },
     [](CMPIArray const *a, CMPIStatus *rc) -> CMPICount {
         setRc(rc, CMPI_RC_OK);
-        return static_cast<CMPICount>(arrOf(a)->elems.size());
+        return static_cast<CMPICount>(arrOf(a)->elems.read().size());
     },
     [](CMPIArray const *a, CMPIStatus *rc) -> CMPIType {
         setRc(rc, CMPI_RC_OK);
         return arrOf(a)->type;
     },
     [](CMPIArray const *a, CMPICount index, CMPIStatus *rc) -> CMPIData {
-        if (index >= arrOf(a)->elems.size()) {
+        std::vector<Value> const &elems = arrOf(a)->elems.read();
+        if (index >= elems.size()) {
             setRc(rc, CMPI_RC_ERR_NO_SUCH_PROPERTY);
             return notFound();
         }
         setRc(rc, CMPI_RC_OK);
-        return arrOf(a)->elems[index].data();
+        arrOf(a)->keeper.gave();
+        return elems[index].data();
     },
     [](CMPIArray const *a, CMPICount index, CMPIValue const *value,
        CMPIType type) -> CMPIStatus {
         ArrObj *o = arrOf(a);
-        if (index >= o->elems.size())
+        if (index >= o->elems.read().size())
             return fail(CMPI_RC_ERR_NO_SUCH_PROPERTY);
         bool isString = o->type == CMPI_string;
         if (type != o->type && !(isString && type == CMPI_chars))
             return fail(CMPI_RC_ERR_TYPE_MISMATCH);
-        o->elems[index] = Value(value, type);
+        Value v(value, type);
+        o->elems.write(o->keeper)[index] = std::move(v);
         return ok();
     },
 };
+
+CMPIArray *makeArray(ArrObj *o)
+{
+    o->c.hdl = o;
+    o->c.ft = &arrayFT;
+    return &o->c;
+}
 
 // ---- date-time
 
@@ -518,6 +898,21 @@ CMPIDateTimeFT dateTimeFT = {
 };
 
 }  // namespace
+
+// ---- names
+
+bool NoCaseLess::operator()(std::string_view a, std::string_view b) const
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char x, char y) { return foldedChar(x) < foldedChar(y); });
+}
+
+bool sameNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return foldedChar(x) == foldedChar(y);
+           });
+}
 
 // ---- datetime texts
 
@@ -598,40 +993,44 @@ std::string dateTimeText(CMPIDateTime const *dt)
 
 CMPIString *newString(char const *text)
 {
-    auto *s = new StrObj{{nullptr, &stringFT}, text ? text : ""};
-    s->c.hdl = s;
-    return &s->c;
+    return &textOf(text).release()->c;
 }
 
 CMPIObjectPath *newObjectPath(std::string const &ns, std::string const &cls)
 {
-    auto *p = new PathObj{{nullptr, &pathFT}, ns, cls, "", {}, {}};
-    p->c.hdl = p;
-    return &p->c;
+    PathCore core;
+    core.ns = nameText(ns);
+    core.cls = nameText(cls);
+    return makePath(std::move(core));
 }
 
 CMPIInstance *newInstance(CMPIObjectPath const *path)
 {
-    auto *i = new InstObj{{nullptr, &instanceFT}, cloneOf(path), {}, {}};
-    i->c.hdl = i;
-    return &i->c;
+    auto *i = new InstObj;
+    if (path) {
+        i->path = pathOf(path)->core;
+        i->hasPath = true;
+    }
+    return makeInstance(i);
 }
 
-CMPIArgs *newArgs()
-{
-    auto *a = new ArgsObj{{nullptr, &argsFT}, {}, {}};
-    a->c.hdl = a;
-    return &a->c;
-}
+CMPIArgs *newArgs() { return makeArgs(new ArgsObj); }
 
 CMPIArray *newArray(CMPICount size, CMPIType type)
 {
-    auto *a = new ArrObj{{nullptr, &arrayFT}, static_cast<CMPIType>(type & ~CMPI_ARRAY), {}};
+    auto *a = new ArrObj;
+    a->type = static_cast<CMPIType>(type & ~CMPI_ARRAY);
     if (a->type == CMPI_chars)
         a->type = CMPI_string;
-    a->elems.resize(size);
-    a->c.hdl = a;
-    return &a->c;
+    CMPIArray *out = makeArray(a);
+    try {
+        if (size)
+            a->elems.write(a->keeper).resize(size);
+    } catch (...) {
+        releaseOf(out);
+        throw;
+    }
+    return out;
 }
 
 CMPIDateTime *newDateTime(unsigned long long usec, bool interval)
@@ -699,6 +1098,12 @@ Value::Value(CMPIData const &d) : Value()
 Value::Value(Value const &other) : Value()
 {
     if (other.d_.state & CMPI_nullValue) {
+        d_ = other.d_;
+        return;
+    }
+    if (other.d_.type == CMPI_string && isOurString(other.d_.value.string)) {
+        // Texts never change: the copy holds the same one.
+        strOf(other.d_.value.string)->hold();
         d_ = other.d_;
         return;
     }
@@ -805,7 +1210,7 @@ std::string scalarText(CMPIData const &d)
     case CMPI_sint64: return std::to_string(d.value.sint64);
     case CMPI_string: return "\"" + stringText(d.value.string) + "\"";
     case CMPI_ref: return "\"" + pathText(d.value.ref) + "\"";
-    case CMPI_instance: return "instance of " + pathText(instOf(d.value.inst)->path);
+    case CMPI_instance: return "instance of " + instancePathText(instOf(d.value.inst));
     case CMPI_dateTime: return dateTimeText(dtOf(d.value.dateTime));
     }
     return "<" + typeName(d.type) + ">";
@@ -817,9 +1222,9 @@ std::string Value::render() const
 {
     if ((d_.type & CMPI_ARRAY) && !(d_.state & CMPI_nullValue)) {
         std::string out = "{";
-        ArrObj const *a = arrOf(d_.value.array);
-        for (size_t i = 0; i < a->elems.size(); ++i)
-            out += (i ? "," : "") + a->elems[i].render();
+        std::vector<Value> const &elems = arrOf(d_.value.array)->elems.read();
+        for (size_t i = 0; i < elems.size(); ++i)
+            out += (i ? "," : "") + elems[i].render();
         return out + "}";
     }
     return scalarText(d_);
@@ -840,19 +1245,7 @@ std::string pathText(CMPIObjectPath const *op)
 {
     if (!op)
         return "";
-    PathObj const *p = pathOf(op);
-    std::string out;
-    if (!p->host.empty())
-        out += "//" + p->host + "/";
-    if (!p->ns.empty())
-        out += p->ns + ":";
-    out += p->cls;
-    Named keys = p->keys;
-    std::sort(keys.begin(), keys.end(),
-              [](auto const &a, auto const &b) { return beforeName(a.first, b.first); });
-    for (size_t i = 0; i < keys.size(); ++i)
-        out += (i ? "," : ".") + keys[i].first + "=" + keys[i].second.render();
-    return out;
+    return coreText(pathOf(op)->core);
 }
 
 std::string arraySetOnClone(CMPIInstance const *instance)
@@ -865,13 +1258,10 @@ std::string instanceText(CMPIInstance const *inst)
     if (!inst)
         return "";
     InstObj const *o = instOf(inst);
-    std::string out = "instance " + pathText(o->path);
-    Named props = o->props;
-    std::sort(props.begin(), props.end(),
-              [](auto const &a, auto const &b) { return beforeName(a.first, b.first); });
-    for (auto const &p : props)
-        out += "\n  " + p.first + " [" + typeName(p.second.data().type) + "] = " +
-               p.second.render();
+    std::string out = "instance " + instancePathText(o);
+    for (Entry const *p : sortedByName(o->props.read()))
+        out += "\n  " + std::string(viewOf(*p->name)) + " [" +
+               typeName(p->value.data().type) + "] = " + p->value.render();
     return out;
 }
 
@@ -879,13 +1269,10 @@ std::string argsText(CMPIArgs const *args)
 {
     if (!args)
         return "";
-    Named list = argsOf(args)->args;
-    std::sort(list.begin(), list.end(),
-              [](auto const &a, auto const &b) { return beforeName(a.first, b.first); });
     std::string out;
-    for (auto const &a : list)
-        out += (out.empty() ? "" : "\n") + a.first + " [" + typeName(a.second.data().type) +
-               "] = " + a.second.render();
+    for (Entry const *a : sortedByName(argsOf(args)->args.read()))
+        out += (out.empty() ? "" : "\n") + std::string(viewOf(*a->name)) + " [" +
+               typeName(a->value.data().type) + "] = " + a->value.render();
     return out;
 }
 
@@ -1025,7 +1412,7 @@ CMPIObjectPath *parsePath(std::string const &text, std::string *error)
     if (cls.empty())
         return bad("no class");
     CMPIObjectPath *op = newObjectPath(ns, cls);
-    pathOf(op)->host = host;
+    pathOf(op)->core.host = nameText(host);
     if (dot == std::string::npos)
         return op;
     std::string keys = rest.substr(dot + 1);

@@ -10,16 +10,6 @@ namespace cimhost {
 
 namespace {
 
-bool sameWord(std::string const &a, char const *b)
-{
-    std::size_t i = 0;
-    for (; i < a.size() && b[i]; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return i == a.size() && !b[i];
-}
-
 struct Token {
     enum class Kind { Word, Text, Number, Operator, Open, Close, Star, End } kind;
     std::string text;
@@ -175,7 +165,7 @@ public:
     Token const &take() { return tokens_[at_ < tokens_.size() - 1 ? at_++ : at_]; }
     bool takeWord(char const *word)
     {
-        if (peek().kind != Token::Kind::Word || !sameWord(peek().text, word))
+        if (peek().kind != Token::Kind::Word || !sameNoCase(peek().text, word))
             return false;
         ++at_;
         return true;
@@ -259,9 +249,9 @@ private:
             node->literal.kind = Operand::Kind::Number;
             node->literal.number = std::strtoll(literal.text.c_str(), nullptr, 10);
         } else if (literal.kind == Token::Kind::Word &&
-                   (sameWord(literal.text, "TRUE") || sameWord(literal.text, "FALSE"))) {
+                   (sameNoCase(literal.text, "TRUE") || sameNoCase(literal.text, "FALSE"))) {
             node->literal.kind = Operand::Kind::Boolean;
-            node->literal.number = sameWord(literal.text, "TRUE") ? 1 : 0;
+            node->literal.number = sameNoCase(literal.text, "TRUE") ? 1 : 0;
         } else {
             return fail("a value expected after " + property.text + " " + op.text);
         }

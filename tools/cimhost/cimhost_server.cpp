@@ -33,13 +33,6 @@ void setRc(CMPIStatus *rc, CMPIrc code)
     }
 }
 
-std::string lower(std::string s)
-{
-    for (char &c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 Server *serverOf(CMPIBroker const *mb) { return static_cast<Server *>(const_cast<void *>(mb->hdl)); }
 
 std::string text(CMPIString const *s) { return stringText(s); }
@@ -49,6 +42,15 @@ std::string classOf(CMPIObjectPath const *op)
     CMPIStatus rc = ok();
     CMPIString *s = op->ft->getClassName(op, &rc);
     return text(s);
+}
+
+// The class name where the path keeps it: valid while the path is.
+std::string_view classView(CMPIObjectPath const *op)
+{
+    CMPIStatus rc = ok();
+    CMPIString const *s = op->ft->getClassName(op, &rc);
+    char const *p = s ? s->ft->getCharPtr(s, &rc) : nullptr;
+    return p ? std::string_view(p) : std::string_view();
 }
 
 std::string nsOf(CMPIObjectPath const *op)
@@ -435,7 +437,7 @@ CMPIBrokerEncFT encFT = {
             return 0;
         }
         setRc(rc, CMPI_RC_OK);
-        return serverOf(mb)->isA(classOf(op), type) ? 1 : 0;
+        return serverOf(mb)->isA(classView(op), type) ? 1 : 0;
     },
     [](CMPIBroker const *, void const *, CMPIStatus *rc) -> CMPIString * {
         setRc(rc, CMPI_RC_ERR_NOT_SUPPORTED);
@@ -527,7 +529,7 @@ bool sameIgnoringHost(CMPIObjectPath const *a, CMPIObjectPath const *b)
     CMPIObjectPath *cb = b->ft->clone(b, &rc);
     ca->ft->setHostname(ca, "");
     cb->ft->setHostname(cb, "");
-    bool same = lower(pathText(ca)) == lower(pathText(cb));
+    bool same = sameNoCase(pathText(ca), pathText(cb));
     ca->ft->release(ca);
     cb->ft->release(cb);
     return same;
@@ -591,25 +593,27 @@ CMPIContext *Server::newContext(std::string const &nameSpace) const
 void Server::addClass(std::string const &cls, std::string const &parent,
                       std::vector<std::string> const &keys)
 {
-    parents_[lower(cls)] = lower(parent);
+    parents_[cls] = parent;
     if (!keys.empty())
-        keys_[lower(cls)] = keys;
+        keys_[cls] = keys;
 }
 
-std::vector<std::string> Server::declaredKeys(std::string const &cls) const
+template <class Missing>
+std::string Server::firstDeclaredKey(std::string_view cls, Missing const &missing) const
 {
-    std::vector<std::string> out;
-    std::string c = lower(cls);
+    std::string_view c = cls;
     for (int depth = 0; depth < 64 && !c.empty(); ++depth) {
         auto k = keys_.find(c);
         if (k != keys_.end())
-            out.insert(out.end(), k->second.begin(), k->second.end());
+            for (std::string const &key : k->second)
+                if (missing(key))
+                    return key;
         auto it = parents_.find(c);
         if (it == parents_.end())
             break;
         c = it->second;
     }
-    return out;
+    return {};
 }
 
 std::string Server::keyWithoutValue(CMPIInstance const *instance) const
@@ -618,34 +622,35 @@ std::string Server::keyWithoutValue(CMPIInstance const *instance) const
     CMPIObjectPath *op = instance->ft->getObjectPath(instance, &rc);
     if (!op)
         return "instance without a path";
-    std::string cls = classOf(op);
+    std::string_view const cls = classView(op);
+    std::string const key = firstDeclaredKey(cls, [&](std::string const &name) {
+        CMPIData d = instance->ft->getProperty(instance, name.c_str(), &rc);
+        return rc.rc != CMPI_RC_OK || (d.state & CMPI_nullValue);
+    });
+    std::string why = key.empty() ? std::string()
+                                  : std::string(cls) + " instance has no value for its key " + key;
     op->ft->release(op);
-    for (std::string const &key : declaredKeys(cls)) {
-        CMPIData d = instance->ft->getProperty(instance, key.c_str(), &rc);
-        if (rc.rc != CMPI_RC_OK || (d.state & CMPI_nullValue))
-            return cls + " instance has no value for its key " + key;
-    }
-    return {};
+    return why;
 }
 
 std::string Server::keyWithoutValue(CMPIObjectPath const *path) const
 {
-    std::string cls = classOf(path);
-    for (std::string const &key : declaredKeys(cls)) {
+    std::string_view const cls = classView(path);
+    std::string const key = firstDeclaredKey(cls, [&](std::string const &name) {
         CMPIStatus rc = ok();
-        CMPIData d = path->ft->getKey(path, key.c_str(), &rc);
-        if (rc.rc != CMPI_RC_OK || (d.state & CMPI_nullValue))
-            return cls + " path has no value for its key " + key;
-    }
-    return {};
+        CMPIData d = path->ft->getKey(path, name.c_str(), &rc);
+        return rc.rc != CMPI_RC_OK || (d.state & CMPI_nullValue);
+    });
+    if (key.empty())
+        return {};
+    return std::string(cls) + " path has no value for its key " + key;
 }
 
-bool Server::isA(std::string const &cls, std::string const &ancestor) const
+bool Server::isA(std::string_view cls, std::string_view ancestor) const
 {
-    std::string c = lower(cls);
-    std::string want = lower(ancestor);
+    std::string_view c = cls;
     for (int depth = 0; depth < 64 && !c.empty(); ++depth) {
-        if (c == want)
+        if (sameNoCase(c, ancestor))
             return true;
         auto it = parents_.find(c);
         if (it == parents_.end())
@@ -717,9 +722,9 @@ void Server::addCannedInstance(CMPIInstance const *instance)
 void Server::failUpcalls(std::string const &cls, CMPIrc rc, std::string const &message)
 {
     if (rc == CMPI_RC_OK)
-        failing_.erase(lower(cls));
+        failing_.erase(cls);
     else
-        failing_[lower(cls)] = {rc, message};
+        failing_[cls] = {rc, message};
 }
 
 void Server::record(Upcall u)
@@ -767,7 +772,7 @@ CMPIStatus Server::doDeliver(char const *ns, CMPIInstance const *ind)
     std::string cls = ip ? classOf(ip) : std::string();
     if (ip)
         ip->ft->release(ip);
-    auto failing = failing_.find(lower(cls));
+    auto failing = failing_.find(cls);
     if (failing != failing_.end())
         return CMPIStatus{failing->second.first,
                           failing->second.second.empty()
@@ -967,7 +972,7 @@ Reply Server::execQuery(CMPIObjectPath const *path, char const *query, char cons
     });
     if (answered.rc != CMPI_RC_ERR_NOT_SUPPORTED)
         return answered;
-    if (!language || lower(language) != "wql")
+    if (!language || !sameNoCase(language, "wql"))
         return statusReply(CMPIStatus{CMPI_RC_ERR_QUERY_LANGUAGE_NOT_SUPPORTED,
                                       newString(language ? language : "")});
     Query q;
@@ -1097,7 +1102,7 @@ CMPIEnumeration *Server::doUpcall(std::string const &kind, CMPIContext const *ct
     }
     std::string cls = classOf(op);
     record(Upcall{kind, pathText(op), "", ""});
-    auto failing = failing_.find(lower(cls));
+    auto failing = failing_.find(cls);
     if (failing != failing_.end()) {
         if (rc) {
             rc->rc = failing->second.first;
@@ -1123,7 +1128,7 @@ CMPIEnumeration *Server::doUpcall(std::string const &kind, CMPIContext const *ct
             if (kind == "getInstance")
                 match = sameIgnoringHost(ip, op);
             else
-                match = isA(classOf(ip), cls) && lower(nsOf(ip)) == lower(nsOf(op));
+                match = isA(classOf(ip), cls) && sameNoCase(nsOf(ip), nsOf(op));
             if (match) {
                 if (kind == "enumInstanceNames") {
                     CMPIValue pv{};
@@ -1160,7 +1165,7 @@ CMPIData Server::doInvoke(CMPIContext const *ctx, CMPIObjectPath const *op, char
     }
     std::string cls = classOf(op);
     record(Upcall{"invokeMethod", pathText(op), method, argsText(in)});
-    auto failing = failing_.find(lower(cls));
+    auto failing = failing_.find(cls);
     if (failing != failing_.end()) {
         if (rc) {
             rc->rc = failing->second.first;
