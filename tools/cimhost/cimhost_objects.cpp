@@ -228,9 +228,7 @@ Text nameText(char const *text, std::size_t n)
         return emptyText();
     constexpr std::size_t kSlots = 64;
     thread_local Text recent[kSlots];
-    std::uint64_t h = 14695981039346656037ULL;  // FNV-1a
-    for (std::size_t i = 0; i < n; ++i)
-        h = (h ^ static_cast<unsigned char>(text[i])) * 1099511628211ULL;
+    std::size_t const h = std::hash<std::string_view>()(std::string_view(text, n));
     Text &slot = recent[h % kSlots];
     if (!slot || !slot->is(text, n))
         slot = textOf(text, n);
