@@ -272,6 +272,9 @@ public:
     void addKey(CmpiName const &name, CmpiData const &value);
     void addKey(CmpiName const &name, std::string const &value);
     void addKey(CmpiName const &name, char const *value);
+    // The path is handed to the setter as it stands (the setter copies
+    // it): no clone of our own, as a CmpiData of it would make.
+    void addKey(CmpiName const &name, CmpiObjectPath const &value);
     // The key's value; code 12 when the path has no such key.
     CmpiData getKey(CmpiName const &name) const;
     std::pair<CmpiName, CmpiData> getKeyAt(unsigned int index) const;
@@ -303,6 +306,8 @@ public:
     std::pair<CmpiName, CmpiData> getPropertyAt(unsigned int index) const;
     unsigned int getPropertyCount() const;
     void addProperty(CmpiName const &name, CmpiData const &value);
+    // As addKey: the setter copies the path.
+    void addProperty(CmpiName const &name, CmpiObjectPath const &value);
     bool empty() const { return h_.get() == nullptr; }
 
     CMPIInstance *toCMPI() const { return h_.get(); }
