@@ -411,7 +411,7 @@ std::string CmpiStatus::str() const
     return s;
 }
 
-void detail::throwIfFailed(CMPIStatus const &rc)
+void detail::settleStatus(CMPIStatus const &rc)
 {
     if (rc.msg && rc.rc == CMPI_RC_OK)
         rc.msg->ft->release(rc.msg);

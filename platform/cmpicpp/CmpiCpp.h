@@ -51,7 +51,15 @@ private:
 
 namespace detail {
 
-void throwIfFailed(CMPIStatus const &rc);
+// Frees the message a status carries and throws a failed one.
+void settleStatus(CMPIStatus const &rc);
+
+// Most calls succeed without a message: that case costs no call.
+inline void throwIfFailed(CMPIStatus const &rc)
+{
+    if (rc.rc != CMPI_RC_OK || rc.msg)
+        settleStatus(rc);
+}
 
 template <class T>
 T *cloneHandle(T const *p)
