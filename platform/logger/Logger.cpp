@@ -5,18 +5,56 @@
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <syslog.h>
+#include <thread>
 #include <vector>
 
 namespace {
 
 using SinkPtr = std::shared_ptr<nrxlog::Sink const>;
 
-// The installed sink. A line takes it with one atomic load rather than a
-// lock of its own; a line already running when the sink is replaced or
-// cleared finishes with the sink it took.
-std::atomic<SinkPtr> current_sink;
+// The installed sink, taken by each line without a lock. A line counts
+// itself in one of two slots while it copies the sink's pointer (a few
+// instructions, never while it calls the sink); whoever replaces the sink
+// publishes the new one, then waits until every line that may still be
+// copying the old one has left its slot before freeing it. Switching the
+// slot new lines count in before each wait bounds it. A line already
+// running when the sink is replaced or cleared finishes with the sink it
+// took.
+std::atomic<SinkPtr *> current_sink{nullptr};
+std::atomic<unsigned> sink_phase{0};
+std::atomic<unsigned> sink_readers[2];
+std::mutex sink_writers;
+
+SinkPtr takeSink()
+{
+    std::atomic<unsigned> &readers = sink_readers[sink_phase.load() & 1u];
+    readers.fetch_add(1);
+    SinkPtr *const held = current_sink.load();
+    SinkPtr sink = held ? *held : SinkPtr();
+    readers.fetch_sub(1);
+    return sink;
+}
+
+void publishSink(SinkPtr *fresh)
+{
+    SinkPtr *old = nullptr;
+    {
+        // One replacement at a time, so that each one's two waits cover
+        // both slots.
+        std::lock_guard<std::mutex> lock(sink_writers);
+        old = current_sink.exchange(fresh);
+        for (int round = 0; round < 2; ++round) {
+            std::atomic<unsigned> const &readers = sink_readers[sink_phase.fetch_add(1) & 1u];
+            while (readers.load() != 0)
+                std::this_thread::yield();
+        }
+    }
+    // The old sink itself ends here or with the last line still using it.
+    delete old;
+}
 
 // What one thread formats its lines into, so that a line in the steady
 // state allocates nothing: the text, and the record handed to a sink.
@@ -86,7 +124,7 @@ std::string_view format_into(std::vector<char> &text, char const *format, va_lis
 void write(LineBuffer &buf, nrxlog::Level level, std::string const &source, char const *format,
            va_list args)
 {
-    SinkPtr const sink = current_sink.load(std::memory_order_acquire);
+    SinkPtr const sink = takeSink();
     std::string_view const message = format_into(buf.text, format, args);
     if (sink) {
         buf.record.level = level;
@@ -130,10 +168,12 @@ namespace nrxlog {
 
 void setSink(Sink sink)
 {
-    current_sink.store(std::make_shared<Sink const>(std::move(sink)), std::memory_order_release);
+    // The last sink stays installed past exit: a line logged while the
+    // process ends still finds it.
+    publishSink(new SinkPtr(std::make_shared<Sink const>(std::move(sink))));
 }
 
-void clearSink() { current_sink.store(nullptr, std::memory_order_release); }
+void clearSink() { publishSink(nullptr); }
 
 char const *levelName(Level level)
 {
