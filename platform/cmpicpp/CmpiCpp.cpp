@@ -1,8 +1,9 @@
 #include "CmpiCpp.h"
 
 #include <algorithm>
-#include <cctype>
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <ostream>
 #include <sstream>
@@ -15,22 +16,43 @@ namespace {
 
 CMPIStatus okStatus() { return CMPIStatus{CMPI_RC_OK, nullptr}; }
 
-std::string textOf(CMPIString const *s)
+// The text of a string object, read where the object holds it; "" for no
+// string or no text.
+char const *charsOf(CMPIString const *s)
 {
     if (!s || !s->ft || !s->ft->getCharPtr)
-        return {};
+        return "";
     CMPIStatus rc = okStatus();
     char const *p = s->ft->getCharPtr(s, &rc);
-    return p ? std::string(p) : std::string();
+    return p ? p : "";
 }
 
-bool equalNoCase(std::string const &a, std::string const &b)
+std::string textOf(CMPIString const *s) { return charsOf(s); }
+
+// CIM names are ASCII; only ASCII letters fold (as tolower does in the C
+// locale the agents run in), without a locale look-up per character.
+constexpr char foldChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equalNoCase(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (foldChar(a[i]) != foldChar(b[i]))
+            return false;
+    return true;
+}
+
+bool beforeNoCase(std::string_view a, std::string_view b)
+{
+    std::size_t const n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned char const x = static_cast<unsigned char>(foldChar(a[i]));
+        unsigned char const y = static_cast<unsigned char>(foldChar(b[i]));
+        if (x != y)
+            return x < y;
+    }
+    return a.size() < b.size();
 }
 
 CMPIBroker const *needBroker(CmpiBroker const &broker)
@@ -40,23 +62,301 @@ CMPIBroker const *needBroker(CmpiBroker const &broker)
     return broker.toCMPI();
 }
 
-void appendQuoted(std::string &out, std::string_view text)
+// Text inside a quoted value has a backslash before each quote and
+// backslash; a value nested in a quoted value is escaped again, and so on.
+// Text written `depth` quotings deep therefore puts 2^depth - 1 backslashes
+// before each quote and backslash: appended so, a nested path's text is
+// escaped where it is written instead of once more for every level.
+std::size_t escapesAt(unsigned int depth)
 {
-    out.reserve(out.size() + text.size() + 2);
-    out += '"';
-    for (char c : text) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    out += '"';
+    return (std::size_t{1} << std::min(depth, 63u)) - 1;
 }
 
-std::string quoted(std::string const &text)
+// One quote or backslash written `depth` quotings deep.
+void appendSpecial(std::string &out, char c, unsigned int depth)
 {
-    std::string out;
-    appendQuoted(out, text);
-    return out;
+    if (depth)
+        out.append(escapesAt(depth), '\\');
+    out += c;
+}
+
+void appendEscaped(std::string &out, std::string_view text, unsigned int depth)
+{
+    if (depth == 0) {
+        out += text;
+        return;
+    }
+    char const *p = text.data();
+    char const *const end = p + text.size();
+    while (p != end) {
+        auto const *quote =
+            static_cast<char const *>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
+        char const *const stop = quote ? quote : end;
+        auto const *slash =
+            static_cast<char const *>(std::memchr(p, '\\', static_cast<std::size_t>(stop - p)));
+        char const *const special = slash ? slash : stop;
+        out.append(p, static_cast<std::size_t>(special - p));
+        if (special == end)
+            return;
+        appendSpecial(out, *special, depth);
+        p = special + 1;
+    }
+}
+
+// A quoted text at `depth`: its quotes at that depth, its text one deeper.
+void appendQuoted(std::string &out, std::string_view text, unsigned int depth)
+{
+    appendSpecial(out, '"', depth);
+    appendEscaped(out, text, depth + 1);
+    appendSpecial(out, '"', depth);
+}
+
+}  // namespace
+
+// ------------------------------------------------- raw object helpers
+
+// What the wrappers read of the objects they hold, without a clone or a
+// copy of a text on the way.
+namespace {
+
+char const *classNameOf(CMPIObjectPath const *p)
+{
+    CMPIStatus rc = okStatus();
+    return charsOf(p->ft->getClassName(p, &rc));
+}
+
+char const *nameSpaceOf(CMPIObjectPath const *p)
+{
+    CMPIStatus rc = okStatus();
+    return charsOf(p->ft->getNameSpace(p, &rc));
+}
+
+char const *hostOf(CMPIObjectPath const *p)
+{
+    CMPIStatus rc = okStatus();
+    return charsOf(p->ft->getHostname(p, &rc));
+}
+
+unsigned int keyCountOf(CMPIObjectPath const *p)
+{
+    CMPIStatus rc = okStatus();
+    unsigned int const n = p->ft->getKeyCount(p, &rc);
+    detail::throwIfFailed(rc);
+    return n;
+}
+
+bool emptyPath(CMPIObjectPath const *p)
+{
+    return !p || (!*classNameOf(p) && !*nameSpaceOf(p) && keyCountOf(p) == 0);
+}
+
+bool samePath(CMPIObjectPath const *a, CMPIObjectPath const *b);
+
+bool usable(CMPIData const &d) { return !(d.state & (CMPI_nullValue | CMPI_notFound)); }
+
+// Values compare as CmpiData does; two references compare as paths
+// without cloning either.
+bool sameValue(CMPIData const &a, CMPIData const &b)
+{
+    if (usable(a) && usable(b) && a.type == CMPI_ref && b.type == CMPI_ref)
+        return samePath(a.value.ref, b.value.ref);
+    return CmpiData(a) == CmpiData(b);
+}
+
+// Equal namespace, class and host (case ignored) and equal keys, whatever
+// their order.
+bool samePath(CMPIObjectPath const *a, CMPIObjectPath const *b)
+{
+    bool const aEmpty = emptyPath(a);
+    bool const bEmpty = emptyPath(b);
+    if (aEmpty || bEmpty)
+        return aEmpty && bEmpty;
+    if (!equalNoCase(classNameOf(a), classNameOf(b)) ||
+        !equalNoCase(nameSpaceOf(a), nameSpaceOf(b)) || !equalNoCase(hostOf(a), hostOf(b)))
+        return false;
+    unsigned int const n = keyCountOf(a);
+    if (n != keyCountOf(b))
+        return false;
+    for (unsigned int i = 0; i < n; ++i) {
+        CMPIStatus rc = okStatus();
+        CMPIString *name = nullptr;
+        CMPIData const mine = a->ft->getKeyAt(a, i, &name, &rc);
+        detail::throwIfFailed(rc);
+        rc = okStatus();
+        CMPIData const theirs = b->ft->getKey(b, charsOf(name), &rc);
+        if (rc.rc != CMPI_RC_OK) {
+            // Any failure to read their key counts as a different path.
+            if (rc.msg)
+                rc.msg->ft->release(rc.msg);
+            return false;
+        }
+        detail::throwIfFailed(rc);
+        if ((theirs.state & CMPI_notFound) || !sameValue(mine, theirs))
+            return false;
+    }
+    return true;
+}
+
+void appendPath(std::string &out, CMPIObjectPath const *p, unsigned int depth);
+
+template <class Integer>
+void appendNumber(std::string &out, Integer v)
+{
+    char buf[24];
+    auto const end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+    out.append(buf, end);
+}
+
+// A key's value as the path's text shows it: texts, references and dates
+// quoted, a nested path one quoting deeper than its key.
+void appendKeyValue(std::string &out, CMPIData const &raw, unsigned int depth)
+{
+    if (usable(raw) && !(raw.type & CMPI_ARRAY)) {
+        switch (raw.type) {
+        case CMPI_ref:
+            appendSpecial(out, '"', depth);
+            if (raw.value.ref)
+                appendPath(out, raw.value.ref, depth + 1);
+            appendSpecial(out, '"', depth);
+            return;
+        case CMPI_string: appendQuoted(out, charsOf(raw.value.string), depth); return;
+        case CMPI_chars: appendQuoted(out, raw.value.chars ? raw.value.chars : "", depth); return;
+        case CMPI_boolean: out += raw.value.boolean ? "true" : "false"; return;
+        case CMPI_uint8: appendNumber(out, raw.value.uint8); return;
+        case CMPI_uint16: appendNumber(out, raw.value.uint16); return;
+        case CMPI_uint32: appendNumber(out, raw.value.uint32); return;
+        case CMPI_uint64: appendNumber(out, raw.value.uint64); return;
+        case CMPI_sint8: appendNumber(out, raw.value.sint8); return;
+        case CMPI_sint16: appendNumber(out, raw.value.sint16); return;
+        case CMPI_sint32: appendNumber(out, raw.value.sint32); return;
+        case CMPI_sint64: appendNumber(out, raw.value.sint64); return;
+        case CMPI_char16: appendNumber(out, raw.value.char16); return;
+        }
+    }
+    CmpiData const value(raw);
+    bool const text = value.getType() == CMPI_string || value.getType() == CMPI_ref ||
+                      value.getType() == CMPI_dateTime;
+    if (text && !value.isNull())
+        appendQuoted(out, value.str(), depth);
+    else
+        appendEscaped(out, value.str(), depth);
+}
+
+// A path holds a few keys: their names and values are read where the path
+// keeps them and sorted on the stack.
+struct KeyEntry {
+    std::string_view name;
+    CMPIData data;
+};
+
+// "//host/namespace:Class.Key="value",Other=3", keys sorted by name with
+// case ignored; no host part without a host, no namespace part without a
+// namespace. `depth`: how many quotings deep the path is nested.
+void appendPath(std::string &out, CMPIObjectPath const *p, unsigned int depth)
+{
+    std::string_view const host = hostOf(p);
+    if (!host.empty()) {
+        out += "//";
+        appendEscaped(out, host, depth);
+        out += '/';
+    }
+    std::string_view const ns = nameSpaceOf(p);
+    if (!ns.empty()) {
+        appendEscaped(out, ns, depth);
+        out += ':';
+    }
+    appendEscaped(out, classNameOf(p), depth);
+    unsigned int const n = keyCountOf(p);
+    if (!n)
+        return;
+    KeyEntry few[8]{};
+    std::vector<KeyEntry> many;
+    KeyEntry *keys = few;
+    if (n > std::size(few)) {
+        many.resize(n);
+        keys = many.data();
+    }
+    for (unsigned int i = 0; i < n; ++i) {
+        CMPIStatus rc = okStatus();
+        CMPIString *name = nullptr;
+        keys[i].data = p->ft->getKeyAt(p, i, &name, &rc);
+        detail::throwIfFailed(rc);
+        keys[i].name = charsOf(name);
+    }
+    for (unsigned int i = 1; i < n; ++i) {
+        KeyEntry const key = keys[i];
+        unsigned int j = i;
+        for (; j > 0 && beforeNoCase(key.name, keys[j - 1].name); --j)
+            keys[j] = keys[j - 1];
+        keys[j] = key;
+    }
+    for (unsigned int i = 0; i < n; ++i) {
+        out += i ? ',' : '.';
+        appendEscaped(out, keys[i].name, depth);
+        out += '=';
+        appendKeyValue(out, keys[i].data, depth);
+    }
+}
+
+CMPIDateTime *needDateTime(CMPIDateTime const *d)
+{
+    if (!d)
+        throw CmpiStatus(CMPI_RC_ERR_INVALID_HANDLE, "empty date-time");
+    return const_cast<CMPIDateTime *>(d);
+}
+
+std::string dateTimeText(CMPIDateTime const *raw)
+{
+    CMPIDateTime *d = needDateTime(raw);
+    CMPIStatus rc = okStatus();
+    CMPIString *s = d->ft->getStringFormat(d, &rc);
+    detail::throwIfFailed(rc);
+    std::string text = textOf(s);
+    if (s)
+        s->ft->release(s);
+    return text;
+}
+
+CMPIArray *needArray(CMPIArray const *a)
+{
+    if (!a)
+        throw CmpiStatus(CMPI_RC_ERR_INVALID_HANDLE, "empty array");
+    return const_cast<CMPIArray *>(a);
+}
+
+unsigned int arraySize(CMPIArray const *raw)
+{
+    CMPIArray *a = needArray(raw);
+    CMPIStatus rc = okStatus();
+    unsigned int const n = a->ft->getSize(a, &rc);
+    detail::throwIfFailed(rc);
+    return n;
+}
+
+CmpiData arrayElement(CMPIArray const *raw, unsigned int index)
+{
+    CMPIArray *a = needArray(raw);
+    CMPIStatus rc = okStatus();
+    CMPIData const d = a->ft->getElementAt(a, index, &rc);
+    detail::throwIfFailed(rc);
+    return CmpiData(d);
+}
+
+CMPIInstance *needInstance(CMPIInstance const *i)
+{
+    if (!i)
+        throw CmpiStatus(CMPI_RC_ERR_INVALID_HANDLE, "empty instance");
+    return const_cast<CMPIInstance *>(i);
+}
+
+CmpiObjectPath instancePath(CMPIInstance const *raw)
+{
+    CMPIInstance *i = needInstance(raw);
+    CMPIStatus rc = okStatus();
+    // getObjectPath hands out a new path that the caller owns.
+    CmpiObjectPath path = CmpiObjectPath::adopt(i->ft->getObjectPath(i, &rc));
+    detail::throwIfFailed(rc);
+    return path;
 }
 
 }  // namespace
@@ -111,7 +411,7 @@ std::string CmpiStatus::str() const
     return s;
 }
 
-void detail::throwIfFailed(CMPIStatus const &rc)
+void detail::settleStatus(CMPIStatus const &rc)
 {
     if (rc.msg && rc.rc == CMPI_RC_OK)
         rc.msg->ft->release(rc.msg);
@@ -449,12 +749,12 @@ std::string CmpiData::str() const
     if (isNull())
         return "NULL";
     if (isArray()) {
-        CmpiArray a(array_.get());
         std::string out = "{";
-        for (unsigned int i = 0; i < a.getSize(); ++i) {
+        unsigned int const n = arraySize(array_.get());
+        for (unsigned int i = 0; i < n; ++i) {
             if (i)
                 out += ",";
-            out += a.getElementAt(i).str();
+            out += arrayElement(array_.get(), i).str();
         }
         return out + "}";
     }
@@ -468,9 +768,14 @@ std::string CmpiData::str() const
     }
     case CMPI_uint64: return std::to_string(scalar_.uint64);
     case CMPI_string: return text_;
-    case CMPI_ref: return CmpiObjectPath(ref_.get()).str();
-    case CMPI_instance: return CmpiInstance(inst_.get()).getPath().str();
-    case CMPI_dateTime: return CmpiDateTime(dateTime_.get()).str();
+    case CMPI_ref: {
+        std::string out;
+        if (ref_.get())
+            appendPath(out, ref_.get(), 0);
+        return out;
+    }
+    case CMPI_instance: return instancePath(inst_.get()).str();
+    case CMPI_dateTime: return dateTimeText(dateTime_.get());
     }
     if (isInteger())
         return std::to_string(integerValue());
@@ -493,7 +798,7 @@ bool CmpiData::operator==(CmpiData const &other) const
     case CMPI_boolean: return (scalar_.boolean != 0) == (other.scalar_.boolean != 0);
     case CMPI_real32:
     case CMPI_real64: return getReal64() == other.getReal64();
-    case CMPI_ref: return CmpiObjectPath(ref_.get()) == CmpiObjectPath(other.ref_.get());
+    case CMPI_ref: return samePath(ref_.get(), other.ref_.get());
     }
     return str() == other.str();
 }
@@ -518,26 +823,17 @@ CMPIObjectPath *CmpiObjectPath::need() const
 
 CmpiName CmpiObjectPath::getClassName() const
 {
-    if (!h_.get())
-        return {};
-    CMPIStatus rc = okStatus();
-    return textOf(h_.get()->ft->getClassName(h_.get(), &rc));
+    return h_.get() ? CmpiName(classNameOf(h_.get())) : CmpiName();
 }
 
 CmpiName CmpiObjectPath::getNameSpace() const
 {
-    if (!h_.get())
-        return {};
-    CMPIStatus rc = okStatus();
-    return textOf(h_.get()->ft->getNameSpace(h_.get(), &rc));
+    return h_.get() ? CmpiName(nameSpaceOf(h_.get())) : CmpiName();
 }
 
 CmpiName CmpiObjectPath::getHost() const
 {
-    if (!h_.get())
-        return {};
-    CMPIStatus rc = okStatus();
-    return textOf(h_.get()->ft->getHostname(h_.get(), &rc));
+    return h_.get() ? CmpiName(hostOf(h_.get())) : CmpiName();
 }
 
 void CmpiObjectPath::setHost(CmpiName const &host)
@@ -561,14 +857,28 @@ void CmpiObjectPath::addKey(CmpiName const &name, CmpiData const &value)
     detail::throwIfFailed(p->ft->addKey(p, name.c_str(), v, t));
 }
 
+// The setters copy what they are given, so a text or a path goes to them
+// as it stands, without a copy of our own on the way.
 void CmpiObjectPath::addKey(CmpiName const &name, std::string const &value)
 {
-    addKey(name, CmpiData(value));
+    addKey(name, value.c_str());
 }
 
 void CmpiObjectPath::addKey(CmpiName const &name, char const *value)
 {
-    addKey(name, CmpiData(value));
+    CMPIObjectPath *p = need();
+    detail::throwIfFailed(
+        p->ft->addKey(p, name.c_str(), reinterpret_cast<CMPIValue const *>(value),
+                      value ? CMPI_chars : CMPI_string));
+}
+
+void CmpiObjectPath::addKey(CmpiName const &name, CmpiObjectPath const &value)
+{
+    CMPIObjectPath *p = need();
+    CMPIObjectPath *ref = value.toCMPI();
+    detail::throwIfFailed(p->ft->addKey(p, name.c_str(),
+                                        ref ? reinterpret_cast<CMPIValue const *>(&ref) : nullptr,
+                                        CMPI_ref));
 }
 
 CmpiData CmpiObjectPath::getKey(CmpiName const &name) const
@@ -591,135 +901,30 @@ std::pair<CmpiName, CmpiData> CmpiObjectPath::getKeyAt(unsigned int index) const
     CMPIString *name = nullptr;
     CMPIData d = p->ft->getKeyAt(p, index, &name, &rc);
     detail::throwIfFailed(rc);
-    std::pair<CmpiName, CmpiData> out{CmpiName(textOf(name)), CmpiData(d)};
-    return out;
+    return {CmpiName(charsOf(name)), CmpiData(d)};
 }
 
 unsigned int CmpiObjectPath::getKeyCount() const
 {
-    if (!h_.get())
-        return 0;
-    CMPIStatus rc = okStatus();
-    unsigned int n = h_.get()->ft->getKeyCount(h_.get(), &rc);
-    detail::throwIfFailed(rc);
-    return n;
+    return h_.get() ? keyCountOf(h_.get()) : 0;
 }
 
-bool CmpiObjectPath::empty() const
-{
-    return !h_.get() ||
-           (getClassName().empty() && getNameSpace().empty() && getKeyCount() == 0);
-}
+bool CmpiObjectPath::empty() const { return emptyPath(h_.get()); }
 
 bool CmpiObjectPath::operator==(CmpiObjectPath const &other) const
 {
-    if (empty() || other.empty())
-        return empty() && other.empty();
-    if (getClassName() != other.getClassName() || getNameSpace() != other.getNameSpace() ||
-        getHost() != other.getHost())
-        return false;
-    unsigned int n = getKeyCount();
-    if (n != other.getKeyCount())
-        return false;
-    for (unsigned int i = 0; i < n; ++i) {
-        auto key = getKeyAt(i);
-        CmpiData theirs;
-        try {
-            theirs = other.getKey(key.first);
-        } catch (CmpiStatus const &) {
-            return false;
-        }
-        if (key.second != theirs)
-            return false;
-    }
-    return true;
+    return samePath(h_.get(), other.h_.get());
 }
 
-namespace {
-
-std::string pathText(CMPIObjectPath const *p);
-
-char const *charsOf(CMPIString const *s)
+std::string CmpiObjectPath::str() const
 {
-    if (!s)
-        return "";
-    CMPIStatus rc = okStatus();
-    char const *p = s->ft->getCharPtr(s, &rc);
-    return p ? p : "";
-}
-
-// A key's value as the path's text shows it: texts, references and dates
-// quoted. References and texts are read where the path holds them.
-std::string keyText(CMPIData const &raw)
-{
-    if (!(raw.state & (CMPI_nullValue | CMPI_notFound)) && !(raw.type & CMPI_ARRAY)) {
-        std::string out;
-        switch (raw.type) {
-        case CMPI_ref: appendQuoted(out, pathText(raw.value.ref)); return out;
-        case CMPI_string: appendQuoted(out, charsOf(raw.value.string)); return out;
-        case CMPI_chars: appendQuoted(out, raw.value.chars ? raw.value.chars : ""); return out;
-        }
-    }
-    CmpiData const value(raw);
-    bool const text = value.getType() == CMPI_string || value.getType() == CMPI_ref ||
-                      value.getType() == CMPI_dateTime;
-    return text && !value.isNull() ? quoted(value.str()) : value.str();
-}
-
-bool beforeNoCase(std::string const &a, std::string const &b)
-{
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) <
-               std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
-std::string pathText(CMPIObjectPath const *p)
-{
-    if (!p)
-        return {};
     std::string out;
-    CMPIStatus rc = okStatus();
-    std::string_view const host = charsOf(p->ft->getHostname(p, &rc));
-    if (!host.empty()) {
-        out += "//";
-        out += host;
-        out += '/';
-    }
-    rc = okStatus();
-    std::string_view const ns = charsOf(p->ft->getNameSpace(p, &rc));
-    if (!ns.empty()) {
-        out += ns;
-        out += ':';
-    }
-    rc = okStatus();
-    out += charsOf(p->ft->getClassName(p, &rc));
-    rc = okStatus();
-    unsigned int const n = p->ft->getKeyCount(p, &rc);
-    detail::throwIfFailed(rc);
-    std::vector<std::pair<std::string, std::string>> keys;
-    keys.reserve(n);
-    for (unsigned int i = 0; i < n; ++i) {
-        rc = okStatus();
-        CMPIString *name = nullptr;
-        CMPIData const d = p->ft->getKeyAt(p, i, &name, &rc);
-        detail::throwIfFailed(rc);
-        keys.emplace_back(textOf(name), keyText(d));
-    }
-    std::sort(keys.begin(), keys.end(),
-              [](auto const &a, auto const &b) { return beforeNoCase(a.first, b.first); });
-    for (size_t i = 0; i < keys.size(); ++i) {
-        out += i ? ',' : '.';
-        out += keys[i].first;
-        out += '=';
-        out += keys[i].second;
+    if (h_.get()) {
+        out.reserve(256);
+        appendPath(out, h_.get(), 0);
     }
     return out;
 }
-
-}  // namespace
-
-std::string CmpiObjectPath::str() const { return pathText(h_.get()); }
 
 bool CmpiObjectPath::classPathIsA(CmpiBroker const &broker, CmpiName const &className) const
 {
@@ -741,22 +946,9 @@ CmpiInstance CmpiInstance::adopt(CMPIInstance *raw)
     return i;
 }
 
-CMPIInstance *CmpiInstance::need() const
-{
-    if (!h_.get())
-        throw CmpiStatus(CMPI_RC_ERR_INVALID_HANDLE, "empty instance");
-    return h_.get();
-}
+CMPIInstance *CmpiInstance::need() const { return needInstance(h_.get()); }
 
-CmpiObjectPath CmpiInstance::getPath() const
-{
-    CMPIInstance *i = need();
-    CMPIStatus rc = okStatus();
-    CMPIObjectPath *p = i->ft->getObjectPath(i, &rc);
-    detail::throwIfFailed(rc);
-    // getObjectPath hands out a new path that the caller owns.
-    return CmpiObjectPath::adopt(p);
-}
+CmpiObjectPath CmpiInstance::getPath() const { return instancePath(h_.get()); }
 
 CmpiName CmpiInstance::getClassName() const { return getPath().getClassName(); }
 
@@ -779,8 +971,7 @@ std::pair<CmpiName, CmpiData> CmpiInstance::getPropertyAt(unsigned int index) co
     CMPIString *name = nullptr;
     CMPIData d = i->ft->getPropertyAt(i, index, &name, &rc);
     detail::throwIfFailed(rc);
-    std::pair<CmpiName, CmpiData> out{CmpiName(textOf(name)), CmpiData(d)};
-    return out;
+    return {CmpiName(charsOf(name)), CmpiData(d)};
 }
 
 unsigned int CmpiInstance::getPropertyCount() const
@@ -801,6 +992,14 @@ void CmpiInstance::addProperty(CmpiName const &name, CmpiData const &value)
     detail::throwIfFailed(i->ft->setProperty(i, name.c_str(), v, t));
 }
 
+void CmpiInstance::addProperty(CmpiName const &name, CmpiObjectPath const &value)
+{
+    CMPIInstance *i = need();
+    CMPIObjectPath *ref = value.toCMPI();
+    detail::throwIfFailed(i->ft->setProperty(
+        i, name.c_str(), ref ? reinterpret_cast<CMPIValue const *>(&ref) : nullptr, CMPI_ref));
+}
+
 // ----------------------------------------------------------------- array
 
 CmpiArray::CmpiArray(CMPIArray const *raw) : h_(detail::cloneHandle(raw)) {}
@@ -812,21 +1011,9 @@ CmpiArray CmpiArray::adopt(CMPIArray *raw)
     return a;
 }
 
-CMPIArray *CmpiArray::need() const
-{
-    if (!h_.get())
-        throw CmpiStatus(CMPI_RC_ERR_INVALID_HANDLE, "empty array");
-    return h_.get();
-}
+CMPIArray *CmpiArray::need() const { return needArray(h_.get()); }
 
-unsigned int CmpiArray::getSize() const
-{
-    CMPIArray *a = need();
-    CMPIStatus rc = okStatus();
-    unsigned int n = a->ft->getSize(a, &rc);
-    detail::throwIfFailed(rc);
-    return n;
-}
+unsigned int CmpiArray::getSize() const { return arraySize(h_.get()); }
 
 CMPIType CmpiArray::getType() const
 {
@@ -839,11 +1026,7 @@ CMPIType CmpiArray::getType() const
 
 CmpiData CmpiArray::getElementAt(unsigned int index) const
 {
-    CMPIArray *a = need();
-    CMPIStatus rc = okStatus();
-    CMPIData d = a->ft->getElementAt(a, index, &rc);
-    detail::throwIfFailed(rc);
-    return CmpiData(d);
+    return arrayElement(h_.get(), index);
 }
 
 void CmpiArray::setElementAt(unsigned int index, CmpiData const &value)
@@ -866,24 +1049,9 @@ CmpiDateTime CmpiDateTime::adopt(CMPIDateTime *raw)
     return d;
 }
 
-CMPIDateTime *CmpiDateTime::need() const
-{
-    if (!h_.get())
-        throw CmpiStatus(CMPI_RC_ERR_INVALID_HANDLE, "empty date-time");
-    return h_.get();
-}
+CMPIDateTime *CmpiDateTime::need() const { return needDateTime(h_.get()); }
 
-std::string CmpiDateTime::str() const
-{
-    CMPIDateTime *d = need();
-    CMPIStatus rc = okStatus();
-    CMPIString *s = d->ft->getStringFormat(d, &rc);
-    detail::throwIfFailed(rc);
-    std::string text = textOf(s);
-    if (s)
-        s->ft->release(s);
-    return text;
-}
+std::string CmpiDateTime::str() const { return dateTimeText(h_.get()); }
 
 unsigned long long CmpiDateTime::getBinaryFormat() const
 {
@@ -943,8 +1111,7 @@ std::pair<CmpiName, CmpiData> CmpiArgs::getArgAt(unsigned int index) const
     CMPIString *name = nullptr;
     CMPIData d = a->ft->getArgAt(a, index, &name, &rc);
     detail::throwIfFailed(rc);
-    std::pair<CmpiName, CmpiData> out{CmpiName(textOf(name)), CmpiData(d)};
-    return out;
+    return {CmpiName(charsOf(name)), CmpiData(d)};
 }
 
 CmpiData CmpiArgs::getArg(CmpiName const &name) const

@@ -51,7 +51,15 @@ private:
 
 namespace detail {
 
-void throwIfFailed(CMPIStatus const &rc);
+// Frees the message a status carries and throws a failed one.
+void settleStatus(CMPIStatus const &rc);
+
+// Most calls succeed without a message: that case costs no call.
+inline void throwIfFailed(CMPIStatus const &rc)
+{
+    if (rc.rc != CMPI_RC_OK || rc.msg)
+        settleStatus(rc);
+}
 
 template <class T>
 T *cloneHandle(T const *p)
@@ -272,6 +280,9 @@ public:
     void addKey(CmpiName const &name, CmpiData const &value);
     void addKey(CmpiName const &name, std::string const &value);
     void addKey(CmpiName const &name, char const *value);
+    // The path is handed to the setter as it stands (the setter copies
+    // it): no clone of our own, as a CmpiData of it would make.
+    void addKey(CmpiName const &name, CmpiObjectPath const &value);
     // The key's value; code 12 when the path has no such key.
     CmpiData getKey(CmpiName const &name) const;
     std::pair<CmpiName, CmpiData> getKeyAt(unsigned int index) const;
@@ -303,6 +314,8 @@ public:
     std::pair<CmpiName, CmpiData> getPropertyAt(unsigned int index) const;
     unsigned int getPropertyCount() const;
     void addProperty(CmpiName const &name, CmpiData const &value);
+    // As addKey: the setter copies the path.
+    void addProperty(CmpiName const &name, CmpiObjectPath const &value);
     bool empty() const { return h_.get() == nullptr; }
 
     CMPIInstance *toCMPI() const { return h_.get(); }

@@ -51,4 +51,38 @@ TEST(Logger, LongMessagesAreNotCut)
     EXPECT_EQ(cap.lines[0].message, big + "!");
 }
 
+TEST(Logger, ASinkLoggingFromInsideKeepsTheRecordItIsGiven)
+{
+    std::vector<std::string> seen;
+    Logger inner("inner");
+    nrxlog::setSink([&](nrxlog::Record const &r) {
+        if (r.source == "outer")
+            inner.warn("nested %d", 2);
+        seen.push_back(r.source + "|" + r.message);
+    });
+    Logger("outer").info("first %s", "line");
+    Logger("outer").error("%s", std::string(3000, 'b').c_str());
+    nrxlog::clearSink();
+
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0], "inner|nested 2");
+    EXPECT_EQ(seen[1], "outer|first line");
+    EXPECT_EQ(seen[2], "inner|nested 2");
+    EXPECT_EQ(seen[3], "outer|" + std::string(3000, 'b'));
+}
+
+TEST(Logger, ALongLineLeavesTheNextOnesWhole)
+{
+    Captured cap;
+    Logger log("src");
+    log.info("%s", std::string(40000, 'x').c_str());
+    log.info("short %d", 1);
+    log.info("%s", "");
+    ASSERT_EQ(cap.lines.size(), 3u);
+    EXPECT_EQ(cap.lines[0].message.size(), 40000u);
+    EXPECT_EQ(cap.lines[1].message, "short 1");
+    EXPECT_EQ(cap.lines[2].message, "");
+    EXPECT_EQ(cap.lines[2].source, "src");
+}
+
 }  // namespace
