@@ -75,8 +75,8 @@ CmpiCpp::CmpiObjectPath ManagedAssociation::pathOf(CmpiCpp::CmpiObjectPath const
                                                    CmpiCpp::CmpiObjectPath const &second) const
 {
     CmpiCpp::CmpiObjectPath path = newPath();
-    path.addKey(_first.role(), CmpiCpp::CmpiData(first));
-    path.addKey(_second.role(), CmpiCpp::CmpiData(second));
+    path.addKey(_first.role(), first);
+    path.addKey(_second.role(), second);
     return path;
 }
 
@@ -94,8 +94,8 @@ CmpiCpp::CmpiInstance ManagedAssociation::getInstance()
     CmpiCpp::CmpiObjectPath const second = _second.path();
     CmpiCpp::CmpiInstance instance =
         CmpiCpp::makeCmpiInstance(managedObjectBroker(), pathOf(first, second));
-    instance.addProperty(_first.role(), CmpiCpp::CmpiData(first));
-    instance.addProperty(_second.role(), CmpiCpp::CmpiData(second));
+    instance.addProperty(_first.role(), first);
+    instance.addProperty(_second.role(), second);
     return instance;
 }
 

@@ -24,18 +24,18 @@ NRX_ZKSCSIInitiatorTargetLogicalUnitPath::NRX_ZKSCSIInitiatorTargetLogicalUnitPa
 CmpiCpp::CmpiObjectPath NRX_ZKSCSIInitiatorTargetLogicalUnitPath::getPath()
 {
     CmpiCpp::CmpiObjectPath path = newPath();
-    path.addKey("Initiator", CmpiCpp::CmpiData(_initiator->getPath()));
-    path.addKey("Target", CmpiCpp::CmpiData(_target->getPath()));
-    path.addKey("LogicalUnit", CmpiCpp::CmpiData(_logicalUnit->getPath()));
+    path.addKey("Initiator", _initiator->getPath());
+    path.addKey("Target", _target->getPath());
+    path.addKey("LogicalUnit", _logicalUnit->getPath());
     return path;
 }
 
 CmpiCpp::CmpiInstance NRX_ZKSCSIInitiatorTargetLogicalUnitPath::getInstance()
 {
     CmpiCpp::CmpiInstance instance = CmpiCpp::makeCmpiInstance(managedObjectBroker(), getPath());
-    instance.addProperty("Initiator", CmpiCpp::CmpiData(_initiator->getPath()));
-    instance.addProperty("Target", CmpiCpp::CmpiData(_target->getPath()));
-    instance.addProperty("LogicalUnit", CmpiCpp::CmpiData(_logicalUnit->getPath()));
+    instance.addProperty("Initiator", _initiator->getPath());
+    instance.addProperty("Target", _target->getPath());
+    instance.addProperty("LogicalUnit", _logicalUnit->getPath());
     instance.addProperty("State", static_cast<unsigned int>(_target->getPathStatus()));
     return instance;
 }

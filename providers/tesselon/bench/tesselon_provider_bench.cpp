@@ -133,7 +133,7 @@ std::atomic<long> logLines{0};
 // One size, in this process; 0 when it ran.
 int runSize(Size size, int rounds)
 {
-    nrxlog::setSink([](nrxlog::Record const &) { logLines.fetch_add(1, std::memory_order_relaxed); });
+    static bool dump = getenv("BENCH_LOG"); nrxlog::setSink([](nrxlog::Record const &r) { logLines.fetch_add(1, std::memory_order_relaxed); if (dump) fprintf(stderr, "%s: %s\n", r.source.c_str(), r.message.c_str()); });
     kesta::testing::FixtureHost fixture("default");
     fixture.write(zksim::kScenarioFile, scenario(size));
     fixture.write("/tmp/.keep", "");
