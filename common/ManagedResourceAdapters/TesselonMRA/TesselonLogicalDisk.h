@@ -10,6 +10,7 @@
 #include <pthread.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,10 @@ public:
     // The last-seen physical drives of the volume, under its lock.
     std::vector<TesselonPhysicalDisk> getLastAllPhysicalDisks() const;
     void setLastAllPhysicalDisks(const std::vector<TesselonPhysicalDisk> &disks);
+    // Lends the last-seen drives to `read` under the volume's lock instead
+    // of copying them; `read` must not call back into this volume.
+    void readLastAllPhysicalDisks(
+        const std::function<void(const std::vector<TesselonPhysicalDisk> &)> &read) const;
     void
     setBMICDriveToParityGroupTuples(const std::vector<BMIC_drive_to_parity_group_tuple> &tuples);
 
@@ -206,6 +211,10 @@ public:
     logicalToSpares(const std::vector<TesselonPhysicalDisk> &disks) const;
     std::vector<TesselonPhysicalDisk>
     logicalToAllPhysicals(const std::vector<TesselonPhysicalDisk> &disks) const;
+    // The drives of `disks` that logicalToAllPhysicals copies, in its
+    // order, left where they are.
+    std::vector<const TesselonPhysicalDisk *>
+    findAllPhysicals(const std::vector<TesselonPhysicalDisk> &disks) const;
     // The drive the spare `id` replaced, -1 when `id` is no spare of the
     // volume or replaced nothing.
     int getReplacedDiskID(unsigned int id) const;
