@@ -25,8 +25,8 @@ namespace NRX {
 
 // What one monitor call hands the worker, in the order the worker logs it.
 // The call empties the current, new, removed, configuration-changed and
-// spare-changed lists; the two path-changed lists it only appends to, so the
-// caller empties them.
+// spare-changed lists and the snapshots of the pass before; the two
+// path-changed lists it only appends to, so the caller empties them.
 struct TesselonChangeLists {
     std::vector<TesselonEnclosure> enclosures;  // all now
     std::vector<TesselonEnclosure> newEnclosures;

@@ -82,17 +82,18 @@ void TesselonWorkerPass::_logicalDisk(int b, TesselonLogicalDisk &logical)
     // Most passes change no member: the members are compared where they
     // are, and copied only when one joined or left, or a disk changed its
     // role.
-    std::vector<TesselonPhysicalDisk const *> const found = logical.findAllPhysicals(c.physicalDisks);
+    std::vector<TesselonPhysicalDisk const *> const found =
+        logical.findAllPhysicals(c.physicalDisks);
     std::size_t previousCount = 0, joinedCount = 0, leftCount = 0;
     before.readLastAllPhysicalDisks([&](std::vector<TesselonPhysicalDisk> const &previous) {
         previousCount = previous.size();
         for (TesselonPhysicalDisk const *disk : found)
             joinedCount += physicalZKdiskInVector(*disk, previous) ? 0 : 1;
-        for (TesselonPhysicalDisk const &disk : previous)
-            leftCount += findPhysicalDiskInPlace(disk.getSerialNumber(), disk.getEnclosureBoxNumber(),
-                                                 disk.getBay(), found) == -1
-                             ? 1
-                             : 0;
+        for (TesselonPhysicalDisk const &disk : previous) {
+            int const at = findPhysicalDiskInPlace(disk.getSerialNumber(),
+                                                   disk.getEnclosureBoxNumber(), disk.getBay(), found);
+            leftCount += at == -1 ? 1 : 0;
+        }
     });
     if (joinedCount == 0 && leftCount == 0 && c.configChangedPhysicalDisks.empty() &&
         c.spareChangedPhysicalDisks.empty()) {

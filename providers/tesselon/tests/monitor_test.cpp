@@ -620,7 +620,8 @@ TEST_F(Monitor, TheListsKeepTheDisksOfThePassBefore)
     // The gone logical disk still has the members it had.
     int const at = findLogicalDiskInVector(gone, lists.previousLogicalDisks());
     ASSERT_NE(at, -1);
-    EXPECT_FALSE(lists.previousLogicalDisks()[static_cast<size_t>(at)].getLastAllPhysicalDisks().empty());
+    TesselonLogicalDisk const &before = lists.previousLogicalDisks()[static_cast<size_t>(at)];
+    EXPECT_FALSE(before.getLastAllPhysicalDisks().empty());
 
     lists.clear();
     EXPECT_FALSE(lists.listedAfresh);
