@@ -29,6 +29,9 @@ void TesselonChangeLists::clear()
     configChangedPhysicalDisks.clear();
     spareChangedPhysicalDisks.clear();
     pathChangedPhysicalDisks.clear();
+    listedAfresh = false;
+    lastPhysicalDisks.clear();
+    lastLogicalDisks.clear();
 }
 
 void NRX_ZKArrayController::manageDynamic(bool indicationsEnabled,
@@ -49,6 +52,9 @@ void NRX_ZKArrayController::manageDynamic(bool indicationsEnabled,
     lists.physicalDisks.clear();
     lists.configChangedPhysicalDisks.clear();
     lists.spareChangedPhysicalDisks.clear();
+    lists.listedAfresh = false;
+    lists.lastPhysicalDisks.clear();
+    lists.lastLogicalDisks.clear();
 
     tesselon::MonitorCall call{_logger, getControllerIndex(), *getController(), indicationsEnabled,
                                context, TesselonControllerData(), std::string()};

@@ -25,8 +25,8 @@ namespace NRX {
 
 // What one monitor call hands the worker, in the order the worker logs it.
 // The call empties the current, new, removed, configuration-changed and
-// spare-changed lists; the two path-changed lists it only appends to, so the
-// caller empties them.
+// spare-changed lists and the snapshots of the pass before; the two
+// path-changed lists it only appends to, so the caller empties them.
 struct TesselonChangeLists {
     std::vector<TesselonEnclosure> enclosures;  // all now
     std::vector<TesselonEnclosure> newEnclosures;
@@ -42,7 +42,23 @@ struct TesselonChangeLists {
     std::vector<TesselonPhysicalDisk> spareChangedPhysicalDisks;
     std::vector<TesselonPhysicalDisk> pathChangedPhysicalDisks;
 
-    // All thirteen emptied.
+    // The physical and logical disks as the pass before left them, with
+    // their last paths and last members: the snapshots the monitor
+    // compared the fresh lists against. Kept only when it listed the disks
+    // afresh; otherwise the current lists are those snapshots themselves.
+    bool listedAfresh = false;
+    std::vector<TesselonPhysicalDisk> lastPhysicalDisks;
+    std::vector<TesselonLogicalDisk> lastLogicalDisks;
+    std::vector<TesselonPhysicalDisk> const &previousPhysicalDisks() const
+    {
+        return listedAfresh ? lastPhysicalDisks : physicalDisks;
+    }
+    std::vector<TesselonLogicalDisk> const &previousLogicalDisks() const
+    {
+        return listedAfresh ? lastLogicalDisks : logicalDisks;
+    }
+
+    // All thirteen emptied, and the snapshots of the pass before.
     void clear();
 };
 

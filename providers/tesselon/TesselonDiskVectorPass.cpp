@@ -101,7 +101,9 @@ void physicalDisks(MonitorCall const &call, TesselonChangeLists &lists,
 {
     Logger &log = call.logger;
     char const *serial = call.serial.c_str();
-    std::vector<TesselonPhysicalDisk> const last = call.controller.getLastAllPhysicalDisks();
+    // Kept in the lists: the worker looks up the disks' paths as they were.
+    lists.lastPhysicalDisks = call.controller.getLastAllPhysicalDisks();
+    std::vector<TesselonPhysicalDisk> const &last = lists.lastPhysicalDisks;
     lists.physicalDisks = call.controller.getAllPhysicalDisks();
     for (TesselonPhysicalDisk &d : lists.physicalDisks)
         d.setLastAllPhysicalPaths(d.getPaths());
@@ -177,7 +179,9 @@ void logicalDisks(MonitorCall const &call, TesselonChangeLists &lists)
 {
     Logger &log = call.logger;
     char const *serial = call.serial.c_str();
-    std::vector<TesselonLogicalDisk> last;
+    // Kept in the lists: the worker looks up the members as they were.
+    std::vector<TesselonLogicalDisk> &last = lists.lastLogicalDisks;
+    last.clear();
     call.controller.getLastLogicalDisks(last);
     lists.logicalDisks = call.controller.getAllLogicalDisks();
     for (TesselonLogicalDisk &l : lists.logicalDisks)
@@ -246,6 +250,7 @@ void diskVectorPass(MonitorCall &call, TesselonChangeLists &lists)
         call.controller.getLastLogicalDisks(lists.logicalDisks);
         return;
     }
+    lists.listedAfresh = true;
     call.logger.info("Disk vector count changed: Old: %d New: %d", static_cast<int>(consumed),
                      static_cast<int>(count));
     std::string const controllerLocation = controllerLocationText(call.lastData);

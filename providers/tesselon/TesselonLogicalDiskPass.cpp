@@ -67,18 +67,49 @@ void TesselonWorkerPass::_logicalDisk(int b, TesselonLogicalDisk &logical)
 
     // The members the previous pass saw: the monitor has already set the
     // current logical disk's to today's, which would hide every change.
-    int const was = findLogicalDiskInVector(logical.getSerialNumber(), _previousLogicals);
-    std::vector<TesselonPhysicalDisk> previous =
-        was == -1 ? logical.getLastAllPhysicalDisks()
-                  : _previousLogicals[static_cast<std::size_t>(was)].getLastAllPhysicalDisks();
-    std::vector<TesselonPhysicalDisk> current = logical.logicalToAllPhysicals(c.physicalDisks);
+    std::vector<TesselonLogicalDisk> const &previousLogicals = c.previousLogicalDisks();
+    int const was = findLogicalDiskInVector(logical.getSerialNumber(), previousLogicals);
+    TesselonLogicalDisk const &before =
+        was == -1 ? logical : previousLogicals[static_cast<std::size_t>(was)];
+    auto logCounts = [&](std::size_t previous, std::size_t current, std::size_t joined,
+                         std::size_t left) {
+        log.info("previous physicals for logical %d: %d", b, static_cast<int>(previous));
+        log.info("current physicals for logical %d: %d", b, static_cast<int>(current));
+        log.info("new physicals for logical %d: %d", b, static_cast<int>(joined));
+        log.info("removed physicals for logical %d: %d", b, static_cast<int>(left));
+    };
+
+    // Most passes change no member: the members are compared where they
+    // are, and copied only when one joined or left, or a disk changed its
+    // role.
+    std::vector<TesselonPhysicalDisk const *> const found =
+        logical.findAllPhysicals(c.physicalDisks);
+    std::size_t previousCount = 0, joinedCount = 0, leftCount = 0;
+    before.readLastAllPhysicalDisks([&](std::vector<TesselonPhysicalDisk> const &previous) {
+        previousCount = previous.size();
+        for (TesselonPhysicalDisk const *disk : found)
+            joinedCount += physicalZKdiskInVector(*disk, previous) ? 0 : 1;
+        for (TesselonPhysicalDisk const &disk : previous) {
+            int const at = findPhysicalDiskInPlace(disk.getSerialNumber(),
+                                                   disk.getEnclosureBoxNumber(), disk.getBay(), found);
+            leftCount += at == -1 ? 1 : 0;
+        }
+    });
+    if (joinedCount == 0 && leftCount == 0 && c.configChangedPhysicalDisks.empty() &&
+        c.spareChangedPhysicalDisks.empty()) {
+        logCounts(previousCount, found.size(), 0, 0);
+        return;
+    }
+
+    std::vector<TesselonPhysicalDisk> const previous = before.getLastAllPhysicalDisks();
+    std::vector<TesselonPhysicalDisk> current;
+    current.reserve(found.size());
+    for (TesselonPhysicalDisk const *disk : found)
+        current.push_back(*disk);
     std::vector<TesselonPhysicalDisk> joined, left, activeSpares, returnedSpares;
     findNewZKPhysicalDisks(previous, current, joined);
     findRemovedZKPhysicalDisks(previous, current, left);
-    log.info("previous physicals for logical %d: %d", b, static_cast<int>(previous.size()));
-    log.info("current physicals for logical %d: %d", b, static_cast<int>(current.size()));
-    log.info("new physicals for logical %d: %d", b, static_cast<int>(joined.size()));
-    log.info("removed physicals for logical %d: %d", b, static_cast<int>(left.size()));
+    logCounts(previous.size(), current.size(), joined.size(), left.size());
 
     // A disk that switched between data and spare leaves in its old role
     // and joins in its new one.

@@ -155,19 +155,9 @@ void TesselonWorkerPass::_controller(NRX_ZKArrayController &controller)
     _endsLooked = false;
 
     _pools();
-    _previousLogicals.clear();
-    _previousPhysicals.clear();
-    // Taken on every pass: the data library may refresh the controller at
-    // any moment until the monitor reads its count, so no count read here
-    // can tell whether the monitor is going to replace them.
-    if (_zk) {
-        _previousPhysicals = _zk->getLastAllPhysicalDisks();
-        _zk->getLastLogicalDisks(_previousLogicals);
-    }
     controller.manageDynamic(_provider._indicationsEnabled, _ctx, _changes);
     log.info("returned from manage dynamic");
     tesselon::logChangeListSizes(log, _changes);
-    _arrays.assign(1, tesselon::arrayRecord(_changes.physicalDisks));
 
     if (!_changes.newEnclosures.empty() || !_changes.newLogicalDisks.empty() ||
         !_changes.newPhysicalDisks.empty() || !_changes.removedEnclosures.empty() ||
@@ -332,8 +322,10 @@ void TesselonWorkerPass::_build()
     _cages.insert(_cages.end(), newCages.begin(), newCages.end());
 
     log.info("calling createPhysical");
+    // Only the disk builder reads the array record.
+    std::vector<TesselonZCUArray> const arrays(1, tesselon::arrayRecord(_changes.physicalDisks));
     _provider._createAllPhysicalDiskInstances(_index, _zk, _changes.newPhysicalDisks, _arraySystem,
-                                              _poolRecords, _arrays, _cages, _initiators, _spares,
+                                              _poolRecords, arrays, _cages, _initiators, _spares,
                                               _datas, _newObjects);
     log.info("return from create physical");
     keep();
@@ -372,10 +364,11 @@ void TesselonWorkerPass::_newDrivePaths()
         TesselonPhysicalDisk &disk = _changes.pathChangedPhysicalDisks[k];
         int const n = static_cast<int>(k);
         int const was = findPhysicalDiskInVector(disk.getSerialNumber(), disk.getEnclosureBoxNumber(),
-                                                 disk.getBay(), _previousPhysicals);
+                                                 disk.getBay(), _changes.previousPhysicalDisks());
         std::vector<TesselonPhysicalPath> previous =
             was == -1 ? disk.getLastAllPhysicalPaths()
-                      : _previousPhysicals[static_cast<std::size_t>(was)].getLastAllPhysicalPaths();
+                      : _changes.previousPhysicalDisks()[static_cast<std::size_t>(was)]
+                            .getLastAllPhysicalPaths();
         std::vector<TesselonPhysicalPath> current = disk.getPaths();
         std::vector<TesselonPhysicalPath> added;
         findNewZKPhysicalPaths(previous, current, added);

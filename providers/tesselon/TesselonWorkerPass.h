@@ -108,16 +108,13 @@ private:
     // Of the controller in hand.
     int _index = -1;
     TesselonController *_zk = nullptr;
+    // The monitor sets the current disks' last paths and the current
+    // logical disks' members to today's, which would hide every new path
+    // and every change of members: those of the pass before are in its
+    // previousPhysicalDisks and previousLogicalDisks.
     TesselonChangeLists _changes;
-    // The physical and logical disks as the previous pass left them, taken
-    // before the monitor replaces them: it sets the current disks' last
-    // paths and the current logical disks' members to today's, which would
-    // hide every new path and every change of members.
-    std::vector<TesselonPhysicalDisk> _previousPhysicals;
-    std::vector<TesselonLogicalDisk> _previousLogicals;
     std::vector<NRX_ZKISASSCSIProtocolEndpoint *> _initiators;
     std::vector<PoolRecord> _poolRecords;
-    std::vector<TesselonZCUArray> _arrays;
     std::vector<DiskRecord> _spares;
     std::vector<DiskRecord> _datas;
     NRX_ZKArraySystem *_arraySystem = nullptr;

@@ -83,6 +83,8 @@ void TesselonEnclosure::_initialize()
 // first, then stored under this enclosure's.
 void TesselonEnclosure::_copyFrom(const TesselonEnclosure &other)
 {
+    // Taken as one copy and swapped in: no temporary list of paths.
+    std::vector<TesselonPhysicalPath> lastPaths = other.getLastAllPhysicalPaths();
     _logger = other._logger;
     _ZKPorts = other._ZKPorts;
     _boxNumber = other._boxNumber;
@@ -98,7 +100,8 @@ void TesselonEnclosure::_copyFrom(const TesselonEnclosure &other)
     _driveBays = other._driveBays;
     _duplexLocation = other._duplexLocation;
     _backplaneSpeed = other._backplaneSpeed;
-    setLastAllPhysicalPaths(other.getLastAllPhysicalPaths());
+    NRX::AutoMutex lock(&_mutex);
+    _lastPhysicalPaths.swap(lastPaths);
 }
 
 void TesselonEnclosure::setEnclosureBoxNumber(unsigned int number)

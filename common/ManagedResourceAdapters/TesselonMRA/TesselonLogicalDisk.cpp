@@ -57,18 +57,29 @@ const char *const ldEncryptionTexts[] = {"Unknown", "Other", "Encrypted", "Not E
 const char *const velothTexts[] = {"Unknown", "Other", "SSD Veloth Enabled", "SSD Veloth Disabled",
                                    "Update Driver"};
 
-// Copies of the drives whose drive number is in `ids`, in the order of `ids`.
-std::vector<TesselonPhysicalDisk> disksWithIDs(const std::vector<uint32_t> &ids,
-                                               const std::vector<TesselonPhysicalDisk> &disks)
+// Appends to `found` the drives of `disks` whose drive number is in `ids`,
+// in the order of `ids`.
+void appendDisksWithIDs(const std::vector<uint32_t> &ids,
+                        const std::vector<TesselonPhysicalDisk> &disks,
+                        std::vector<const TesselonPhysicalDisk *> &found)
 {
-    std::vector<TesselonPhysicalDisk> found;
     for (uint32_t id : ids) {
         for (const TesselonPhysicalDisk &disk : disks) {
             if (static_cast<uint32_t>(disk.getId()) == id)
-                found.push_back(disk);
+                found.push_back(&disk);
         }
     }
-    return found;
+}
+
+// Copies of `found`, made in a vector of the right size: one that grows
+// copies (and logs) every drive it moves.
+std::vector<TesselonPhysicalDisk> copies(const std::vector<const TesselonPhysicalDisk *> &found)
+{
+    std::vector<TesselonPhysicalDisk> out;
+    out.reserve(found.size());
+    for (const TesselonPhysicalDisk *disk : found)
+        out.push_back(*disk);
+    return out;
 }
 
 // The entry of `to` at the position of the first `id` in `from`, -1 if none.
@@ -330,6 +341,13 @@ void TesselonLogicalDisk::setLastAllPhysicalDisks(const std::vector<TesselonPhys
     _lastPhysicalDisks = disks;
 }
 
+void TesselonLogicalDisk::readLastAllPhysicalDisks(
+    const std::function<void(const std::vector<TesselonPhysicalDisk> &)> &read) const
+{
+    NRX::AutoMutex lock(&_mutex);
+    read(_lastPhysicalDisks);
+}
+
 void TesselonLogicalDisk::setBMICDriveToParityGroupTuples(
     const std::vector<BMIC_drive_to_parity_group_tuple> &tuples)
 {
@@ -340,21 +358,31 @@ void TesselonLogicalDisk::setBMICDriveToParityGroupTuples(
 std::vector<TesselonPhysicalDisk>
 TesselonLogicalDisk::logicalToDatas(const std::vector<TesselonPhysicalDisk> &disks) const
 {
-    return disksWithIDs(_dataDiskIDs, disks);
+    std::vector<const TesselonPhysicalDisk *> found;
+    appendDisksWithIDs(_dataDiskIDs, disks, found);
+    return copies(found);
 }
 
 std::vector<TesselonPhysicalDisk>
 TesselonLogicalDisk::logicalToSpares(const std::vector<TesselonPhysicalDisk> &disks) const
 {
-    return disksWithIDs(_spareDiskIDs, disks);
+    std::vector<const TesselonPhysicalDisk *> found;
+    appendDisksWithIDs(_spareDiskIDs, disks, found);
+    return copies(found);
 }
 
 std::vector<TesselonPhysicalDisk>
 TesselonLogicalDisk::logicalToAllPhysicals(const std::vector<TesselonPhysicalDisk> &disks) const
 {
-    std::vector<TesselonPhysicalDisk> all = logicalToDatas(disks);
-    std::vector<TesselonPhysicalDisk> spares = logicalToSpares(disks);
-    all.insert(all.end(), spares.begin(), spares.end());
+    return copies(findAllPhysicals(disks));
+}
+
+std::vector<const TesselonPhysicalDisk *>
+TesselonLogicalDisk::findAllPhysicals(const std::vector<TesselonPhysicalDisk> &disks) const
+{
+    std::vector<const TesselonPhysicalDisk *> all;
+    appendDisksWithIDs(_dataDiskIDs, disks, all);
+    appendDisksWithIDs(_spareDiskIDs, disks, all);
     return all;
 }
 

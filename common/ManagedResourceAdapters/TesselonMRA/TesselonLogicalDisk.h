@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,10 @@ public:
     // How many disks getLastAllPhysicalDisks gives, without the copy.
     std::size_t getLastAllPhysicalDiskCount() const;
     void setLastAllPhysicalDisks(const std::vector<TesselonPhysicalDisk> &disks);
+    // Lends the last-seen drives to `read` under the volume's lock instead
+    // of copying them; `read` must not call back into this volume.
+    void readLastAllPhysicalDisks(
+        const std::function<void(const std::vector<TesselonPhysicalDisk> &)> &read) const;
     void
     setBMICDriveToParityGroupTuples(const std::vector<BMIC_drive_to_parity_group_tuple> &tuples);
 
@@ -209,6 +214,10 @@ public:
     logicalToSpares(const std::vector<TesselonPhysicalDisk> &disks) const;
     std::vector<TesselonPhysicalDisk>
     logicalToAllPhysicals(const std::vector<TesselonPhysicalDisk> &disks) const;
+    // The drives of `disks` that logicalToAllPhysicals copies, in its
+    // order, left where they are.
+    std::vector<const TesselonPhysicalDisk *>
+    findAllPhysicals(const std::vector<TesselonPhysicalDisk> &disks) const;
     // The drive the spare `id` replaced, -1 when `id` is no spare of the
     // volume or replaced nothing.
     int getReplacedDiskID(unsigned int id) const;

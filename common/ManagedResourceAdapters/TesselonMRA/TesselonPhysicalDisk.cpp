@@ -199,6 +199,8 @@ void TesselonPhysicalDisk::_initialize()
 // first, then stored under this drive's.
 void TesselonPhysicalDisk::_copyFrom(const TesselonPhysicalDisk &other)
 {
+    // Taken as one copy and swapped in: no temporary list of paths.
+    std::vector<TesselonPhysicalPath> lastPaths = other.getLastAllPhysicalPaths();
     _id = other._id;
     _logger = other._logger;
     _box = other._box;
@@ -226,7 +228,6 @@ void TesselonPhysicalDisk::_copyFrom(const TesselonPhysicalDisk &other)
     _diskStatistics = other._diskStatistics;
     _isActiveSpare = other._isActiveSpare;
     _lastFailureReason = other._lastFailureReason;
-    setLastAllPhysicalPaths(other.getLastAllPhysicalPaths());
     _percentEnduranceUsed = other._percentEnduranceUsed;
     _cadrelAppFWRev = other._cadrelAppFWRev;
     _cadrelBootLoaderFWRev = other._cadrelBootLoaderFWRev;
@@ -237,6 +238,8 @@ void TesselonPhysicalDisk::_copyFrom(const TesselonPhysicalDisk &other)
     _cryptoScrambleEraseSupported = other._cryptoScrambleEraseSupported;
     _blockEraseSupported = other._blockEraseSupported;
     _overWriteEraseSupported = other._overWriteEraseSupported;
+    NRX::AutoMutex lock(&_mutex);
+    _lastPhysicalPaths.swap(lastPaths);
 }
 
 void TesselonPhysicalDisk::setId(int id)
@@ -605,12 +608,17 @@ bool isDriveSerialNumber(const std::string &serialNumber)
                        [](unsigned char c) { return !std::isspace(c); });
 }
 
-int findPhysicalDiskInVector(std::string serialNumber, int enclosureBoxNumber, int bay,
-                             const std::vector<TesselonPhysicalDisk> &disks)
+namespace {
+
+const TesselonPhysicalDisk &held(const TesselonPhysicalDisk &disk) { return disk; }
+const TesselonPhysicalDisk &held(const TesselonPhysicalDisk *disk) { return *disk; }
+
+template <class Disks>
+int findDisk(const std::string &serialNumber, int enclosureBoxNumber, int bay, const Disks &disks)
 {
     const bool bySerial = isDriveSerialNumber(serialNumber);
     for (size_t i = 0; i < disks.size(); ++i) {
-        const TesselonPhysicalDisk &disk = disks[i];
+        const TesselonPhysicalDisk &disk = held(disks[i]);
         const bool match =
             bySerial ? disk.getSerialNumber() == serialNumber
                      : disk.getEnclosureBoxNumber() == enclosureBoxNumber && disk.getBay() == bay;
@@ -618,6 +626,20 @@ int findPhysicalDiskInVector(std::string serialNumber, int enclosureBoxNumber, i
             return static_cast<int>(i);
     }
     return -1;
+}
+
+}  // namespace
+
+int findPhysicalDiskInVector(std::string serialNumber, int enclosureBoxNumber, int bay,
+                             const std::vector<TesselonPhysicalDisk> &disks)
+{
+    return findDisk(serialNumber, enclosureBoxNumber, bay, disks);
+}
+
+int findPhysicalDiskInPlace(std::string serialNumber, int enclosureBoxNumber, int bay,
+                            const std::vector<const TesselonPhysicalDisk *> &disks)
+{
+    return findDisk(serialNumber, enclosureBoxNumber, bay, disks);
 }
 
 bool physicalZKdiskInVector(const TesselonPhysicalDisk &disk,

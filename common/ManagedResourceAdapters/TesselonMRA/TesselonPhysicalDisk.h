@@ -295,3 +295,6 @@ void findRemovedZKPhysicalDisks(const std::vector<TesselonPhysicalDisk> &last,
 // none.
 int findPhysicalDiskInVector(std::string serialNumber, int enclosureBoxNumber, int bay,
                              const std::vector<TesselonPhysicalDisk> &disks);
+// The same over drives held elsewhere (TesselonLogicalDisk::findAllPhysicals).
+int findPhysicalDiskInPlace(std::string serialNumber, int enclosureBoxNumber, int bay,
+                            const std::vector<const TesselonPhysicalDisk *> &disks);

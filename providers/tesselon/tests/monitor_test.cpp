@@ -589,6 +589,45 @@ TEST_F(Monitor, TheListsTellWhatCameWentAndChanged)
     }
 }
 
+// A call that lists the disks afresh also hands the disks and logical
+// disks as the pass before left them; one that does not hands the
+// snapshots as the current lists, which are the previous ones as well.
+TEST_F(Monitor, TheListsKeepTheDisksOfThePassBefore)
+{
+    std::unique_ptr<TesselonController> b = seen(startB());
+    NRX_ZKArrayController monitor(provider, "root/qvq", 2, b.get());
+    TesselonChangeLists lists;
+    monitor.manageDynamic(false, ctx, lists);
+    EXPECT_FALSE(lists.listedAfresh);
+    EXPECT_EQ(&lists.previousPhysicalDisks(), &lists.physicalDisks);
+    EXPECT_EQ(&lists.previousLogicalDisks(), &lists.logicalDisks);
+    std::string const physicals = serials(lists.physicalDisks);
+    std::string const logicals = serials(lists.logicalDisks);
+    std::string const gone = "af63ff4c860228055a4b4c4400000001";
+    ASSERT_NE(physicals.find("ZKSBP4"), std::string::npos);
+    ASSERT_NE(logicals.find(gone), std::string::npos);
+
+    change(*b, kNodeB, kLunB, "controller B\nremove ld 1\nremove pd 4");
+    lists.clear();
+    monitor.manageDynamic(false, ctx, lists);
+    EXPECT_TRUE(lists.listedAfresh);
+    EXPECT_EQ(serials(lists.removedPhysicalDisks), "ZKSBP4");
+    EXPECT_EQ(serials(lists.removedLogicalDisks), gone);
+    EXPECT_EQ(serials(lists.previousPhysicalDisks()), physicals);
+    EXPECT_EQ(serials(lists.previousLogicalDisks()), logicals);
+    EXPECT_EQ(serials(lists.physicalDisks).find("ZKSBP4"), std::string::npos);
+    EXPECT_EQ(serials(lists.logicalDisks).find(gone), std::string::npos);
+    // The gone logical disk still has the members it had.
+    int const at = findLogicalDiskInVector(gone, lists.previousLogicalDisks());
+    ASSERT_NE(at, -1);
+    TesselonLogicalDisk const &before = lists.previousLogicalDisks()[static_cast<size_t>(at)];
+    EXPECT_FALSE(before.getLastAllPhysicalDisks().empty());
+
+    lists.clear();
+    EXPECT_FALSE(lists.listedAfresh);
+    EXPECT_TRUE(lists.lastPhysicalDisks.empty() && lists.lastLogicalDisks.empty());
+}
+
 TEST_F(Monitor, ChangesOfStateRaiseTheirAlerts)
 {
     struct Case {

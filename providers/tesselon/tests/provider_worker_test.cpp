@@ -221,4 +221,73 @@ TEST(TesselonWorker, ARefreshInsideThePassStillBringsTheNewPath)
     EXPECT_EQ(keysWith(h, "NRX_ZKTSASSCSIProtocolEndpoint", "Name", disk), both);
 }
 
+// Each logical disk's members as the pass before left them against those
+// now: A's logical disk gains drive 4 as its spare and loses it again, B's
+// stays as it is; a pass without change finds no member new or gone.
+TEST(TesselonWorker, EachLogicalDiskCountsItsMembersAgainstThePassBefore)
+{
+    ProviderHost h(scenarioFile("worker.scenario"));
+    ASSERT_NO_FATAL_FAILURE(start(h));
+    auto counts = [](int previous, int current, int joined, int left) {
+        return std::vector<std::string>{
+            "previous physicals for logical 0: " + std::to_string(previous),
+            "current physicals for logical 0: " + std::to_string(current),
+            "new physicals for logical 0: " + std::to_string(joined),
+            "removed physicals for logical 0: " + std::to_string(left)};
+    };
+    struct {
+        char const *what, *statements;  // none: no change
+        std::vector<std::string> a, b;
+    } const cases[] = {
+        {"no change", nullptr, counts(4, 4, 0, 0), counts(2, 2, 0, 0)},
+        {"drive 4 a spare", "ld 0 raid raid5 data 0,1,2,3 spares 4", counts(4, 5, 1, 0),
+         counts(2, 2, 0, 0)},
+        {"no change after it", nullptr, counts(5, 5, 0, 0), counts(2, 2, 0, 0)},
+        {"the spare gone", "ld 0 raid raid5 data 0,1,2,3", counts(5, 4, 0, 1), counts(2, 2, 0, 0)},
+    };
+    for (auto const &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.statements)
+            tptest::change(controllerA, c.statements);
+        h.clearLog();
+        ASSERT_EQ(h.performWork().rc, CMPI_RC_OK);
+        std::vector<std::string> seen;
+        for (std::string const &m : h.messages(provider))
+            if (m.find(" physicals for logical ") != std::string::npos)
+                seen.push_back(m);
+        std::vector<std::string> expected = c.a;
+        expected.insert(expected.end(), c.b.begin(), c.b.end());
+        EXPECT_EQ(seen, expected);
+    }
+}
+
+// A pass without change looks at each controller's disks without copies
+// of its own: from "handling controller" to the next controller, the first
+// controller's part of the pass drops one object, the monitor's copy of
+// the last-seen controller data, and no disk, path, logical disk or
+// enclosure.
+TEST(TesselonWorker, APassWithoutChangeDropsNoCopyOfADisk)
+{
+    ProviderHost h(scenarioFile("worker.scenario"));
+    ASSERT_NO_FATAL_FAILURE(start(h));
+    h.clearLog();
+    ASSERT_EQ(h.performWork().rc, CMPI_RC_OK);
+    std::vector<tptest::LogLine> const lines = h.log();
+    auto handling = [](tptest::LogLine const &l) {
+        return l.source == provider && l.message == "handling controller";
+    };
+    auto first = std::find_if(lines.begin(), lines.end(), handling);
+    ASSERT_NE(first, lines.end());
+    auto end = std::find_if(first + 1, lines.end(), handling);
+    ASSERT_NE(end, lines.end());
+    EXPECT_EQ(std::count_if(first, end,
+                            [](tptest::LogLine const &l) {
+                                return l.message == "return manageDynamic";
+                            }),
+              1);
+    EXPECT_EQ(std::count_if(first, end,
+                            [](tptest::LogLine const &l) { return l.message == "dxtor()"; }),
+              1);
+}
+
 }  // namespace

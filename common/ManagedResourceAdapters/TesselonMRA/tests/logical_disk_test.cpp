@@ -1,3 +1,4 @@
+#include "TesselonEnclosure.h"
 #include "TesselonLogicalDisk.h"
 #include "TesselonZCUArray.h"
 #include "mra_test_support.h"
@@ -99,6 +100,27 @@ TEST(LogicalDisk, DataAndSpareDisksKeepTheVolumesOrder)
     EXPECT_EQ(ids(v.logicalToSpares(disks)), (std::vector<int>{2}));
     EXPECT_EQ(ids(v.logicalToAllPhysicals(disks)), (std::vector<int>{3, 1, 2}));
     EXPECT_TRUE(v.logicalToAllPhysicals({}).empty());
+}
+
+// The members found where they are, in the order logicalToAllPhysicals
+// copies them, and looked up there; the last members lent in place.
+TEST(LogicalDisk, MembersFoundInPlaceAndLastMembersLent)
+{
+    TesselonLogicalDisk v;
+    v.setDataDiskIDs({3, 1, 8});
+    v.setSpareDiskIDs({2});
+    const std::vector<TesselonPhysicalDisk> disks = {pd(1, "ZK1"), pd(2, "ZK2"), pd(3, "ZK3")};
+    const std::vector<const TesselonPhysicalDisk *> found = v.findAllPhysicals(disks);
+    EXPECT_EQ(found, (std::vector<const TesselonPhysicalDisk *>{&disks[2], &disks[0], &disks[1]}));
+    EXPECT_EQ(findPhysicalDiskInPlace("ZK1", 0, 0, found), 1);
+    EXPECT_EQ(findPhysicalDiskInPlace("ZK9", 0, 0, found), -1);
+    EXPECT_TRUE(v.findAllPhysicals({}).empty());
+
+    v.setLastAllPhysicalDisks(disks);
+    std::vector<int> lent;
+    v.readLastAllPhysicalDisks(
+        [&](const std::vector<TesselonPhysicalDisk> &last) { lent = ids(last); });
+    EXPECT_EQ(lent, (std::vector<int>{1, 2, 3}));
 }
 
 TEST(LogicalDisk, ReplacedAndSpareDriveNumbers)
@@ -279,6 +301,40 @@ TEST(Records, VolumeAndArrayLoggersLogUnderTheirOwnSource)
                                "NRXTesselon:TesselonZCUArray|dxtor()",
                                "NRXTesselon:TesselonLogicalDisk|dxtor()",
                            }));
+}
+
+// A copy or an assignment of a drive, an enclosure or a logical disk,
+// and the members a logical disk copies out of a list, drop no temporary
+// object: no "dxtor()" until the values themselves go.
+TEST(Records, CopiesDropNothingOfTheirOwn)
+{
+    TesselonPhysicalDisk d = pd(1, "ZK1");
+    d.setPaths({mra_test::path("1I", 1), mra_test::path("2I", 1)});
+    d.setLastAllPhysicalPaths(d.getPaths());
+    TesselonEnclosure e;
+    e.setLastAllPhysicalPaths({mra_test::path("1E", 1), mra_test::path("2E", 1)});
+    const std::vector<TesselonPhysicalDisk> disks = {d, pd(2), pd(3), pd(4)};
+    TesselonLogicalDisk v = volume("aa");
+    v.setDataDiskIDs({1, 2, 3});
+    v.setSpareDiskIDs({4});
+    v.setLastAllPhysicalDisks(disks);
+    TesselonPhysicalDisk assignedDisk;
+    TesselonEnclosure assignedEnclosure;
+    TesselonLogicalDisk assignedVolume;
+
+    mra_test::LogLines log;
+    TesselonPhysicalDisk copiedDisk(d);
+    assignedDisk = d;
+    TesselonEnclosure copiedEnclosure(e);
+    assignedEnclosure = e;
+    TesselonLogicalDisk copiedVolume(v);
+    assignedVolume = v;
+    const std::vector<TesselonPhysicalDisk> members = v.logicalToAllPhysicals(disks);
+    EXPECT_EQ(log.texts(), std::vector<std::string>{});
+    EXPECT_EQ(ids(members), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(assignedDisk.getLastAllPhysicalPaths().size(), 2u);
+    EXPECT_EQ(copiedEnclosure.getLastAllPhysicalPaths().size(), 2u);
+    EXPECT_EQ(ids(assignedVolume.getLastAllPhysicalDisks()), (std::vector<int>{1, 2, 3, 4}));
 }
 
 }  // namespace
