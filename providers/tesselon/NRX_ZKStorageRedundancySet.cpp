@@ -45,8 +45,11 @@ void NRX_ZKStorageRedundancySet::manageDynamic(bool sendIndications, CmpiCpp::Cm
     _logger.info("manageDynamic()");
     if (sendIndications)
         _logger.info("indications enabled");
-    std::optional<TesselonLogicalDisk> const disk = _controller->getLastLogicalDisk(_serialNumber);
-    bool const spareAvailable = disk && disk->getAtLeastOneSpareAvailable();
+    bool spareAvailable = false;
+    _controller->withLastLogicalDisk(_serialNumber, [&spareAvailable](TesselonLogicalDisk const &disk,
+                                                                      int) {
+        spareAvailable = disk.getAtLeastOneSpareAvailable();
+    });
     int const status = spareAvailable ? 2 : 4;  // Fully Redundant, or Redundancy Lost
     if (status == _redundancyStatus)
         return;
