@@ -100,13 +100,15 @@ ZKDiskObject::ZKDiskObject(Logger const &logger, std::string const &nameSpace,
       _enclosureBoxNumber(disk.getEnclosureBoxNumber()), _bay(disk.getBay()),
       _lastPhysicalPaths(disk.getLastAllPhysicalPaths())
 {
+    if (isDriveSerialNumber(_serialNumber))
+        _serialIdentity = squeezeWhitespace(_model) + "-" + squeezeWhitespace(_serialNumber);
 }
 
 std::string ZKDiskObject::identity(std::string const &location) const
 {
     if (!isDriveSerialNumber(_serialNumber))
         return location;
-    return squeezeWhitespace(_model) + "-" + squeezeWhitespace(_serialNumber);
+    return _serialIdentity;
 }
 
 std::string ZKDiskObject::boxBay() const

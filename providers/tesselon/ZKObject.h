@@ -125,6 +125,10 @@ protected:
     int _enclosureBoxNumber;
     int _bay;
     std::vector<TesselonPhysicalPath> _lastPhysicalPaths;
+
+private:
+    // identity() of a disk with a serial number: the copies never change.
+    std::string _serialIdentity;
 };
 
 // One enclosure: serial number, box numbers and last-seen paths.
