@@ -231,7 +231,7 @@ Text nameText(char const *text, std::size_t n)
 {
     if (!n)
         return emptyText();
-    constexpr std::size_t kSlots = 64;
+    constexpr std::size_t kSlots = 256;
     thread_local Text recent[kSlots];
     std::size_t const h = std::hash<std::string_view>()(std::string_view(text, n));
     Text &slot = recent[h % kSlots];
@@ -239,7 +239,6 @@ Text nameText(char const *text, std::size_t n)
         slot = textOf(text, n);
     return slot;
 }
-Text nameText(char const *text) { return nameText(text ? text : "", text ? std::strlen(text) : 0); }
 Text nameText(std::string const &text) { return nameText(text.data(), text.size()); }
 
 CMPIStringFT stringFT = {
@@ -387,20 +386,29 @@ private:
     Ref<Part<T>> p_;
 };
 
+// The entry named `name` (`n` characters long). Lengths are compared
+// first; a name handed out of this list is found by its address.
+Named::const_iterator findNamed(Named const &list, char const *name, std::size_t n)
+{
+    return std::find_if(list.begin(), list.end(), [&](Entry const &e) {
+        return e.name->size == n && (e.name->chars() == name || sameName(*e.name, name));
+    });
+}
 Named::const_iterator findNamed(Named const &list, char const *name)
 {
     char const *const wanted = name ? name : "";
-    return std::find_if(list.begin(), list.end(),
-                        [&](Entry const &e) { return sameName(*e.name, wanted); });
+    return findNamed(list, wanted, std::strlen(wanted));
 }
 
 void putNamed(Named &list, char const *name, Value v)
 {
-    auto const it = findNamed(list, name);
+    char const *const wanted = name ? name : "";
+    std::size_t const n = std::strlen(wanted);
+    auto const it = findNamed(list, wanted, n);
     if (it != list.end())
         list[static_cast<std::size_t>(it - list.begin())].value = std::move(v);
     else
-        list.push_back(Entry{nameText(name), std::move(v)});
+        list.push_back(Entry{nameText(wanted, n), std::move(v)});
 }
 
 // Entries in name order, for the printed texts.
