@@ -894,49 +894,35 @@ CMPIArray *makeArray(ArrObj *o)
 
 // ---- sealing
 
-bool ourPath(CMPIObjectPath const *p) { return p && p->ft == &pathFT; }
-bool ourInstance(CMPIInstance const *i) { return i && i->ft == &instanceFT; }
-bool ourArgs(CMPIArgs const *a) { return a && a->ft == &argsFT; }
-bool ourArray(CMPIArray const *a) { return a && a->ft == &arrayFT; }
+// The sealed mark of the nested object `d` holds; null for a null value,
+// any other kind, and an object the server did not make.
+bool *sealMark(CMPIData const &d)
+{
+    if (d.state & CMPI_nullValue)
+        return nullptr;
+    if (d.type & CMPI_ARRAY)
+        return d.value.array->ft == &arrayFT ? &arrOf(d.value.array)->sealed : nullptr;
+    switch (d.type) {
+    case CMPI_ref: return d.value.ref->ft == &pathFT ? &pathOf(d.value.ref)->sealed : nullptr;
+    case CMPI_instance:
+        return d.value.inst->ft == &instanceFT ? &instOf(d.value.inst)->sealed : nullptr;
+    case CMPI_args: return d.value.args->ft == &argsFT ? &argsOf(d.value.args)->sealed : nullptr;
+    }
+    return nullptr;
+}
 
-// The nested object `d` holds is a sealed one of the server's.
 bool sealedData(CMPIData const &d)
 {
-    if (d.type & CMPI_ARRAY)
-        return ourArray(d.value.array) && arrOf(d.value.array)->sealed;
-    switch (d.type) {
-    case CMPI_ref: return ourPath(d.value.ref) && pathOf(d.value.ref)->sealed;
-    case CMPI_instance: return ourInstance(d.value.inst) && instOf(d.value.inst)->sealed;
-    case CMPI_args: return ourArgs(d.value.args) && argsOf(d.value.args)->sealed;
-    }
-    return false;
+    bool const *mark = sealMark(d);
+    return mark && *mark;
 }
 
 // Seals the nested object of a value's own clone; one the server did not
 // make stays as it is, and the lists holding it are copied at clone time.
-void seal(CMPIData &d)
+void seal(CMPIData const &d)
 {
-    if (d.state & CMPI_nullValue)
-        return;
-    if (d.type & CMPI_ARRAY) {
-        if (ourArray(d.value.array))
-            arrOf(d.value.array)->sealed = true;
-        return;
-    }
-    switch (d.type) {
-    case CMPI_ref:
-        if (ourPath(d.value.ref))
-            pathOf(d.value.ref)->sealed = true;
-        break;
-    case CMPI_instance:
-        if (ourInstance(d.value.inst))
-            instOf(d.value.inst)->sealed = true;
-        break;
-    case CMPI_args:
-        if (ourArgs(d.value.args))
-            argsOf(d.value.args)->sealed = true;
-        break;
-    }
+    if (bool *mark = sealMark(d))
+        *mark = true;
 }
 
 // ---- date-time
