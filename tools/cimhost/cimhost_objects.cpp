@@ -1,10 +1,15 @@
 // The server's encapsulated objects and values.
 //
 // Objects are cheap to clone: a clone is one allocation that shares its
-// source's texts and, while they hold nothing a provider could change in
-// place, its lists of keys, properties, arguments or array elements. A
-// shared list is copied by the first holder that changes it, so a change
-// to one object never shows in another.
+// source's texts and its lists of keys, properties, arguments or array
+// elements. A shared list is copied by the first holder that changes it,
+// so a change to one object never shows in another.
+//
+// A reference, instance, array or arguments a value holds is the value's
+// own clone, sealed: its setters refuse with CMPI_RC_ERR_FAILED, so
+// nothing changes it through the data a getter handed out, and a list
+// holding it can be shared as a list of texts is. A clone of a sealed
+// object is an ordinary object, changeable as any other.
 #include "cimhost.h"
 
 #include <algorithm>
@@ -226,7 +231,7 @@ Text nameText(char const *text, std::size_t n)
 {
     if (!n)
         return emptyText();
-    constexpr std::size_t kSlots = 64;
+    constexpr std::size_t kSlots = 256;
     thread_local Text recent[kSlots];
     std::size_t const h = std::hash<std::string_view>()(std::string_view(text, n));
     Text &slot = recent[h % kSlots];
@@ -234,7 +239,6 @@ Text nameText(char const *text, std::size_t n)
         slot = textOf(text, n);
     return slot;
 }
-Text nameText(char const *text) { return nameText(text ? text : "", text ? std::strlen(text) : 0); }
 Text nameText(std::string const &text) { return nameText(text.data(), text.size()); }
 
 CMPIStringFT stringFT = {
@@ -306,13 +310,17 @@ struct Entry {
 };
 using Named = std::vector<Entry>;
 
-// Kinds a provider could change in place through what a getter gave it.
+bool sealedData(CMPIData const &d);
+
+// What a provider could change in place through what a getter gave it: a
+// nested object that is not sealed (not one the server made).
 bool changeable(Value const &v)
 {
     CMPIData const &d = v.data();
     return !(d.state & CMPI_nullValue) &&
            ((d.type & CMPI_ARRAY) || d.type == CMPI_ref || d.type == CMPI_instance ||
-            d.type == CMPI_args);
+            d.type == CMPI_args) &&
+           !sealedData(d);
 }
 bool holdsChangeable(Named const &list)
 {
@@ -331,11 +339,12 @@ struct Part final : Counted {
     T value;
 };
 
-// A list an object holds. A copy shares it while it holds only texts and
-// plain values; one holding arrays, references, instances or arguments is
-// copied at once, since a provider may change those through a getter's
-// data and the change must stay with the object it was read from. The
-// first holder to change a shared list copies it.
+// A list an object holds. A copy shares it while nothing in it can be
+// changed in place: texts, plain values and sealed nested objects. One
+// holding a nested object the server did not seal is copied at once, since
+// a provider may change that through a getter's data and the change must
+// stay with the object it was read from. The first holder to change a
+// shared list copies it.
 template <class T>
 class Cow {
 public:
@@ -377,20 +386,29 @@ private:
     Ref<Part<T>> p_;
 };
 
+// The entry named `name` (`n` characters long). Lengths are compared
+// first; a name handed out of this list is found by its address.
+Named::const_iterator findNamed(Named const &list, char const *name, std::size_t n)
+{
+    return std::find_if(list.begin(), list.end(), [&](Entry const &e) {
+        return e.name->size == n && (e.name->chars() == name || sameName(*e.name, name));
+    });
+}
 Named::const_iterator findNamed(Named const &list, char const *name)
 {
     char const *const wanted = name ? name : "";
-    return std::find_if(list.begin(), list.end(),
-                        [&](Entry const &e) { return sameName(*e.name, wanted); });
+    return findNamed(list, wanted, std::strlen(wanted));
 }
 
 void putNamed(Named &list, char const *name, Value v)
 {
-    auto const it = findNamed(list, name);
+    char const *const wanted = name ? name : "";
+    std::size_t const n = std::strlen(wanted);
+    auto const it = findNamed(list, wanted, n);
     if (it != list.end())
         list[static_cast<std::size_t>(it - list.begin())].value = std::move(v);
     else
-        list.push_back(Entry{nameText(name), std::move(v)});
+        list.push_back(Entry{nameText(wanted, n), std::move(v)});
 }
 
 // Entries in name order, for the printed texts.
@@ -416,6 +434,9 @@ void replaceText(Text &field, char const *text, Keeper &keeper)
     keeper.retire(field.release());
     field = std::move(fresh);
 }
+
+// What a sealed object's setters answer.
+CMPIStatus refused() { return fail(CMPI_RC_ERR_FAILED); }
 
 CMPIData notFound()
 {
@@ -462,6 +483,7 @@ struct PathObj {
     explicit PathObj(PathCore from) : core(std::move(from)) {}
     CMPIObjectPath c{};
     PathCore core;
+    bool sealed = false;  // a value's own: the setters refuse
     Keeper keeper;
     HandedOut texts;  // the path's text, as toString gave it
 };
@@ -495,6 +517,8 @@ CMPIObjectPathFT pathFT = {
         return makePath(pathOf(op)->core);
     },
     [](CMPIObjectPath *op, char const *ns) -> CMPIStatus {
+        if (pathOf(op)->sealed)
+            return refused();
         replaceText(pathOf(op)->core.ns, ns, pathOf(op)->keeper);
         return ok();
     },
@@ -503,6 +527,8 @@ CMPIObjectPathFT pathFT = {
         return given(pathOf(op), pathOf(op)->core.ns);
     },
     [](CMPIObjectPath *op, char const *hn) -> CMPIStatus {
+        if (pathOf(op)->sealed)
+            return refused();
         replaceText(pathOf(op)->core.host, hn, pathOf(op)->keeper);
         return ok();
     },
@@ -511,6 +537,8 @@ CMPIObjectPathFT pathFT = {
         return given(pathOf(op), pathOf(op)->core.host);
     },
     [](CMPIObjectPath *op, char const *cn) -> CMPIStatus {
+        if (pathOf(op)->sealed)
+            return refused();
         replaceText(pathOf(op)->core.cls, cn, pathOf(op)->keeper);
         return ok();
     },
@@ -523,6 +551,8 @@ CMPIObjectPathFT pathFT = {
         if (!name)
             return fail(CMPI_RC_ERR_INVALID_PARAMETER);
         PathObj *p = pathOf(op);
+        if (p->sealed)
+            return refused();
         Value v(value, type);  // before the change: `value` may be the path's own
         putNamed(p->core.keys.write(p->keeper), name, std::move(v));
         return ok();
@@ -556,6 +586,8 @@ CMPIObjectPathFT pathFT = {
     },
     [](CMPIObjectPath *op, CMPIObjectPath const *src) -> CMPIStatus {
         PathObj *p = pathOf(op);
+        if (p->sealed)
+            return refused();
         Text ns = pathOf(src)->core.ns;
         p->keeper.retire(p->core.ns.release());
         p->core.ns = std::move(ns);
@@ -563,6 +595,8 @@ CMPIObjectPathFT pathFT = {
     },
     [](CMPIObjectPath *op, CMPIObjectPath const *src) -> CMPIStatus {
         PathObj *p = pathOf(op);
+        if (p->sealed)
+            return refused();
         Text ns = pathOf(src)->core.ns;
         Text host = pathOf(src)->core.host;
         p->keeper.retire(p->core.ns.release());
@@ -609,6 +643,7 @@ struct InstObj {
     bool hasPath = false;  // made with a null path
     PathCore path;
     Cow<Named> props;
+    bool sealed = false;  // a value's own: the setters refuse
     Keeper keeper;
     bool cloned = false;
     std::string arraySetOnClone;  // the first array property set after the clone
@@ -675,6 +710,8 @@ CMPIInstanceFT instanceFT = {
        CMPIType type) -> CMPIStatus {
         if (!name)
             return fail(CMPI_RC_ERR_INVALID_PARAMETER);
+        if (instOf(i)->sealed)
+            return refused();
         putProperty(i, name, value, type);
         return ok();
     },
@@ -683,10 +720,14 @@ CMPIInstanceFT instanceFT = {
         InstObj const *o = instOf(i);
         return o->hasPath ? makePath(o->path) : nullptr;
     },
-    [](CMPIInstance *, char const **, char const **) -> CMPIStatus { return ok(); },
+    [](CMPIInstance *i, char const **, char const **) -> CMPIStatus {
+        return instOf(i)->sealed ? refused() : ok();
+    },
     [](CMPIInstance *i, CMPIObjectPath const *op) -> CMPIStatus {
         if (!op)
             return fail(CMPI_RC_ERR_INVALID_PARAMETER);
+        if (instOf(i)->sealed)
+            return refused();
         // Nothing an instance's getters hand out points into its path.
         instOf(i)->path = pathOf(op)->core;
         instOf(i)->hasPath = true;
@@ -694,6 +735,8 @@ CMPIInstanceFT instanceFT = {
     },
     [](CMPIInstance const *i, char const *name, CMPIValue const *value, CMPIType type,
        char const *) -> CMPIStatus {
+        if (instOf(i)->sealed)
+            return refused();
         putProperty(i, name, value, type);
         return ok();
     },
@@ -713,6 +756,7 @@ std::string instancePathText(InstObj const *o) { return o->hasPath ? coreText(o-
 struct ArgsObj {
     CMPIArgs c{};
     Cow<Named> args;
+    bool sealed = false;  // a value's own: the setters refuse
     Keeper keeper;
 };
 
@@ -737,6 +781,8 @@ CMPIArgsFT argsFT = {
         if (!name)
             return fail(CMPI_RC_ERR_INVALID_PARAMETER);
         ArgsObj *o = argsOf(a);
+        if (o->sealed)
+            return refused();
         Value v(value, type);
         putNamed(o->args.write(o->keeper), name, std::move(v));
         return ok();
@@ -784,6 +830,7 @@ struct ArrObj {
     CMPIArray c{};
     CMPIType type = CMPI_null;
     Cow<std::vector<Value>> elems;
+    bool sealed = false;  // a value's own: the setters refuse
     Keeper keeper;
 };
 
@@ -825,6 +872,8 @@ CMPIArrayFT arrayFT = {
     [](CMPIArray const *a, CMPICount index, CMPIValue const *value,
        CMPIType type) -> CMPIStatus {
         ArrObj *o = arrOf(a);
+        if (o->sealed)
+            return refused();
         if (index >= o->elems.read().size())
             return fail(CMPI_RC_ERR_NO_SUCH_PROPERTY);
         bool isString = o->type == CMPI_string;
@@ -841,6 +890,39 @@ CMPIArray *makeArray(ArrObj *o)
     o->c.hdl = o;
     o->c.ft = &arrayFT;
     return &o->c;
+}
+
+// ---- sealing
+
+// The sealed mark of the nested object `d` holds; null for a null value,
+// any other kind, and an object the server did not make.
+bool *sealMark(CMPIData const &d)
+{
+    if (d.state & CMPI_nullValue)
+        return nullptr;
+    if (d.type & CMPI_ARRAY)
+        return d.value.array->ft == &arrayFT ? &arrOf(d.value.array)->sealed : nullptr;
+    switch (d.type) {
+    case CMPI_ref: return d.value.ref->ft == &pathFT ? &pathOf(d.value.ref)->sealed : nullptr;
+    case CMPI_instance:
+        return d.value.inst->ft == &instanceFT ? &instOf(d.value.inst)->sealed : nullptr;
+    case CMPI_args: return d.value.args->ft == &argsFT ? &argsOf(d.value.args)->sealed : nullptr;
+    }
+    return nullptr;
+}
+
+bool sealedData(CMPIData const &d)
+{
+    bool const *mark = sealMark(d);
+    return mark && *mark;
+}
+
+// Seals the nested object of a value's own clone; one the server did not
+// make stays as it is, and the lists holding it are copied at clone time.
+void seal(CMPIData const &d)
+{
+    if (bool *mark = sealMark(d))
+        *mark = true;
 }
 
 // ---- date-time
@@ -1055,6 +1137,7 @@ Value::Value(CMPIValue const *v, CMPIType t) : d_{}
         d_.value.array = cloneOf(v->array);
         if (!d_.value.array)
             d_.state = CMPI_nullValue;
+        seal(d_);
         return;
     }
     switch (t) {
@@ -1077,6 +1160,7 @@ Value::Value(CMPIValue const *v, CMPIType t) : d_{}
     }
     if (!d_.value.inst)
         d_.state = CMPI_nullValue;
+    seal(d_);
 }
 
 Value::Value(CMPIData const &d) : Value()

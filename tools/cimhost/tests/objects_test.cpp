@@ -116,27 +116,129 @@ TEST(SharedObjects, APathChangedAfterACloneChangesAloneWhicheverSideChanges)
     }
 }
 
-// A provider may change the path a reference key holds through the key's
-// data; the change stays with the path it read the key from.
-TEST(SharedObjects, AReferenceChangedThroughAKeysDataChangesOnePath)
+CMPIStatus const kRefused{CMPI_RC_ERR_FAILED, nullptr};
+
+bool sameRc(CMPIStatus const &a, CMPIStatus const &b) { return a.rc == b.rc; }
+
+// What a list holds of a reference, an instance, an array or arguments is
+// that list's own clone, shared by the clones of its holder: every setter
+// of it refuses, so nothing changed through a getter's data shows in
+// another holder. A clone of it is the caller's and changes as any other.
+TEST(SharedObjects, NestedObjectsRefuseChangesAndTheirClonesChange)
 {
-    for (bool changeTheClone : {true, false}) {
-        SCOPED_TRACE(changeTheClone ? "the clone's" : "the source's");
+    CMPIStatus rc{CMPI_RC_OK, nullptr};
+    std::string const link = withAntecedent("root/qvq:Qx_Link.Name=\"a\"");
+    {
+        SCOPED_TRACE("a reference key of a path");
         PathHolder source("root/qvq:Qx_Link.Name=\"a\"");
         PathHolder parent("root/qvq:Qx_Thing.Name=\"p\"");
-        CMPIValue ref{};
-        ref.ref = parent.p;
-        source.p->ft->addKey(source.p, "Antecedent", &ref, CMPI_ref);
+        PathHolder elsewhere("//box/interop:Qx_Thing");
+        CMPIValue v{};
+        v.ref = parent.p;
+        source.p->ft->addKey(source.p, "Antecedent", &v, CMPI_ref);
         CMPIObjectPath *copy = cloned(source.p);
-        CMPIObjectPath *changed = changeTheClone ? copy : source.p;
-        CMPIStatus rc{CMPI_RC_OK, nullptr};
-        CMPIData d = changed->ft->getKey(changed, "Antecedent", &rc);
-        d.value.ref->ft->setNameSpace(d.value.ref, "interop");
-        EXPECT_EQ(cimhost::pathText(changed),
-                  withAntecedent("root/qvq:Qx_Link.Name=\"a\"", "interop"));
-        EXPECT_EQ(cimhost::pathText(changeTheClone ? source.p : copy),
-                  withAntecedent("root/qvq:Qx_Link.Name=\"a\""));
+        CMPIObjectPath *ref = source.p->ft->getKey(source.p, "Antecedent", &rc).value.ref;
+        CMPIValue seven{};
+        seven.uint16 = 7;
+        std::function<CMPIStatus()> const setters[] = {
+            [&] { return ref->ft->setNameSpace(ref, "interop"); },
+            [&] { return ref->ft->setHostname(ref, "box"); },
+            [&] { return ref->ft->setClassName(ref, "Qx_Other"); },
+            [&] { return ref->ft->addKey(ref, "Slot", &seven, CMPI_uint16); },
+            [&] { return ref->ft->addKey(ref, "Name", chars("q"), CMPI_chars); },
+            [&] { return ref->ft->setNameSpaceFromObjectPath(ref, elsewhere.p); },
+            [&] { return ref->ft->setHostAndNameSpaceFromObjectPath(ref, elsewhere.p); },
+        };
+        for (auto const &set : setters)
+            EXPECT_TRUE(sameRc(set(), kRefused));
+        EXPECT_EQ(cimhost::pathText(ref), "root/qvq:Qx_Thing.Name=\"p\"");
+        EXPECT_EQ(cimhost::pathText(source.p), link);
+        EXPECT_EQ(cimhost::pathText(copy), link);
+
+        CMPIObjectPath *mine = cloned(ref);
+        EXPECT_EQ(mine->ft->setNameSpace(mine, "interop").rc, CMPI_RC_OK);
+        EXPECT_EQ(mine->ft->addKey(mine, "Slot", &seven, CMPI_uint16).rc, CMPI_RC_OK);
+        EXPECT_EQ(cimhost::pathText(mine), "interop:Qx_Thing.Name=\"p\",Slot=7");
+        EXPECT_EQ(cimhost::pathText(source.p), link);
+        EXPECT_EQ(cimhost::pathText(copy), link);
+        mine->ft->release(mine);
         copy->ft->release(copy);
+    }
+    {
+        SCOPED_TRACE("an array property and an instance property of an instance");
+        CMPIInstance *source = thing();
+        CMPIInstance *part = thing();
+        CMPIValue v{};
+        v.inst = part;
+        source->ft->setProperty(source, "Part", &v, CMPI_instance);
+        part->ft->release(part);
+        CMPIInstance *copy = cloned(source);
+        std::string const text = cimhost::instanceText(source);
+        ASSERT_EQ(text, "instance root/qvq:Qx_Thing.Name=\"a\"\n"
+                        "  Caption [string] = \"first\"\n"
+                        "  Name [string] = \"a\"\n"
+                        "  Part [instance] = instance of root/qvq:Qx_Thing.Name=\"a\"\n"
+                        "  Values [string[]] = {\"x\",\"y\"}");
+
+        CMPIArray *values = source->ft->getProperty(source, "Values", &rc).value.array;
+        EXPECT_TRUE(sameRc(values->ft->setElementAt(values, 1, chars("z"), CMPI_chars), kRefused));
+        EXPECT_EQ(elementText(values, 1), "y");
+        CMPIArray *myValues = cloned(values);
+        EXPECT_EQ(myValues->ft->setElementAt(myValues, 1, chars("z"), CMPI_chars).rc, CMPI_RC_OK);
+        EXPECT_EQ(elementText(myValues, 1), "z");
+        myValues->ft->release(myValues);
+
+        CMPIInstance *inner = source->ft->getProperty(source, "Part", &rc).value.inst;
+        PathHolder other("interop:Qx_Thing.Name=\"z\"");
+        std::function<CMPIStatus()> const setters[] = {
+            [&] { return inner->ft->setProperty(inner, "Caption", chars("second"), CMPI_chars); },
+            [&] { return inner->ft->setProperty(inner, "Busy", chars("yes"), CMPI_chars); },
+            [&] { return inner->ft->setObjectPath(inner, other.p); },
+            [&] {
+                return inner->ft->setPropertyWithOrigin(inner, "Caption", chars("second"),
+                                                        CMPI_chars, "Qx_Thing");
+            },
+            [&] { return inner->ft->setPropertyFilter(inner, nullptr, nullptr); },
+        };
+        for (auto const &set : setters)
+            EXPECT_TRUE(sameRc(set(), kRefused));
+        EXPECT_EQ(cimhost::instanceText(inner), kThing);
+        CMPIInstance *mine = cloned(inner);
+        EXPECT_EQ(mine->ft->setProperty(mine, "Caption", chars("second"), CMPI_chars).rc,
+                  CMPI_RC_OK);
+        EXPECT_EQ(mine->ft->setObjectPath(mine, other.p).rc, CMPI_RC_OK);
+        EXPECT_EQ(cimhost::instanceText(mine), "instance interop:Qx_Thing.Name=\"z\"\n"
+                                               "  Caption [string] = \"second\"\n"
+                                               "  Name [string] = \"a\"\n"
+                                               "  Values [string[]] = {\"x\",\"y\"}");
+        mine->ft->release(mine);
+
+        EXPECT_EQ(cimhost::instanceText(source), text);
+        EXPECT_EQ(cimhost::instanceText(copy), text);
+        copy->ft->release(copy);
+        source->ft->release(source);
+    }
+    {
+        SCOPED_TRACE("arguments held by arguments");
+        CMPIArgs *innerArgs = cimhost::newArgs();
+        ASSERT_TRUE(cimhost::addArgText(innerArgs, "Level=uint16:7"));
+        CMPIArgs *source = cimhost::newArgs();
+        CMPIValue v{};
+        v.args = innerArgs;
+        source->ft->addArg(source, "Inner", &v, CMPI_args);
+        innerArgs->ft->release(innerArgs);
+        CMPIArgs *copy = cloned(source);
+        CMPIArgs *inner = source->ft->getArg(source, "Inner", &rc).value.args;
+        EXPECT_TRUE(sameRc(inner->ft->addArg(inner, "Level", chars("x"), CMPI_chars), kRefused));
+        EXPECT_EQ(cimhost::argsText(inner), "Level [uint16] = 7");
+        CMPIArgs *mine = cloned(inner);
+        ASSERT_TRUE(cimhost::addArgText(mine, "Level=uint16:8"));
+        EXPECT_EQ(cimhost::argsText(mine), "Level [uint16] = 8");
+        mine->ft->release(mine);
+        CMPIArgs *copied = copy->ft->getArg(copy, "Inner", &rc).value.args;
+        EXPECT_EQ(cimhost::argsText(copied), "Level [uint16] = 7");
+        copy->ft->release(copy);
+        source->ft->release(source);
     }
 }
 
@@ -170,16 +272,6 @@ TEST(SharedObjects, AnInstanceChangedAfterACloneChangesAlone)
          "  Caption [string] = \"first\"\n"
          "  Name [string] = \"a\"\n"
          "  Values [string[]] = {\"x\",\"y\"}"},
-        {"an array element, through the property's data",
-         [](CMPIInstance *i) {
-             CMPIStatus rc{CMPI_RC_OK, nullptr};
-             CMPIData d = i->ft->getProperty(i, "Values", &rc);
-             d.value.array->ft->setElementAt(d.value.array, 1, chars("z"), CMPI_chars);
-         },
-         "instance root/qvq:Qx_Thing.Name=\"a\"\n"
-         "  Caption [string] = \"first\"\n"
-         "  Name [string] = \"a\"\n"
-         "  Values [string[]] = {\"x\",\"z\"}"},
     };
     for (Case const &c : cases) {
         for (bool changeTheClone : {true, false}) {
