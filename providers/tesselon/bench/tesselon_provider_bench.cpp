@@ -133,7 +133,14 @@ std::atomic<long> logLines{0};
 // One size, in this process; 0 when it ran.
 int runSize(Size size, int rounds)
 {
-    static bool dump = getenv("BENCH_LOG"); nrxlog::setSink([](nrxlog::Record const &r) { logLines.fetch_add(1, std::memory_order_relaxed); if (dump) fprintf(stderr, "%s: %s\n", r.source.c_str(), r.message.c_str()); });
+    // BENCH_LOG set: every line goes to standard error too, to see what a
+    // run writes.
+    static bool const dump = std::getenv("BENCH_LOG") != nullptr;
+    nrxlog::setSink([](nrxlog::Record const &r) {
+        logLines.fetch_add(1, std::memory_order_relaxed);
+        if (dump)
+            std::fprintf(stderr, "%s: %s\n", r.source.c_str(), r.message.c_str());
+    });
     kesta::testing::FixtureHost fixture("default");
     fixture.write(zksim::kScenarioFile, scenario(size));
     fixture.write("/tmp/.keep", "");
