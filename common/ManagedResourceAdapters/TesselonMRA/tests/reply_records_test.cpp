@@ -521,6 +521,18 @@ TEST_F(Records, DecodedValues)
              c.physical.at(1).identify.path_present = 0x03;
          },
          [](Page &p) { return text(volume(p).getMultiPathAccess()); }, "4"},
+        {"a failed path the drive does not report present",
+         [](Controller &c) {
+             c.identify.controller_flags.set(0x20000);
+             c.physical.at(0).identify.path_present = 0x01;
+             c.physical.at(0).identify.path_failed = 0x02;
+             c.physical.at(1).identify.path_present = 0x03;
+         },
+         [](Page &p) {
+             return text(uint64_t{drive(p).getPaths().size()}) + "/" + text(volume(p).getMultiPathAccess()) +
+                    "/" + text(volume(p).getStatus());
+         },
+         "2/4/32781"},
         {"parity groups of RAID 50",
          [](Controller &c) {
              c.pd(2);
