@@ -362,13 +362,21 @@ TEST(BaseServerWorker, SwitchFilesAddHeartbeatsAndATestEvent)
     EXPECT_EQ(h.traps(), testTrapRecord(8));
 }
 
+// The provider loaded with a periodic event every day and indications on.
+bool loadWithDailyEvent(BaseServerHost &h)
+{
+    prepare(h);
+    h.fixture.write("/var/lib/nrx-standin/evfilters.txt", "IntervalDays=1\n");
+    if (!h.load())
+        return false;
+    h.server().enableIndications();
+    return true;
+}
+
 TEST(BaseServerWorker, PeriodicEventEveryConfiguredDays)
 {
     BaseServerHost h;
-    prepare(h);
-    h.fixture.write("/var/lib/nrx-standin/evfilters.txt", "IntervalDays=1\n");
-    ASSERT_TRUE(h.load());
-    h.server().enableIndications();
+    ASSERT_TRUE(loadWithDailyEvent(h));
     EXPECT_EQ(h.performWork().rc, CMPI_RC_OK);
     EXPECT_EQ(h.deliveredEvents(), (std::vector<int>{1, 101}));
     EXPECT_TRUE(h.log.has(provider, " EVvalInSec is 86400"));
@@ -406,10 +414,7 @@ TEST(BaseServerWorker, PeriodicEventDueExactlyAtItsInterval)
             ~StepClock() { ::unsetenv("KESTA_TIME_STEP"); }
         } const stepping(c.step);
         BaseServerHost h;
-        prepare(h);
-        h.fixture.write("/var/lib/nrx-standin/evfilters.txt", "IntervalDays=1\n");
-        ASSERT_TRUE(h.load());
-        h.server().enableIndications();
+        ASSERT_TRUE(loadWithDailyEvent(h));
         EXPECT_EQ(h.performWork().rc, CMPI_RC_OK);
         EXPECT_EQ(h.performWork().rc, CMPI_RC_OK);
         EXPECT_EQ(h.deliveredEvents(), c.events);
