@@ -348,10 +348,16 @@ ManagedInstanceIndex::findAll(CmpiObjectPath const &path, std::uint64_t h)
     ClassMembers &c = cls->second;
     CmpiObjectPath seen;
     std::vector<std::size_t> const asked = candidates(c, h);
+    bool visibleFound = false;
     for (std::size_t pos : asked)
-        if (matches(c, pos, path, h, seen))
+        if (matches(c, pos, path, h, seen)) {
             out.push_back(c.members[pos]);
-    if (out.empty())
+            visibleFound = visibleFound || c.members[pos].object->visible();
+        }
+    // A hidden object keeps its path until the clean-up, while a visible one
+    // may have taken that path over since it was last seen: only a visible
+    // holder ends the search.
+    if (!visibleFound)
         for (std::size_t pos = 0; pos < c.members.size(); ++pos)
             if (!std::binary_search(asked.begin(), asked.end(), pos) &&
                 matches(c, pos, path, h, seen))

@@ -105,7 +105,9 @@ private:
     // `h` when the path equals `path` (equal paths hash alike).
     bool matches(ClassMembers &c, std::size_t pos, CmpiCpp::CmpiObjectPath const &path,
                  std::uint64_t h, CmpiCpp::CmpiObjectPath &seen);
-    // Every held object whose path equals `path`, any visibility.
+    // The held objects whose path equals `path`, any visibility: those found
+    // through its hash and, unless one of them is visible, every other one
+    // of the class with that path now.
     std::vector<Member> findAll(CmpiCpp::CmpiObjectPath const &path, std::uint64_t h);
     static void setHint(ClassMembers &c, std::size_t pos, std::uint64_t hash);
     static void dropHint(ClassMembers &c, std::size_t pos);

@@ -1,9 +1,11 @@
 #include "kesta_clock.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <time.h>
@@ -11,21 +13,24 @@
 namespace kesta {
 namespace {
 
-unsigned parse_scale()
+// A whole number from 1 to `max` in the environment variable; 0 when it is
+// unset or holds anything else.
+unsigned env_number(const char *name, unsigned max)
 {
-    const char *env = std::getenv("KESTA_TIME_SCALE");
+    const char *env = std::getenv(name);
     if (env == nullptr)
-        return 1;
+        return 0;
     unsigned v = 0;
     const char *end = env + std::strlen(env);
     auto [p, ec] = std::from_chars(env, end, v);
-    if (ec != std::errc() || p != end || v < 1 || v > 10000)
-        return 1;
+    if (ec != std::errc() || p != end || v < 1 || v > max)
+        return 0;
     return v;
 }
 
 struct Origin {
-    unsigned scale = parse_scale();
+    unsigned scale = std::max(env_number("KESTA_TIME_SCALE", 10000), 1u);
+    unsigned step = env_number("KESTA_TIME_STEP", 0xFFFFFFFFu);
     std::time_t wall = std::time(nullptr);
     std::chrono::steady_clock::time_point mono = std::chrono::steady_clock::now();
 };
@@ -37,6 +42,7 @@ const Origin &origin()
 }
 
 std::atomic<double> last_sleep{0};
+std::atomic<std::uint64_t> readings{0};
 
 }  // namespace
 
@@ -47,6 +53,8 @@ unsigned clock_scale() { return origin().scale; }
 std::time_t clock_now()
 {
     const Origin &o = origin();
+    if (o.step != 0)
+        return o.wall + static_cast<std::time_t>(readings.fetch_add(1, std::memory_order_relaxed) * o.step);
     if (o.scale == 1)
         return std::time(nullptr);
     auto real = std::chrono::steady_clock::now() - o.mono;

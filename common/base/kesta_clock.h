@@ -6,7 +6,10 @@
 // clock and every such wait sleeps through it. With KESTA_TIME_SCALE=N in the
 // environment (N from 1 to 10000), time seen through the clock runs N times
 // faster than real time from the first use in the process; unset, it is the
-// real time.
+// real time. With KESTA_TIME_STEP=S (S from 1 up) the time stands still
+// between readings instead, and each reading is S seconds after the one
+// before: a test sees a period end to the second. Sleeps and time-outs keep
+// the scale.
 #pragma once
 
 #include <ctime>

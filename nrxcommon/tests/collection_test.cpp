@@ -1,9 +1,10 @@
 // The managed-instance collection in-process, over the test CIM server's
 // broker: which objects each request reaches, in which order, as a walk of
 // every object in collection order would give them, while objects come and
-// go, hide, change their paths or share one; a second visible object with a
-// path held already is refused and logged, yet stays alive for what was
-// made with it; a path named without a host finds its object.
+// go, hide, change their paths, share one or take over a hidden one's; a
+// second visible object with a path held already is refused and logged, yet
+// stays alive for what was made with it; a path named without a host finds
+// its object.
 #include "CmpiManagedInstanceCollection.h"
 #include "LoggerCapture.h"
 #include "ManagedObject.h"
@@ -514,6 +515,22 @@ TEST_F(Associations, EveryKindOfEndAnswersInCollectionOrder)
     EXPECT_TRUE(associatorNames(request("a", "root/other")).empty());
     EXPECT_TRUE(associatorNames(request("nobody")).empty());
     EXPECT_EQ(lines.back(), "associatorNames() nothing to deliver");
+}
+
+// The hidden c keeps its path until the clean-up; an object that has taken
+// that path over since it was last seen answers for it too.
+TEST_F(Associations, APathTakenOverFromAHiddenObjectReachesItsNewHoldersLinks)
+{
+    Item *moved = add(new Item("q"));
+    add(new Link(antecedent(moved), dependent(a)));
+    moved->name = "c";
+    std::string const loose = "//" + host() + "/root/qvq:NRX_TestLoose.Antecedent=" +
+                              refText(item("b")) + ",Dependent=" + refText(item("c"));
+    EXPECT_EQ(references(request("c")),
+              (std::vector<std::string>{loose, link(item("b"), item("c")), triple(),
+                                        link(item("c"), item("a"))}));
+    EXPECT_EQ(associators(request("c")),
+              (std::vector<std::string>{item("b"), item("b"), item("a"), item("b"), item("a")}));
 }
 
 TEST_F(Associations, AFixedEndMatchesInAnyKeyOrderAndCase)

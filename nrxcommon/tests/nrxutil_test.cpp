@@ -46,8 +46,9 @@ TEST(NRXUtil, VersionParts)
         bool found;
         unsigned short out;
     } cases[] = {
-        {"1.2.3", 1, true, 2},       {"v.4.5", 0, true, 4},    {"1.2", 3, false, 65535},
-        {"", 0, false, 65535},       {"03.12.00", 2, true, 0}, {"1..2b", 1, true, 2},
+        {"1.2.3", 1, true, 2},       {"v.4.5", 0, true, 4},    {"T.1.2", 0, true, 1},
+        {"F.1.2", 1, true, 2},       {"1.2", 3, false, 65535}, {"", 0, false, 65535},
+        {"03.12.00", 2, true, 0},    {"1..2b", 1, true, 2},
         {"1.99999999999999999999", 1, true, 65535}, {"1.2", -1, false, 65535},
         {"1.70000", 1, true, static_cast<unsigned short>(70000)},
     };

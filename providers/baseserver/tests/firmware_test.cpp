@@ -84,17 +84,19 @@ TEST(BaseServerSystemFirmware, PropertiesChosenByTheRecord)
     }
 }
 
-// The release date in seconds since 1970 as a datetime; one before 1970 is
-// left out with a warning.
-TEST(BaseServerSystemFirmware, AReleaseDateBeforeTheEpochIsLeftOut)
+// The release date in seconds since 1970 as a datetime, the epoch itself
+// included; one before 1970 is left out with a warning.
+TEST(BaseServerSystemFirmware, AReleaseDateIsServedFromTheEpochOn)
 {
     BaseServerHost h;
-    h.fixture.write(sfw, "[image]\nSFWReleaseDate = 1704412800\n[image]\nSFWReleaseDate = -86400\n");
+    h.fixture.write(sfw, "[image]\nSFWReleaseDate = 1704412800\n[image]\nSFWReleaseDate = -86400\n"
+                         "[image]\nSFWReleaseDate = 0\n");
     ASSERT_TRUE(h.load());
     std::vector<Properties> got = each(h, "root/qvq:NRX_SystemFirmware");
-    ASSERT_EQ(got.size(), 2u);
+    ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(value(got[0], "ReleaseDate"), "datetime = 20240105000000.000000+000");
     EXPECT_FALSE(value(got[1], "ReleaseDate"));
+    EXPECT_EQ(value(got[2], "ReleaseDate"), "datetime = 19700101000000.000000+000");
     EXPECT_EQ(h.log.count(provider + ":NRX_SystemFirmware",
                           "ReleaseDate left out: -86400 seconds is before 1970"),
               1u);

@@ -108,18 +108,34 @@ TEST(BaseServerOperatingSystem, NameAndTypeFromTheData)
 }
 
 // A boot time before 1970 names no CIM datetime: the property is left out
-// with a warning, and the instance is still served.
-TEST(BaseServerOperatingSystem, ABootTimeBeforeTheEpochIsLeftOut)
+// with a warning, and the instance is still served. The epoch itself is a
+// boot time like any other.
+TEST(BaseServerOperatingSystem, ABootTimeIsServedFromTheEpochOn)
 {
-    BaseServerHost h;
-    h.data(fullData + "LastBootUpTime=-5\n");
-    ASSERT_TRUE(h.load());
-    Properties p = h.only("root/qvq:NRX_OperatingSystem");
-    EXPECT_EQ(p.count("LastBootUpTime"), 0u);
-    EXPECT_EQ(p.count("LocalDateTime"), 1u);
-    EXPECT_EQ(h.log.count("NRXBaseServer:NRX_OperatingSystem",
-                          "LastBootUpTime left out: -5 seconds is before 1970"),
-              1u);
+    struct Case {
+        char const *seconds;
+        char const *served;  // null: left out
+        size_t warnings;
+    } const cases[] = {
+        {"-5", nullptr, 1},
+        {"0", "datetime = 19700101000000.000000+000", 0},
+    };
+    for (auto const &c : cases) {
+        SCOPED_TRACE(c.seconds);
+        BaseServerHost h;
+        h.data(fullData + "LastBootUpTime=" + c.seconds + "\n");
+        ASSERT_TRUE(h.load());
+        Properties p = h.only("root/qvq:NRX_OperatingSystem");
+        if (c.served)
+            EXPECT_EQ(p["LastBootUpTime"], c.served);
+        else
+            EXPECT_EQ(p.count("LastBootUpTime"), 0u);
+        EXPECT_EQ(p.count("LocalDateTime"), 1u);
+        EXPECT_EQ(h.log.count("NRXBaseServer:NRX_OperatingSystem",
+                              std::string("LastBootUpTime left out: ") + c.seconds +
+                                  " seconds is before 1970"),
+                  c.warnings);
+    }
 }
 
 // When the hypervisor's own data cannot be had, the data library's caption

@@ -1,8 +1,8 @@
 // The provider's worker as the CIM server drives it through "PerformWork":
 // the events it raises once indications are on, the indications as they are
 // delivered and the traps as the management processor's stand-in received
-// them, the switch files, the periodic event, the boot event of the
-// multi-partition platform, and cleanup's event.
+// them, the switch files, the periodic event (due to the second), the boot
+// event of the multi-partition platform, and cleanup's event.
 #include "KraCliStandin.h"
 #include "baseserver_host.h"
 
@@ -362,13 +362,21 @@ TEST(BaseServerWorker, SwitchFilesAddHeartbeatsAndATestEvent)
     EXPECT_EQ(h.traps(), testTrapRecord(8));
 }
 
+// The provider loaded with a periodic event every day and indications on.
+bool loadWithDailyEvent(BaseServerHost &h)
+{
+    prepare(h);
+    h.fixture.write("/var/lib/nrx-standin/evfilters.txt", "IntervalDays=1\n");
+    if (!h.load())
+        return false;
+    h.server().enableIndications();
+    return true;
+}
+
 TEST(BaseServerWorker, PeriodicEventEveryConfiguredDays)
 {
     BaseServerHost h;
-    prepare(h);
-    h.fixture.write("/var/lib/nrx-standin/evfilters.txt", "IntervalDays=1\n");
-    ASSERT_TRUE(h.load());
-    h.server().enableIndications();
+    ASSERT_TRUE(loadWithDailyEvent(h));
     EXPECT_EQ(h.performWork().rc, CMPI_RC_OK);
     EXPECT_EQ(h.deliveredEvents(), (std::vector<int>{1, 101}));
     EXPECT_TRUE(h.log.has(provider, " EVvalInSec is 86400"));
@@ -384,6 +392,34 @@ TEST(BaseServerWorker, PeriodicEventEveryConfiguredDays)
     EXPECT_EQ(h.traps(), testTrapRecord(8) + testTrapRecord(8));
     EXPECT_EQ(h.performWork().rc, CMPI_RC_OK);
     EXPECT_EQ(h.deliveredEvents().size(), 3u);
+}
+
+// Due once at least the interval has passed, to the second: on a clock
+// that moves one step a reading, the run after the first send sees the step
+// as the time passed.
+TEST(BaseServerWorker, PeriodicEventDueExactlyAtItsInterval)
+{
+    struct Case {
+        char const *step;
+        std::vector<int> events;
+    } const cases[] = {
+        {"86399", {1, 101}},
+        {"86400", {1, 101, 101}},
+    };
+    for (auto const &c : cases) {
+        SCOPED_TRACE(c.step);
+        // Read by the fresh plug-in copy's clock at its first reading.
+        struct StepClock {
+            explicit StepClock(char const *step) { ::setenv("KESTA_TIME_STEP", step, 1); }
+            ~StepClock() { ::unsetenv("KESTA_TIME_STEP"); }
+        } const stepping(c.step);
+        BaseServerHost h;
+        ASSERT_TRUE(loadWithDailyEvent(h));
+        EXPECT_EQ(h.performWork().rc, CMPI_RC_OK);
+        EXPECT_EQ(h.performWork().rc, CMPI_RC_OK);
+        EXPECT_EQ(h.deliveredEvents(), c.events);
+        EXPECT_TRUE(h.log.has(provider, std::string("Diff time is ") + c.step));
+    }
 }
 
 TEST(BaseServerWorker, ANewDayCountIsTakenWhenRootAsksForIt)

@@ -52,6 +52,16 @@ void tolerance(Controller &c, uint16_t code, uint8_t variant)
     ld0(c).configuration.raid_variant = variant;
 }
 
+// A controller that supports multipath, with the volume's second drive on
+// two working paths and the first on the paths given.
+void multipath(Controller &c, uint8_t present, uint8_t failed)
+{
+    c.identify.controller_flags.set(0x20000);
+    pd0(c).identify.path_present = present;
+    pd0(c).identify.path_failed = failed;
+    c.physical.at(1).identify.path_present = 0x03;
+}
+
 class Records : public page_test::SimulatorTest {
 protected:
     // The page of the small scenario after `change`, refreshed by a rescan.
@@ -506,21 +516,16 @@ TEST_F(Records, DecodedValues)
         {"multipath unsupported", nullptr, [](Page &p) { return text(volume(p).getMultiPathAccess()); }, "1"},
         {"multipath with single paths", [](Controller &c) { c.identify.controller_flags.set(0x20000); },
          [](Page &p) { return text(volume(p).getMultiPathAccess()); }, "2"},
-        {"multipath redundant",
-         [](Controller &c) {
-             c.identify.controller_flags.set(0x20000);
-             c.physical.at(0).identify.path_present = 0x03;
-             c.physical.at(1).identify.path_present = 0x03;
-         },
+        {"multipath redundant", [](Controller &c) { multipath(c, 0x03, 0); },
          [](Page &p) { return text(volume(p).getMultiPathAccess()); }, "3"},
-        {"multipath with a failed path",
-         [](Controller &c) {
-             c.identify.controller_flags.set(0x20000);
-             c.physical.at(0).identify.path_present = 0x03;
-             c.physical.at(0).identify.path_failed = 0x02;
-             c.physical.at(1).identify.path_present = 0x03;
-         },
+        {"multipath with a failed path", [](Controller &c) { multipath(c, 0x03, 0x02); },
          [](Page &p) { return text(volume(p).getMultiPathAccess()); }, "4"},
+        {"a failed path the drive does not report present", [](Controller &c) { multipath(c, 0x01, 0x02); },
+         [](Page &p) {
+             return text(uint64_t{drive(p).getPaths().size()}) + "/" + text(volume(p).getMultiPathAccess()) +
+                    "/" + text(volume(p).getStatus());
+         },
+         "2/4/32781"},
         {"parity groups of RAID 50",
          [](Controller &c) {
              c.pd(2);
