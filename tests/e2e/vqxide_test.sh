@@ -112,14 +112,23 @@ EOF
 # its row and in the MIB condition, until a pass reads every listing again.
 PATHS=$KESTA_ROOT/fixture/cmd/localcli/storage_core_path_list.out
 DEVICES=$KESTA_ROOT/fixture/cmd/localcli/storage_core_device_list.out
-mv "$PATHS" "$PATHS.away"
-for _ in $(seq 600); do
-  grep -q 'a storage listing failed' "$E2E_AGENT_LOG" && break
-  [ "$(get $IDE.1.3.0)" = 4 ] || break
-  sleep 0.1
-done
+FAILED='a storage listing failed'
+READ_AGAIN='the storage listings read again'
+# Waits until the agent's log holds COUNT lines of PATTERN, or the MIB
+# condition leaves 4.
+wait_logged() {  # pattern count
+  for _ in $(seq 600); do
+    [ "$(e2e_count "$E2E_AGENT_LOG" "$1")" -ge "$2" ] && return 0
+    [ "$(get $IDE.1.3.0)" = 4 ] || return 1
+    sleep 0.1
+  done
+  return 1
+}
 # Some more of the module's status checks (one per scaled minute).
-for _ in $(seq 20); do get $IDE.1.1.0 >/dev/null; sleep 0.1; done
+some_checks() { for _ in $(seq 20); do get $IDE.1.1.0 >/dev/null; sleep 0.1; done; }
+mv "$PATHS" "$PATHS.good"
+wait_logged "$FAILED" 1 || true
+some_checks
 e2e_expect_walk "while the path listing fails" "$(e2e_snmpwalk $IDE 2>/dev/null)" <<EOF
 $IDE.1.3.0|INTEGER: 4
 $DISK.6.1.1|INTEGER: 4
@@ -133,10 +142,7 @@ expect_eq "$(grep -c '232\.0\.14004' "$E2E_TRAPS")" 1 "traps while the path list
 # rows, the dead status and the condition stay, with no trap, and the
 # failure is logged once; good listings afterwards give the same rows
 # under the same indexes.
-mv "$PATHS.away" "$PATHS.good"
 cp "$DEVICES" "$DEVICES.good"
-FAILED='a storage listing failed'
-READ_AGAIN='the storage listings read again'
 good_listings() {
   cp "$PATHS.good" "$PATHS"
   cp "$DEVICES.good" "$DEVICES"
@@ -153,18 +159,6 @@ $DISK.7.1.2|INTEGER: 2
 EOF
   expect_eq "$(rows $DISK.1)" 2 "disk rows $1"
   expect_eq "$(grep -c '232\.0\.14004' "$E2E_TRAPS")" 1 "traps $1"
-}
-# Some of the module's status checks (one per scaled minute).
-some_checks() { for _ in $(seq 20); do get $IDE.1.1.0 >/dev/null; sleep 0.1; done; }
-# Waits until the log holds COUNT lines of PATTERN, or the MIB condition
-# leaves 4.
-wait_logged() {  # pattern count
-  for _ in $(seq 600); do
-    [ "$(e2e_count "$E2E_AGENT_LOG" "$1")" -ge "$2" ] && return 0
-    [ "$(get $IDE.1.3.0)" = 4 ] || return 1
-    sleep 0.1
-  done
-  return 1
 }
 good_listings
 wait_logged "$READ_AGAIN" 1 || fail "the listings did not read again: $(tail -5 "$E2E_AGENT_LOG")"
