@@ -2,9 +2,9 @@
 # The IDE/SATA module through the real snmpd: the revision group, the SATA
 # controller and the two local ATA disks of the fixture host (a hard disk
 # and an SSD, read through their device nodes' replies), then trap 14004
-# when a disk's path goes dead; the dead disk kept while a listing fails,
-# a pulled disk's row gone with it, and an empty table when no SATA disk
-# is listed.
+# when a disk's path goes dead; the dead disk kept while a listing fails
+# or exits 0 without the host's disks, a pulled disk's row gone with it,
+# and an empty table when no local ATA disk is listed.
 source "$(dirname "$0")/lib.sh"
 e2e_begin default
 e2e_snmp_begin
@@ -112,14 +112,23 @@ EOF
 # its row and in the MIB condition, until a pass reads every listing again.
 PATHS=$KESTA_ROOT/fixture/cmd/localcli/storage_core_path_list.out
 DEVICES=$KESTA_ROOT/fixture/cmd/localcli/storage_core_device_list.out
-mv "$PATHS" "$PATHS.away"
-for _ in $(seq 600); do
-  grep -q 'a storage listing failed' "$E2E_AGENT_LOG" && break
-  [ "$(get $IDE.1.3.0)" = 4 ] || break
-  sleep 0.1
-done
+FAILED='a storage listing failed'
+READ_AGAIN='the storage listings read again'
+# Waits until the agent's log holds COUNT lines of PATTERN, or the MIB
+# condition leaves 4.
+wait_logged() {  # pattern count
+  for _ in $(seq 600); do
+    [ "$(e2e_count "$E2E_AGENT_LOG" "$1")" -ge "$2" ] && return 0
+    [ "$(get $IDE.1.3.0)" = 4 ] || return 1
+    sleep 0.1
+  done
+  return 1
+}
 # Some more of the module's status checks (one per scaled minute).
-for _ in $(seq 20); do get $IDE.1.1.0 >/dev/null; sleep 0.1; done
+some_checks() { for _ in $(seq 20); do get $IDE.1.1.0 >/dev/null; sleep 0.1; done; }
+mv "$PATHS" "$PATHS.good"
+wait_logged "$FAILED" 1 || true
+some_checks
 e2e_expect_walk "while the path listing fails" "$(e2e_snmpwalk $IDE 2>/dev/null)" <<EOF
 $IDE.1.3.0|INTEGER: 4
 $DISK.6.1.1|INTEGER: 4
@@ -128,9 +137,58 @@ $DISK.6.1.2|INTEGER: 2
 EOF
 expect_eq "$(grep -c '232\.0\.14004' "$E2E_TRAPS")" 1 "traps while the path listing fails"
 
+# Listings that exit 0 but cannot be the host's (every host lists its boot
+# device, and paths with a state for its disks) are failed reads too: the
+# rows, the dead status and the condition stay, with no trap, and the
+# failure is logged once; good listings afterwards give the same rows
+# under the same indexes.
+cp "$DEVICES" "$DEVICES.good"
+good_listings() {
+  cp "$PATHS.good" "$PATHS"
+  cp "$DEVICES.good" "$DEVICES"
+}
+same_rows() {  # what
+  e2e_expect_walk "$1" "$(e2e_snmpwalk $IDE 2>/dev/null)" <<EOF
+$IDE.1.3.0|INTEGER: 4
+$DISK.5.1.1|STRING: "ZB1001A7"
+$DISK.6.1.1|INTEGER: 4
+$DISK.7.1.1|INTEGER: 4
+$DISK.5.1.2|STRING: "PHY7001Q"
+$DISK.6.1.2|INTEGER: 2
+$DISK.7.1.2|INTEGER: 2
+EOF
+  expect_eq "$(rows $DISK.1)" 2 "disk rows $1"
+  expect_eq "$(grep -c '232\.0\.14004' "$E2E_TRAPS")" 1 "traps $1"
+}
+good_listings
+wait_logged "$READ_AGAIN" 1 || fail "the listings did not read again: $(tail -5 "$E2E_AGENT_LOG")"
+some_checks
+same_rows "after the path listing came back"
+n=1
+for bad in "unreadable device listing" "empty path listing" "path listing cut inside the dead disk's entry"; do
+  case $bad in
+    unreadable*) printf '\x1b[2J\x93\xfe\x01 Local ATA\n\xff\xd8\x7f  Devfs \x9c\n' > "$DEVICES" ;;
+    empty*) : > "$PATHS" ;;
+    # Inside the hard disk's entry, before its state; the SSD's entry
+    # after it is gone with the rest.
+    path*) awk '/^sata\.vmhba0-sata\.0:0-/ { disk = 1 } disk && /State:/ { printf "   Sta"; exit } { print }' \
+             "$PATHS.good" > "$PATHS" ;;
+  esac
+  wait_logged "$FAILED" $((n + 1)) || true
+  some_checks
+  same_rows "with the $bad"
+  expect_eq "$(e2e_count "$E2E_AGENT_LOG" "$FAILED")" $((n + 1)) "failures logged with the $bad"
+  good_listings
+  wait_logged "$READ_AGAIN" $((n + 1)) || fail "the listings did not read again after the $bad"
+  some_checks
+  same_rows "after the $bad"
+  n=$((n + 1))
+done
+expect_eq "$(e2e_count "$E2E_AGENT_LOG" "$READ_AGAIN")" $n "recoveries logged"
+
 # The dead hard disk is pulled: the SSD, disk 1 of the collector's file
 # now, keeps its own row with its own values.
-sed '/^sata\.vmhba0-sata\.0:0-/,/^$/d' "$PATHS.away" > "$PATHS"
+sed '/^sata\.vmhba0-sata\.0:0-/,/^$/d' "$PATHS.good" > "$PATHS"
 sed -i '/^t10\.ATA_____KM2000HDXR/,/^$/d' "$DEVICES"
 wait_for "rows $DISK.1" '^1$' || fail "the pulled disk's row stays: $(e2e_snmpwalk $DISK.1)"
 e2e_expect_walk "after the hard disk went" "$(e2e_snmpwalk $IDE 2>/dev/null)" <<EOF
@@ -148,8 +206,8 @@ $DISK.22.1.2|Counter32: 416
 EOF
 expect_eq "$(grep -c '232\.0\.14004' "$E2E_TRAPS")" 1 "traps after the hard disk went"
 
-# Listings that read fine and name no SATA disk empty the table.
-sed -i '/^sata\.vmhba0-/,/^$/d' "$PATHS"
+# Listings that read fine and name no local ATA disk empty the table.
+sed -i '/^t10\.ATA_____KS480SSDWR/,/^$/d' "$DEVICES"
 wait_for "rows $DISK.1" '^0$' || fail "the table did not empty: $(e2e_snmpwalk $DISK.1)"
 expect_eq "$(get $IDE.1.3.0)" 2 "the MIB condition with no disk"
 kill -0 "$E2E_AGENT_PID" || fail "the agent stopped"

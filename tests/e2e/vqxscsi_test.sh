@@ -5,8 +5,9 @@
 # for the SATA drive, by unit serial number; temperatures from the drives'
 # own replies), then trap 5022 when a drive's status changes (a drive
 # whose first SMART questions failed predicting a failure), a drive
-# that goes, and the drive table's next cache expiry, which must not raise
-# the trap again.
+# that goes, the failing drive keeping its prediction while its log page
+# cannot be read, and the drive table's next cache expiry, which must not
+# raise the trap again.
 source "$(dirname "$0")/lib.sh"
 e2e_begin sas
 
@@ -165,6 +166,35 @@ $DRV.5.1.3|INTEGER: 6
 $DRV.6.1.3|INTEGER: 4
 $DRV.5.2.1|INTEGER: 2
 EOF
+
+# The failing drive's informational exceptions log page cannot be read
+# for two polls, then answers: a failed read is not news, so the drive
+# stays at status 3 throughout, with no trap.
+log_reads() { grep -c 'ssp dest=5000c500566e18fd .* log-2f' "$E2E_SASHBA_LOG" || true; }
+failed_reads() { grep -c 'ssp dest=5000c500566e18fd .* log-2f -> ' "$E2E_SASHBA_LOG" || true; }
+traps=$(traps_5022)
+sed -i '/^disk 5000c500566e18fd$/a\  fail log-2f status 2' "$TOPO"
+failed=$(failed_reads)
+for _ in $(seq 600); do
+  [ "$(failed_reads)" -ge $((failed + 2)) ] && break
+  expect_eq "$(get $DRV.5.1.1)" 3 "the drive's status while its log page fails"
+  sleep 0.1
+done
+[ "$(failed_reads)" -ge $((failed + 2)) ] || fail "the log page did not fail twice: $(failed_reads) failed reads"
+sed -i '/fail log-2f/d' "$TOPO"
+reads=$(log_reads)
+for _ in $(seq 600); do
+  [ "$(log_reads)" -gt "$reads" ] && break
+  expect_eq "$(get $DRV.5.1.1)" 3 "the drive's status until its log page is read again"
+  sleep 0.1
+done
+[ "$(log_reads)" -gt "$reads" ] || fail "the log page was not read again"
+for _ in $(seq 10); do expect_eq "$(get $DRV.5.1.1)" 3 "the drive's status after its log page answers"; sleep 0.1; done
+e2e_expect_walk "after the log page answered again" "$(e2e_snmpwalk $SCSI 2>/dev/null)" <<EOF
+$DRV.5.1.1|INTEGER: 3
+$DRV.6.1.1|INTEGER: 3
+EOF
+expect_eq "$(traps_5022)" "$traps" "traps while the log page failed"
 
 # Past the drive table's cache timeout its rows are built anew: the drive
 # that went is no longer there, and the failing drive's trap is not raised

@@ -57,15 +57,20 @@ public:
         if (rest_.empty())
             return false;
         std::size_t nl = rest_.find('\n');
+        ended_ = nl != std::string_view::npos;
         line = rest_.substr(0, nl);
-        rest_.remove_prefix(nl == std::string_view::npos ? rest_.size() : nl + 1);
+        rest_.remove_prefix(ended_ ? nl + 1 : rest_.size());
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         return true;
     }
+    // Whether the last line came with its line end (a listing cut short
+    // ends inside its last line).
+    bool ended() const { return ended_; }
 
 private:
     std::string_view rest_;
+    bool ended_ = false;
 };
 
 bool contains(std::string_view s, std::string_view word)
@@ -159,18 +164,96 @@ std::string unit_serial(const std::string &devfs)
     return field_text(serial);
 }
 
-// A listing that fails is logged when it starts failing and when it reads
-// again, not at every pass of the collector.
+// A listing that fails is logged when it starts failing (with the first
+// reason found) and when it reads again, not at every pass of the
+// collector.
 bool g_listing_failed = false;
-void note_listing_failed(bool failed)
+void note_listing_failed(const char *why)
 {
+    const bool failed = why != nullptr;
     if (failed == g_listing_failed)
         return;
     g_listing_failed = failed;
     if (failed)
-        snmp_log(LOG_WARNING, "ide_vmware: a storage listing failed; the SATA disks keep their last state\n");
+        snmp_log(LOG_WARNING, "ide_vmware: a storage listing failed (%s); the SATA disks keep their last state\n",
+                 why);
     else
         snmp_log(LOG_INFO, "ide_vmware: the storage listings read again\n");
+}
+
+bool at_margin(std::string_view line)
+{
+    return !line.empty() && line.front() != ' ' && line.front() != '\t';
+}
+
+// Whether the device list holds a device record at all: a device's name at
+// the margin with its "Display Name:" line right below it.
+bool has_device_record(std::string_view text)
+{
+    Lines lines(text);
+    std::string_view line;
+    bool after_name = false;
+    while (lines.next(line)) {
+        if (after_name && !at_margin(line) && contains(line, "Display Name:"))
+            return true;
+        after_name = at_margin(line);
+    }
+    return false;
+}
+
+// One path of the path list: its first line, at the margin, names the
+// adapter type and the disk; its own indented lines give its "Adapter:"
+// and "State:".
+struct PathRecord {
+    std::string_view head;
+    std::string_view adapter;
+    bool has_adapter = false;
+    std::string_view state;  // empty when the path has none (or its line was cut)
+};
+
+std::vector<PathRecord> path_records(std::string_view text)
+{
+    std::vector<PathRecord> out;
+    Lines lines(text);
+    std::string_view line;
+    while (lines.next(line)) {
+        if (at_margin(line)) {
+            out.push_back({line});
+            continue;
+        }
+        if (out.empty())
+            continue;
+        PathRecord &p = out.back();
+        if (!p.has_adapter && contains(line, "Adapter:")) {
+            p.adapter = word_after(line, "   Adapter: ");
+            p.has_adapter = true;
+        } else if (p.state.empty() && contains(line, "State:") && lines.ended()) {
+            p.state = word_after(line, "   State: ");
+        }
+    }
+    return out;
+}
+
+// Why a path list that ran to completion is not the host's paths, or null
+// when it may be. The listed local ATA disks have paths (a host lists at
+// least its boot device), so a list that names none of them, gives one of
+// them no state, or ends inside a path was not read whole.
+const char *unread_paths(std::string_view text, const std::vector<vqxide::ListedDisk> &disks)
+{
+    const std::vector<PathRecord> paths = path_records(text);
+    if (!paths.empty() && paths.back().state.empty())
+        return "the path list ends inside a path";
+    bool named = false;
+    for (const PathRecord &p : paths) {
+        for (const vqxide::ListedDisk &d : disks) {
+            if (d.id.empty() || !contains(p.head, d.id))
+                continue;
+            if (p.state.empty())
+                return "the path list gives a local ATA disk no state";
+            named = true;
+        }
+    }
+    return named ? nullptr : "the path list names none of the local ATA disks";
 }
 
 // The end of a producer pass that read every listing: the SATA disk file
@@ -493,33 +576,22 @@ int vmware_is_sata_controller(char *devname, int cntlr, char *dstate)
     std::string stat;
     if (kesta::read_work_file(sataStatFile, stat) != kesta::WorkFile::ok)
         return 0;
-    // The disk's path block: its first line names the adapter type and the
-    // disk; "Adapter:" and "State:" follow.
+    // The disk's SATA path; its adapter and state are its own (a path
+    // without them takes none of the next path's).
     std::string adapter;
-    Lines lines(stat);
-    std::string_view line;
-    while (lines.next(line)) {
-        if (!contains(line, "sata."))
+    for (const PathRecord &p : path_records(stat)) {
+        if (!contains(p.head, "sata.") || !contains(p.head, devname))
             continue;
-        adapter.clear();
-        if (!contains(line, devname))
-            continue;
-        bool found = false;
-        while (!found && lines.next(line))
-            found = contains(line, "Adapter:");
-        if (found) {
-            adapter = word_after(line, "   Adapter: ");
-            found = false;
-            while (!found && lines.next(line))
-                found = contains(line, "State:");
-            if (found && dstate != nullptr) {
-                std::string state = cut(word_after(line, "   State: "), kMaxState);
+        if (p.has_adapter) {
+            adapter = p.adapter;
+            if (dstate != nullptr) {
+                std::string state = cut(p.state, kMaxState);
                 std::memcpy(dstate, state.c_str(), state.size() + 1);
             }
         }
         break;
     }
-    // A disk that no path block names has no adapter: it hangs on no host.
+    // A disk that no path names has no adapter: it hangs on no host.
     if (adapter.empty())
         return 0;
 
@@ -527,6 +599,7 @@ int vmware_is_sata_controller(char *devname, int cntlr, char *dstate)
     if (kesta::read_work_file(sataAdapterFile, sata) != kesta::WorkFile::ok)
         return 0;
     Lines adapters(sata);
+    std::string_view line;
     bool listed = false;
     while (!listed && adapters.next(line))
         listed = contains(line, adapter);
@@ -573,15 +646,23 @@ void get_ide_data(int esxi60U0wa)
         devices_listed = dev.ok();
         paths_listed = paths.ok() && adapters.ok();
     }
+    // A listing that is not the host's is a failed read: the previous SATA
+    // disk file stays and no marker is made, so the rows keep their last
+    // state until a pass reads every listing.
     std::string list;
     if (kesta::read_work_file(sataDevFile, list) != kesta::WorkFile::ok) {
         if (esxi60U0wa)
             set_no_ide();
-        note_listing_failed(true);
+        note_listing_failed("the device list cannot be read");
         return;
     }
     if (!devices_listed) {
-        note_listing_failed(true);
+        note_listing_failed("the device list failed");
+        return;
+    }
+    // Every host lists at least its boot device.
+    if (!has_device_record(list)) {
+        note_listing_failed("the device list holds no device");
         return;
     }
     NumSataDisk = 0;
@@ -595,25 +676,27 @@ void get_ide_data(int esxi60U0wa)
         // The host has no SATA disk now: an empty file tells the agent so.
         if (esxi60U0wa)
             set_no_ide();
-        note_listing_failed(false);
+        note_listing_failed(nullptr);
         finish_pass("");
         return;
     }
-    std::string unused;
-    paths_listed = paths_listed && kesta::read_work_file(sataStatFile, unused) == kesta::WorkFile::ok &&
+    std::string paths, unused;
+    paths_listed = paths_listed && kesta::read_work_file(sataStatFile, paths) == kesta::WorkFile::ok &&
                    kesta::read_work_file(sataAdapterFile, unused) == kesta::WorkFile::ok;
     if (!paths_listed) {
-        // The previous SATA disk file stays and no marker is made: the
-        // rows keep their last state until a pass reads every listing.
-        note_listing_failed(true);
+        note_listing_failed("the path or adapter list failed");
         return;
     }
-    note_listing_failed(false);
     std::vector<vqxide::ListedDisk> listed_disks;
     if (!vqxide::parse_device_list(list, NumSataDisk, listed_disks)) {
-        DEBUGMSGTL(("ide_vmware", "the device list ends inside a disk; no SATA disk file this time\n"));
+        note_listing_failed("the device list ends inside a disk");
         return;
     }
+    if (const char *why = unread_paths(paths, listed_disks)) {
+        note_listing_failed(why);
+        return;
+    }
+    note_listing_failed(nullptr);
     struct Found {
         vqxide::ListedDisk disk;
         std::string serial;

@@ -87,6 +87,16 @@ struct Ide : ::testing::Test {
 
 std::string text(const char *buf, std::size_t len) { return std::string(buf, len); }
 
+// The default host's device list without its two local ATA disks.
+std::string without_ata_disks(std::string list)
+{
+    for (const char *disk : {kHdd, kSsd}) {
+        const std::size_t at = list.find(std::string("\n") + disk + "\n");
+        list.erase(at, list.find("\n\n", at + 1) - at);
+    }
+    return list;
+}
+
 constexpr char kDefaultDisks[] =
     "Host 0  Disk 1 Size 1907729 \r\n"
     "dname /vmfs/devices/disks/t10.ATA_____KM2000HDXR_____________ZB1001A7 \r\n"
@@ -118,6 +128,13 @@ constexpr char kEarlierDisks[] =
 TEST_F(Ide, ProducerCases)
 {
     const std::string kListings = "/fixture/cmd/localcli/";
+    // The host's path list, ending where `at` says (the command exits 0).
+    auto paths_cut = [&](std::function<std::size_t(const std::string &)> at) {
+        return [&kListings, at](FixtureHost &h) {
+            const std::string list = h.read(kListings + "storage_core_path_list.out");
+            h.answer("localcli", "storage_core_path_list", list.substr(0, at(list)));
+        };
+    };
     struct Case {
         const char *what;
         std::function<void(FixtureHost &)> change;
@@ -141,15 +158,11 @@ TEST_F(Ide, ProducerCases)
              h.answer("localcli", "storage_core_adapter_list", a);
          },
          "", true},
-        {"a path listing that reads fine and names no SATA disk: an empty file",
+        {"devices listed, none of them a local ATA disk: an empty file",
          [&](FixtureHost &h) {
-             std::string list = h.read(kListings + "storage_core_path_list.out");
-             list.erase(list.find("\nsata.vmhba0-"));
-             h.answer("localcli", "storage_core_path_list", list);
+             h.answer("localcli", "storage_core_device_list",
+                      without_ata_disks(h.read(kListings + "storage_core_device_list.out")));
          },
-         "", true},
-        {"no local ATA disk at all: an empty file",
-         [](FixtureHost &h) { h.answer("localcli", "storage_core_device_list", "mpx.vmhba32:C0:T0:L0\n"); },
          "", true},
         {"a disk without serial number keeps its field",
          [](FixtureHost &h) { h.write(std::string(kHddNode) + "/12018000fc00", "fail EIO"); },
@@ -171,7 +184,42 @@ TEST_F(Ide, ProducerCases)
          "dname /vmfs/devices/disks/t10.ATA_____KS480SSDWR_____________PHY7001Q \r\n"
          "PH Y7Q  KS480SSDWR  4IYV  active  1  70\r\n",
          true},
-        // A listing that fails names no disk; that is not "no disk".
+        // A listing that fails names no disk; that is not "no disk". Nor
+        // is a listing that exits 0 but cannot be the host's: a host lists
+        // at least its boot device, and the listed disks' paths.
+        {"an unreadable device list",
+         [](FixtureHost &h) {
+             h.answer("localcli", "storage_core_device_list", "\x1b[2J\x93\xfe Local ATA\x01\n\n\xff\xd8\x7f  Devfs\n");
+         },
+         nullptr, false},
+        {"an empty device list", [](FixtureHost &h) { h.answer("localcli", "storage_core_device_list", ""); },
+         nullptr, false},
+        {"an empty path list", [](FixtureHost &h) { h.answer("localcli", "storage_core_path_list", ""); }, nullptr,
+         false},
+        {"an unreadable path list",
+         [](FixtureHost &h) { h.answer("localcli", "storage_core_path_list", "\x1b[2J\x93\xfe sata.\x01\n\n\xff"); },
+         nullptr, false},
+        {"a path list that names none of the local ATA disks",
+         paths_cut([](const std::string &p) { return p.find("\nsata.vmhba0-"); }), nullptr, false},
+        {"a path list that gives the hard disk no state",
+         [&](FixtureHost &h) {
+             std::string list = h.read(kListings + "storage_core_path_list.out");
+             const std::size_t at = list.find("   State: ", list.find("sata.vmhba0-sata.0:0-"));
+             list.erase(at, list.find('\n', at) + 1 - at);
+             h.answer("localcli", "storage_core_path_list", list);
+         },
+         nullptr, false},
+        {"a path list cut inside the SSD's first line",
+         paths_cut([](const std::string &p) { return p.find("sata.vmhba0-sata.0:1-") + 30; }), nullptr, false},
+        {"a path list cut before the SSD's state",
+         paths_cut([](const std::string &p) { return p.find("   State: ", p.find("sata.vmhba0-sata.0:1-")); }),
+         nullptr, false},
+        {"a path list cut inside the SSD's state line",
+         paths_cut([](const std::string &p) { return p.find("   State: ", p.find("sata.vmhba0-sata.0:1-")) + 13; }),
+         nullptr, false},
+        {"a path list cut inside the hard disk's entry, the SSD's with it",
+         paths_cut([](const std::string &p) { return p.find("   Plugin: ", p.find("sata.vmhba0-sata.0:0-")) + 8; }),
+         nullptr, false},
         {"a device list that ends inside a disk",
          [&](FixtureHost &h) {
              std::string l = h.read(kListings + "storage_core_device_list.out");
@@ -553,9 +601,8 @@ TEST_F(Ide, RowsFollowTheirDisks)
     EXPECT_EQ(traps.traps()[0][9], ".1.3.6.1.4.1.232.14.2.4.1.1.6.1.2=INTEGER: 4");
     EXPECT_EQ(vqxHostMibHealthStatusArray[12], 4);
 
-    // A new disk listed under the SSD's number takes the lowest free one;
-    // the hard disk back as disk 1 of the file gets number 1 again (new
-    // rows raise no trap).
+    // A new disk listed under a free number takes it; the hard disk back
+    // as disk 3 of the file gets number 3 (new rows raise no trap).
     const char kOther[] = "/vmfs/devices/disks/t10.ATA_____KX1000NM_____WX41";
     ASSERT_EQ(reload(disk_lines(1, kOther, "WX41", "KX1000NM", "active", 0) +
                      disk_lines(2, kSsdNode, "PHY7001Q", "KS480SSDWR", "dead", 1)),
@@ -568,6 +615,16 @@ TEST_F(Ide, RowsFollowTheirDisks)
     EXPECT_EQ(shown(), (std::vector<Shown>{{1, 1, "WX41", 2, 5}, {1, 2, "PHY7001Q", 4, 6}, {1, 3, "ZB1001A7", 2, 7}}));
     EXPECT_EQ(traps.traps().size(), 1u);
 
+    // A new disk listed under the number the SSD's kept row holds takes the
+    // lowest free one, which the disk that went left.
+    const char kNew[] = "/vmfs/devices/disks/t10.ATA_____KX2000NM_____WX77";
+    ASSERT_EQ(reload(disk_lines(1, kSsdNode, "PHY7001Q", "KS480SSDWR", "dead", 1) +
+                     disk_lines(2, kNew, "WX77", "KX2000NM", "active", 0) +
+                     disk_lines(3, kHddNode, "ZB1001A7", "KM2000HDXR", "active", 0)),
+              0);
+    EXPECT_EQ(shown(), (std::vector<Shown>{{1, 1, "WX77", 2, 5}, {1, 2, "PHY7001Q", 4, 6}, {1, 3, "ZB1001A7", 2, 7}}));
+    EXPECT_EQ(traps.traps().size(), 1u);
+
     // Every listing read and no SATA disk: the table empties.
     ASSERT_EQ(reload(""), 0);
     EXPECT_EQ(CONTAINER_SIZE(disks.get()), 0u);
@@ -577,7 +634,7 @@ TEST_F(Ide, RowsFollowTheirDisks)
 
 // The collector and the agent together: a dead disk stays dead, in its row
 // and in the module's condition, while a listing fails; listings that read
-// fine and name no SATA disk empty the table.
+// fine and name no local ATA disk empty the table.
 TEST_F(Ide, ADeadDiskStaysWhileAListingFails)
 {
     auto pass = [&] {
@@ -610,7 +667,37 @@ TEST_F(Ide, ADeadDiskStaysWhileAListingFails)
     EXPECT_EQ(vqxHostMibHealthStatusArray[12], 4);
     EXPECT_EQ(traps.traps().size(), 1u);
 
-    host.answer("localcli", "storage_core_path_list", paths.substr(0, paths.find("\nsata.vmhba0-")));
+    // Listings that exit 0 and cannot be the host's: the same; good
+    // listings afterwards give the same rows.
+    host.answer("localcli", "storage_core_path_list", paths);
+    set_path_state(kHdd, "dead");
+    const std::string dead_paths = host.read("/fixture/cmd/localcli/storage_core_path_list.out");
+    const std::string devices = host.read("/fixture/cmd/localcli/storage_core_device_list.out");
+    const std::pair<const char *, std::string> unread[] = {
+        {"storage_core_device_list", "\x93\xfe\x01 garbled\n"},
+        {"storage_core_path_list", ""},
+        {"storage_core_path_list",
+         dead_paths.substr(0, dead_paths.find("   State: ", dead_paths.find("sata.vmhba0-sata.0:0-")))},
+    };
+    for (const auto &[listing, bad] : unread) {
+        SCOPED_TRACE(std::string(listing) + ": " + bad.substr(0, 20));
+        host.answer("localcli", listing, bad);
+        ASSERT_EQ(pass(), -1);
+        EXPECT_EQ(CONTAINER_SIZE(disks.get()), 2u);
+        EXPECT_EQ(row(1, 1)->vqxIdeAtaDiskStatus, 4);
+        EXPECT_EQ(row(1, 2)->vqxIdeAtaDiskStatus, 2);
+        EXPECT_EQ(vqxHostMibHealthStatusArray[12], 4);
+        host.answer("localcli", "storage_core_device_list", devices);
+        host.answer("localcli", "storage_core_path_list", dead_paths);
+        ASSERT_EQ(pass(), 0);
+        EXPECT_EQ(text(row(1, 1)->vqxIdeAtaDiskSerialNumber, row(1, 1)->vqxIdeAtaDiskSerialNumber_len), "ZB1001A7");
+        EXPECT_EQ(text(row(1, 2)->vqxIdeAtaDiskSerialNumber, row(1, 2)->vqxIdeAtaDiskSerialNumber_len), "PHY7001Q");
+        EXPECT_EQ(row(1, 1)->vqxIdeAtaDiskStatus, 4);
+    }
+    EXPECT_EQ(traps.traps().size(), 1u);
+
+    // Devices listed and none of them a local ATA disk: the table empties.
+    host.answer("localcli", "storage_core_device_list", without_ata_disks(devices));
     ASSERT_EQ(pass(), 0);
     EXPECT_EQ(CONTAINER_SIZE(disks.get()), 0u);
     EXPECT_EQ(vqxHostMibHealthStatusArray[12], 2);

@@ -138,10 +138,12 @@ LONG UpdatePhyDrvData(PSAS_LL_HBA pHba, PSAS_LL_PHYDRV pPhyDrv, PCSMI_SAS_PHY_EN
     d.Status = kDrvStatusOk;
     if (!sas_same_address(pPhyDrv->bSASAddress, pPhy->Attached.bSASAddress) || pPhyDrv->bGhost) {
         // Another disk in this place, or the first sight of a configured
-        // one: what is read only once is read again.
+        // one: what is read only once is read again, and the prediction
+        // kept from the last read is no longer this disk's.
         d.SerialNumber[0] = '\0';
         d.Capacity = 0;
         d.RotationalSpeed = 0;
+        d.PredictiveFailure = 1;
     }
     // A configured drive found at last is no longer "Unknown": its place
     // is written anew.
@@ -281,7 +283,12 @@ LONG GetCsmiSmartStatus(PSAS_LL_HBA pHba, PSAS_LL_PHYDRV pPhyDrv)
     BYTE data[kLogBytes];
     ULONG got = 0;
     rc = drive_read(pHba, pPhyDrv, cdb, kLogBytes, data, sizeof data, &got);
-    d.PredictiveFailure = rc == 0 ? SasDecodePredictiveFailure(data, got) : 1;
+    if (rc == 0)
+        d.PredictiveFailure = SasDecodePredictiveFailure(data, got);
+    else if (d.PredictiveFailure < 2)
+        d.PredictiveFailure = 1;
+    // Otherwise a failed read is not news: the drive keeps its last known
+    // prediction (and its status) until the page reads again.
     return rc;
 }
 

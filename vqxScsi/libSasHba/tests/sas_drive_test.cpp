@@ -222,6 +222,40 @@ TEST_F(SasDrive, SmartSupportIsAskedAgainWhileTheAnswerIsUnknown)
     EXPECT_EQ(sent(*sim_, kSasDisk, "log-2f"), 2u);
 }
 
+TEST_F(SasDrive, APredictionOutlivesTheLogPageFailing)
+{
+    const std::string predicting = "  smart-sense 0x5d 0x10\n";
+    for (const char *fault : {"status 2", "errno EIO"}) {
+        SCOPED_TRACE(fault);
+        restart();
+        ASSERT_EQ(create(on_phy5(predicting), 1), 0);
+        pass();
+        const VQX_SAS_PHYSICAL &d = drive(kSasDisk)->Data;
+        ASSERT_EQ(d.Status, kDrvStatusPredictiveFailure);
+        // Two passes without the informational exceptions page, then it
+        // answers again: the drive predicts its failure throughout.
+        sim_->rewrite(on_phy5(predicting + "  fail log-2f " + fault + "\n"));
+        for (int i = 0; i < 3; ++i) {
+            if (i == 2)
+                sim_->rewrite(on_phy5(predicting));
+            pass();
+            EXPECT_EQ(d.PredictiveFailure, 4);
+            EXPECT_EQ(d.Status, kDrvStatusPredictiveFailure);
+            EXPECT_EQ(d.Condition, kCondDegraded);
+        }
+        EXPECT_EQ(sent(*sim_, kSasDisk, "log-2f"), 4u);
+    }
+
+    // Another disk in its place whose page cannot be read has no prediction
+    // of its own.
+    const std::string other = "5000c500000000aa";
+    sim_->rewrite(hba_block(kModel3, "  phy 5 -> " + other + "\n") + disk(other, "  fail log-2f status 2\n"));
+    pass();
+    const VQX_SAS_PHYSICAL &d = drive(other)->Data;
+    EXPECT_EQ(d.PredictiveFailure, 1);
+    EXPECT_EQ(d.Status, kDrvStatusOk);
+}
+
 TEST_F(SasDrive, AnotherDiskInTheSamePlaceTakesTheRecord)
 {
     ASSERT_EQ(create(on_phy5("  last-lba 1171874999\n"), 1), 0);
