@@ -193,11 +193,12 @@ void stop_reopen_timer(unsigned clientreg)
 // The SET transactions whose TestSet the library was handed, by session:
 // only for those does it hold what their later phases need. A TestSet that
 // never reached us (answered tooBig by the transport or the proxy, or
-// lost) leaves the master sending the CommitSet, UndoSet or CleanupSet of a
-// transaction the library does not know, and the library answers none of
-// them: a master that waits for the answer to a CommitSet or UndoSet gives
-// the session up. Those are answered here. A master that never ends its
-// transactions makes the oldest ones fall out.
+// lost) is followed by the CleanupSet (or a CommitSet or UndoSet) of a
+// transaction the library does not know, which it answers processingError,
+// an AgentX error that no set phase carries, with a warning of its own
+// failure: one for every oversized SET. Those phases are answered here
+// with what each means for a transaction that changed nothing. A master
+// that never ends its transactions makes the oldest ones fall out.
 struct SetTransaction {
     const netsnmp_session *session;
     long transid;

@@ -238,9 +238,10 @@ TEST_F(Channel, ProcessorLogMessagesAreLoggedAsTextAndAcknowledged)
 }
 
 // A packet longer than the channel read, or whose lengths do not hold, is
-// dropped with one line naming the limit; a read request in it is answered
-// tooBig (reaching the master as any Response), and the relay goes on.
-TEST_F(Channel, OverLongPacketsAreDroppedAndReadRequestsAnsweredTooBig)
+// dropped with one line naming the limit; a Get, GetNext, GetBulk or
+// TestSet in it is answered tooBig (reaching the master as any Response),
+// and the relay goes on.
+TEST_F(Channel, OverLongPacketsAreDroppedAndRequestsAnsweredTooBig)
 {
     connect();
     // Session 0, transaction 0, packet 0x2233; res.error 1 (tooBig) on the
@@ -257,6 +258,10 @@ TEST_F(Channel, OverLongPacketsAreDroppedAndReadRequestsAnsweredTooBig)
          "bmc_recv: packet size [5016] beyond the channel read [4096], packet dropped\n", true},
         {"a GetNext whose length passes its packet", packet(76, 4, 0x0094, 0, cat({le32(0), le32(90), pdu(6, 60, 0x62, 0x2233)})),
          "bmc_recv: AgentX length [90] beyond the packet [76], packet dropped\n", true},
+        // A SET of 120 bindings: tooBig is a legal answer to a TestSet.
+        {"a TestSet longer than the channel read",
+         packet(4356, 4, 0x0094, 0, cat({le32(0), le32(4340), pdu(8, 4340, 0x63, 0x2233)})),
+         "bmc_recv: packet size [4356] beyond the channel read [4096], packet dropped\n", true},
         {"a Notify longer than the channel read", packet(4200, 5, 0x0094, 0, cat({le32(0), le32(4184), pdu(12, 4184)})),
          "bmc_recv: packet size [4200] beyond the channel read [4096], packet dropped\n", false},
         {"the master's Response", packet(4200, 6, 0x8094, 0, cat({le32(0), le32(4184), pdu(5, 4184)})),
@@ -278,7 +283,7 @@ TEST_F(Channel, OverLongPacketsAreDroppedAndReadRequestsAnsweredTooBig)
         }
     }
     pause_ms(50);
-    EXPECT_EQ(log_matching(sim_, "rx dev=15 cmd=0x8094").size(), 2u) << "no answer but to the requests";
+    EXPECT_EQ(log_matching(sim_, "rx dev=15 cmd=0x8094").size(), 3u) << "no answer but to the requests";
 }
 
 // A payload goes to the client as exactly one PDU: one whose header (in

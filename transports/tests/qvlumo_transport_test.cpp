@@ -559,11 +559,12 @@ Answer answer_of(const std::vector<uint8_t> &pkt)
 }
 
 // The later phases of a transaction whose TestSet never reached the agent
-// (answered tooBig by the transport, or lost) end nothing: the CommitSet
-// is answered commitFailed, the UndoSet and the CleanupSet noError, as a
-// master waiting for them would otherwise give the session up; only the
-// first two are news worth a line. A transaction whose TestSet the agent
-// took still goes through the library and writes its value.
+// (answered tooBig by the transport, or lost) end nothing and are answered
+// with what they mean for a transaction that changed nothing: the
+// CommitSet commitFailed, the UndoSet and the CleanupSet noError (the
+// library would answer each processingError and log its own failure); only
+// the first two are news worth a line. A transaction whose TestSet the
+// agent took still goes through the library and writes its value.
 TEST(AgentxSet, PhasesOfATransactionNeverTestedAreAnsweredHere)
 {
     SnmpLogCapture log;
