@@ -613,6 +613,18 @@ TEST(AgentxSet, PhasesOfATransactionNeverTestedAreAnsweredHere)
     // committed again.
     EXPECT_EQ(answer_of(set.ask(set_phase(9, 0x55, 34))), (Answer{34, 14, 1}));
     EXPECT_EQ(log.lines.size(), 3u);
+    // An undo ends a transaction as well: the library puts the value back
+    // and forgets the transaction, so a CleanupSet after it is one of a
+    // transaction it does not know.
+    std::memcpy(test.data() + 8, "\x66\0\0\0", 4);
+    test[48] = 43;
+    EXPECT_EQ(answer_of(set.ask(test)), (Answer{31, 0, 0}));
+    EXPECT_EQ(answer_of(set.ask(set_phase(9, 0x66, 40))), (Answer{40, 0, 0}));
+    EXPECT_EQ(value, 43);
+    EXPECT_EQ(answer_of(set.ask(set_phase(10, 0x66, 41))), (Answer{41, 0, 0}));
+    EXPECT_EQ(value, 42);
+    EXPECT_EQ(answer_of(set.ask(set_phase(11, 0x66, 42))), (Answer{42, 0, 0}));
+    EXPECT_EQ(log.lines.size(), 3u);
     unregister_mib(const_cast<oid *>(kWritable), OID_LENGTH(kWritable));
 }
 
