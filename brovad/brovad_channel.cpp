@@ -81,23 +81,36 @@ void acknowledge_log(int fd)
     (void)write_while_busy(fd, &ack, sizeof ack);
 }
 
+void log_dropped(const std::string &fault)
+{
+    brovalog(LOG_ERR, "bmc_recv: %s, packet dropped\n", fault.c_str());
+}
+
 // An AgentX packet whose lengths do not hold within the channel read, the
 // bytes read and the largest payload: relayed cut short it would leave the
 // client's stream inside a PDU for good. It is dropped with one line naming
-// the limit crossed, and a read request whose header is in hand is
-// answered tooBig, as the agent itself would answer it.
+// the limit crossed, and a Get, GetNext, GetBulk or TestSet whose header
+// is in hand is answered tooBig, as the agent itself would answer it.
 void drop_packet(int fd, const uint8_t *pkt, std::size_t held, const std::string &fault)
 {
-    brovalog(LOG_ERR, "bmc_recv: %s, packet dropped\n", fault.c_str());
+    log_dropped(fault);
     pkt_hdr h;
     std::memcpy(&h, pkt, sizeof h);
     const uint8_t *pdu = pkt + BROVA_AGENTX_HEAD;
     std::size_t pdu_held = held - BROVA_AGENTX_HEAD;
     kesta::AgentxErrorResponse too_big;
     bool request = h.cmd == LUMO_CMD_AGENTX || h.cmd == BROVA_CMD_AGENTX_REV;
-    if (request && kesta::agentx_is_read_request(pdu, pdu_held) &&
+    if (request && kesta::agentx_answers_toobig(pdu, pdu_held) &&
         kesta::agentx_toobig_response(pdu, pdu_held, too_big))
         (void)bmc_send(fd, too_big.data(), static_cast<int>(too_big.size()));
+}
+
+// What bmc_recv returns for a dropped AgentX packet.
+int marked_dropped(uint8_t *buf)
+{
+    buf[0] = BROVA_DROP_MARK;
+    errno = 0;
+    return 0;
 }
 
 }  // namespace
@@ -275,9 +288,7 @@ int bmc_recv(int fd, uint8_t *buf)
     kesta::AgentxPayload payload = kesta::agentx_payload(pkt, held, held, BROVA_AGENTX_MAX);
     if (!payload.whole) {
         drop_packet(fd, pkt, held, payload.fault);
-        buf[0] = BROVA_DROP_MARK;
-        errno = 0;
-        return 0;
+        return marked_dropped(buf);
     }
     std::size_t len = payload.len;
     std::memcpy(buf, pkt + BROVA_AGENTX_HEAD, len);
@@ -289,6 +300,15 @@ int bmc_recv(int fd, uint8_t *buf)
         brovalog(LOG_ERR, "bmc_recv ERROR: errno is [0x%x]", err);
         errno = err;
         return -1;
+    }
+    // A payload is relayed as one PDU, never split nor joined: one whose
+    // header gives another length would leave the client reading the next
+    // PDUs as part of it, or this one's tail as a PDU. Not being too big,
+    // it is answered nothing.
+    std::string pdu_fault = kesta::agentx_single_pdu_fault(buf, len);
+    if (!pdu_fault.empty()) {
+        log_dropped(pdu_fault);
+        return marked_dropped(buf);
     }
     errno = 0;
     return static_cast<int>(len);

@@ -131,7 +131,8 @@ int qvlumo_read(int fd, void *buffer, int len);
 // into `buf` (which holds BROVA_AGENTX_MAX bytes), 0 for a packet without
 // one (ignored, an accepted hello reply, a log message, which sets the
 // first byte of `buf` to BROVA_LOG_MARK, or an AgentX packet dropped for
-// lengths that do not hold, BROVA_DROP_MARK), -1 with errno set on failure.
+// lengths that do not hold or a payload that is not one whole PDU,
+// BROVA_DROP_MARK), -1 with errno set on failure.
 int bmc_recv(int fd, uint8_t *buf);
 
 // Wraps an AgentX PDU of `len` bytes into one packet and writes it. The

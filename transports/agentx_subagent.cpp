@@ -5,8 +5,10 @@
 #include <net-snmp/agent/agent_sysORTable.h>
 #include <net-snmp/agent/sysORTable.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <dlfcn.h>
 #include <string>
 #include <utility>
@@ -47,6 +49,15 @@ constexpr int kAgentxOpen = 1;
 constexpr u_char kAgentxNotify = 12;
 constexpr int kAgentxHeaderSize = 20;
 constexpr int kAgentxClose = 2;
+// The phases of a SET (RFC 2741): the test that carries the bindings, then
+// the commit, undo or cleanup of the same transaction.
+constexpr int kAgentxTestSet = 8;
+constexpr int kAgentxCommitSet = 9;
+constexpr int kAgentxUndoSet = 10;
+constexpr int kAgentxCleanupSet = 11;
+constexpr int kAgentxResponse = 18;
+// res.error of a CommitSet that could not be committed.
+constexpr long kAgentxCommitFailed = 14;
 // The Close PDU's reasons "timeouts" and "shutdown".
 constexpr int kAgentxCloseTimeouts = 4;
 constexpr int kAgentxCloseShutdown = 5;
@@ -179,12 +190,110 @@ void stop_reopen_timer(unsigned clientreg)
     reopen_timers = 0;
 }
 
+// The SET transactions whose TestSet the library was handed, by session:
+// only for those does it hold what their later phases need. A TestSet that
+// never reached us (answered tooBig by the transport or the proxy, or
+// lost) is followed by the CleanupSet (or a CommitSet or UndoSet) of a
+// transaction the library does not know, which it answers processingError,
+// an AgentX error that no set phase carries, with a warning of its own
+// failure: one for every oversized SET. Those phases are answered here
+// with what each means for a transaction that changed nothing. A master
+// that never ends its transactions makes the oldest ones fall out.
+struct SetTransaction {
+    const netsnmp_session *session;
+    long transid;
+    bool operator==(const SetTransaction &) const = default;
+};
+constexpr std::size_t kSetTransactionsKept = 64;
+std::deque<SetTransaction> set_transactions;
+
+bool set_transaction_known(const SetTransaction &t)
+{
+    return std::find(set_transactions.begin(), set_transactions.end(), t) != set_transactions.end();
+}
+
+void forget_set_transaction(const SetTransaction &t)
+{
+    std::erase(set_transactions, t);
+}
+
+void forget_set_transactions(const netsnmp_session *session)
+{
+    std::erase_if(set_transactions, [session](const SetTransaction &t) { return t.session == session; });
+}
+
+// The Response to a set phase that carries no bindings: the request's ids,
+// res.error `error` on the binding `index` names.
+void answer_set_phase(netsnmp_session *session, netsnmp_pdu *pdu, long error, long index)
+{
+    netsnmp_pdu *answer = snmp_clone_pdu(pdu);
+    if (answer == nullptr)
+        return;
+    snmp_free_varbind(answer->variables);
+    answer->variables = nullptr;
+    answer->command = kAgentxResponse;
+    answer->flags &= ~UCD_MSG_FLAG_EXPECT_RESPONSE;
+    answer->time = 0;
+    answer->errstat = error;
+    answer->errindex = index;
+    if (snmp_send(session, answer) == 0)
+        snmp_free_pdu(answer);
+}
+
+// Notes each TestSet for the library, and takes the later phases of a
+// transaction it does not know: a CommitSet is answered commitFailed
+// (nothing of it was tested, so nothing is committed), an UndoSet noError
+// (nothing of it was changed), a CleanupSet noError, as the library
+// answers the cleanup of a transaction it knows. True when the PDU was
+// taken here.
+bool take_set_phase(netsnmp_session *session, netsnmp_pdu *pdu)
+{
+    if (session == nullptr || pdu == nullptr)
+        return false;
+    SetTransaction t{session, pdu->transid};
+    switch (pdu->command) {
+    case kAgentxTestSet:
+        if (!set_transaction_known(t)) {
+            if (set_transactions.size() == kSetTransactionsKept)
+                set_transactions.pop_front();
+            set_transactions.push_back(t);
+        }
+        return false;
+    case kAgentxCommitSet:
+        if (set_transaction_known(t))
+            return false;
+        snmp_log(LOG_WARNING, "AgentX CommitSet of transaction %ld, which was never tested, answered commitFailed\n",
+                 pdu->transid);
+        // On the first binding, as the master names the failed one.
+        answer_set_phase(session, pdu, kAgentxCommitFailed, 1);
+        return true;
+    case kAgentxUndoSet:
+    case kAgentxCleanupSet:
+        // Either ends the transaction in the library.
+        if (set_transaction_known(t)) {
+            forget_set_transaction(t);
+            return false;
+        }
+        // The cleanup is what follows a TestSet answered tooBig: no news.
+        if (pdu->command == kAgentxUndoSet)
+            snmp_log(LOG_WARNING, "AgentX UndoSet of transaction %ld, which was never tested, answered noError\n",
+                     pdu->transid);
+        else
+            DEBUGMSGTL(("agentx/subagent", "cleanupset of transaction %ld, which was never tested\n", pdu->transid));
+        answer_set_phase(session, pdu, SNMP_ERR_NOERROR, 0);
+        return true;
+    default:
+        return false;
+    }
+}
+
 // What a master session leaves behind, taken down alike whether the master
 // dropped it or we give it up: its ping timer, what the index-stop
 // callbacks release for it, its trap sink; the subtrees are marked for
 // re-registration on the next session.
 void detach_session(netsnmp_session *session)
 {
+    forget_set_transactions(session);
     if (session != nullptr) {
         if (session->securityModel != SNMP_DEFAULT_SECMODEL) {
             snmp_alarm_unregister(static_cast<unsigned>(session->securityModel));
@@ -493,6 +602,8 @@ int agentx_register(netsnmp_session *ss, oid start[], size_t startlen, int prior
 int handle_agentx_packet(int operation, netsnmp_session *session, int reqid, netsnmp_pdu *pdu,
                          void *magic)
 {
+    if (operation == NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE && take_set_phase(session, pdu))
+        return 1;
     if (operation != NETSNMP_CALLBACK_OP_DISCONNECT) {
         handler_fn next = library_handler();
         return next != nullptr ? next(operation, session, reqid, pdu, magic) : 0;

@@ -4,8 +4,10 @@
 // both agent daemons.
 //
 // The library's handle_agentx_packet is overridden by the definition here:
-// its disconnect branch is ours, every other case is handed to the
-// library's own definition. So is its agentx_register, which it calls for
+// its disconnect branch is ours, and so are the CommitSet, UndoSet and
+// CleanupSet of a SET transaction whose TestSet never reached the library,
+// which it would answer with an error no set phase carries; every other
+// case is handed to the library's own definition. So is its agentx_register, which it calls for
 // every subtree it re-sends on a reopened session: ours hands it on and
 // notes a refusal, after which the reopened session is closed and retried
 // by the one reopen timer. The executable must link this object (calling

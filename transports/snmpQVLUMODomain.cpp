@@ -197,8 +197,9 @@ int send_pdu(netsnmp_transport *t, const void *buf, std::size_t size)
 }
 
 // An AgentX packet whose lengths do not hold within the limits is dropped
-// with one line naming the limit it crossed; a read request whose header
-// is in hand is answered tooBig. The session goes on: nothing to deliver.
+// with one line naming the limit it crossed; a Get, GetNext, GetBulk or
+// TestSet whose header is in hand is answered tooBig. The session goes on:
+// nothing to deliver.
 int drop_packet(netsnmp_transport *t, const unsigned char *pkt, std::size_t held, const std::string &fault)
 {
     snmp_log(LOG_ERR, "snmpLUMODomain: %s, packet dropped\n", fault.c_str());
@@ -207,7 +208,7 @@ int drop_packet(netsnmp_transport *t, const unsigned char *pkt, std::size_t held
     const unsigned char *pdu = pkt + LUMO_AGENTX_HDR;
     std::size_t pdu_held = held - LUMO_AGENTX_HDR;
     kesta::AgentxErrorResponse too_big;
-    if (h.cmd == LUMO_CMD_AGENTX && kesta::agentx_is_read_request(pdu, pdu_held) &&
+    if (h.cmd == LUMO_CMD_AGENTX && kesta::agentx_answers_toobig(pdu, pdu_held) &&
         kesta::agentx_toobig_response(pdu, pdu_held, too_big))
         send_pdu(t, too_big.data(), too_big.size());
     errno = 0;

@@ -176,7 +176,9 @@ TEST_F(Channel, ReceivedPacketsAreDispatchedByCommand)
         uint8_t after = 0;   // the byte after them: the drop mark, or nothing
     } cases[] = {
         {"16 bytes are ignored", packet(16, 1, 0x0094, 0, cat({le32(0), le32(0)})), 0, 0, 0},
-        {"17 bytes are dispatched", packet(17, 2, 0x0094, 0, cat({le32(0), le32(1), {0x5A}})), 1, 0, 1},
+        // (and dropped: one byte is no PDU)
+        {"17 bytes are dispatched", packet(17, 2, 0x0094, 0, cat({le32(0), le32(1), {0x5A}})), 0, 0, 0,
+         BROVA_DROP_MARK},
         {"a Response with errcode 3 fails, its payload copied",
          packet(40, 3, 0x8094, 0, cat({le32(3), le32(24), payload24})), -1, 3, 24},
         // Lengths that do not hold: dropped (a cut PDU would leave the
@@ -201,12 +203,12 @@ TEST_F(Channel, ReceivedPacketsAreDispatchedByCommand)
     }
 
     // A full packet carries 4080 bytes.
-    Bytes full = packet(4096, 6, 0x0094, 0, cat({le32(0), le32(4080), Bytes(4080, 0x33)}));
-    inject(full);
+    Bytes full = pdu(AGENTX_NOTIFY_PDU, 4080, 0x33);
+    inject(packet(4096, 6, 0x0094, 0, cat({le32(0), le32(4080), full})));
     ASSERT_TRUE(readable());
     std::vector<uint8_t> buf(BROVA_AGENTX_MAX);
     EXPECT_EQ(bmc_recv(bmc_fd, buf.data()), 4080);
-    EXPECT_EQ(buf, Bytes(4080, 0x33));
+    EXPECT_EQ(buf, full);
 
     uint8_t none[BROVA_AGENTX_MAX];
     EXPECT_EQ(bmc_recv(-1, none), 0);
@@ -236,9 +238,10 @@ TEST_F(Channel, ProcessorLogMessagesAreLoggedAsTextAndAcknowledged)
 }
 
 // A packet longer than the channel read, or whose lengths do not hold, is
-// dropped with one line naming the limit; a read request in it is answered
-// tooBig (reaching the master as any Response), and the relay goes on.
-TEST_F(Channel, OverLongPacketsAreDroppedAndReadRequestsAnsweredTooBig)
+// dropped with one line naming the limit; a Get, GetNext, GetBulk or
+// TestSet in it is answered tooBig (reaching the master as any Response),
+// and the relay goes on.
+TEST_F(Channel, OverLongPacketsAreDroppedAndRequestsAnsweredTooBig)
 {
     connect();
     // Session 0, transaction 0, packet 0x2233; res.error 1 (tooBig) on the
@@ -255,6 +258,10 @@ TEST_F(Channel, OverLongPacketsAreDroppedAndReadRequestsAnsweredTooBig)
          "bmc_recv: packet size [5016] beyond the channel read [4096], packet dropped\n", true},
         {"a GetNext whose length passes its packet", packet(76, 4, 0x0094, 0, cat({le32(0), le32(90), pdu(6, 60, 0x62, 0x2233)})),
          "bmc_recv: AgentX length [90] beyond the packet [76], packet dropped\n", true},
+        // A SET of 120 bindings: tooBig is a legal answer to a TestSet.
+        {"a TestSet longer than the channel read",
+         packet(4356, 4, 0x0094, 0, cat({le32(0), le32(4340), pdu(8, 4340, 0x63, 0x2233)})),
+         "bmc_recv: packet size [4356] beyond the channel read [4096], packet dropped\n", true},
         {"a Notify longer than the channel read", packet(4200, 5, 0x0094, 0, cat({le32(0), le32(4184), pdu(12, 4184)})),
          "bmc_recv: packet size [4200] beyond the channel read [4096], packet dropped\n", false},
         {"the master's Response", packet(4200, 6, 0x8094, 0, cat({le32(0), le32(4184), pdu(5, 4184)})),
@@ -276,7 +283,62 @@ TEST_F(Channel, OverLongPacketsAreDroppedAndReadRequestsAnsweredTooBig)
         }
     }
     pause_ms(50);
-    EXPECT_EQ(log_matching(sim_, "rx dev=15 cmd=0x8094").size(), 2u) << "no answer but to the requests";
+    EXPECT_EQ(log_matching(sim_, "rx dev=15 cmd=0x8094").size(), 3u) << "no answer but to the requests";
+}
+
+// A payload goes to the client as exactly one PDU: one whose header (in
+// the byte order its flags give) claims more or less than the packet's
+// AgentX length is dropped with one line naming both lengths and answered
+// nothing, and the next packet is relayed whole.
+TEST_F(Channel, PayloadsThatAreNotOnePduAreDropped)
+{
+    connect();
+    int client[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, client), 0);
+    Bytes more = pdu(5, 40, 0x61);
+    more[16] = 60;  // 20 + 60 bytes claimed
+    // A PDU of 24 bytes and one of 20 joined in one packet.
+    Bytes joined = cat({pdu(5, 24, 0x62), pdu(12, 20, 0x63)});
+    // Its length 20 in host order, read in network order as 0x14000000.
+    Bytes order = pdu(5, 40, 0x64);
+    order[2] = 0x10;
+    struct Case {
+        const char *what;
+        Bytes payload;
+        const char *line;
+    } cases[] = {
+        {"a header claiming more", more, "bmc_recv: PDU length [80] unlike the AgentX length [40], packet dropped\n"},
+        {"a header claiming less", joined,
+         "bmc_recv: PDU length [24] unlike the AgentX length [44], packet dropped\n"},
+        {"a length in the other byte order", order,
+         "bmc_recv: PDU length [335544340] unlike the AgentX length [40], packet dropped\n"},
+        {"less than a header", Bytes(19, 0x65), "bmc_recv: AgentX length [19] below the PDU header [20], packet dropped\n"},
+    };
+    // A Get in network byte order whose header tells its length.
+    Bytes next = pdu(5, 40, 0x66);
+    next[2] = 0x10;
+    next[16] = next[17] = next[18] = 0;
+    next[19] = 20;
+    uint16_t seq = 0;
+    for (const Case &c : cases) {
+        log_.clear();
+        auto len = static_cast<uint32_t>(c.payload.size());
+        inject(packet(static_cast<uint16_t>(16 + len), ++seq, 0x0094, 0, cat({le32(0), le32(len), c.payload})));
+        ASSERT_TRUE(readable()) << c.what;
+        EXPECT_EQ(proxy_bmc(bmc_fd, client[0]), 0) << c.what << ": nothing relayed, the connection goes on";
+        ASSERT_TRUE(log_.wait_ending(c.line)) << c.what;
+        EXPECT_EQ(log_.ending(c.line).front().rfind("<11>", 0), 0u) << c.what;
+        inject(packet(56, ++seq, 0x0094, 0, cat({le32(0), le32(40), next})));
+        ASSERT_TRUE(readable()) << c.what;
+        EXPECT_EQ(proxy_bmc(bmc_fd, client[0]), 1) << c.what;
+        EXPECT_EQ(read_bytes(client[1], next.size() + 1, 200), next) << c.what << ": the next PDU and nothing else";
+        EXPECT_EQ(log_.ending("packet dropped\n").size(), 1u) << c.what;
+    }
+    pause_ms(50);
+    for (const char *sent : {"rx dev=15 cmd=0x0094", "rx dev=15 cmd=0x8094"})
+        EXPECT_TRUE(log_matching(sim_, sent).empty()) << "nothing answered";
+    ::close(client[0]);
+    ::close(client[1]);
 }
 
 TEST_F(Channel, HelloReplies)

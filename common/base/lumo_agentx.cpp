@@ -46,12 +46,28 @@ AgentxPayload agentx_payload(const uint8_t *pkt, std::size_t read, std::size_t h
     return r;
 }
 
-bool agentx_is_read_request(const uint8_t *pdu, std::size_t len)
+std::string agentx_single_pdu_fault(const uint8_t *pdu, std::size_t len)
+{
+    if (len < kAgentxHeaderSize)
+        return text("AgentX length [%lu] below the PDU header [%lu]", len, kAgentxHeaderSize);
+    bool big = (pdu[2] & kAgentxNetworkByteOrder) != 0;
+    uint32_t payload = 0;
+    for (int i = 0; i < 4; ++i)
+        payload |= static_cast<uint32_t>(pdu[16 + i]) << (big ? 8 * (3 - i) : 8 * i);
+    // In 64 bits, so that the line names the length claimed however large.
+    uint64_t claimed = kAgentxHeaderSize + static_cast<uint64_t>(payload);
+    if (claimed != len)
+        return text("PDU length [%lu] unlike the AgentX length [%lu]", claimed, len);
+    return {};
+}
+
+bool agentx_answers_toobig(const uint8_t *pdu, std::size_t len)
 {
     if (len < kAgentxHeaderSize)
         return false;
     uint8_t type = pdu[1];
-    return type == kAgentxGetPdu || type == kAgentxGetNextPdu || type == kAgentxGetBulkPdu;
+    return type == kAgentxGetPdu || type == kAgentxGetNextPdu || type == kAgentxGetBulkPdu ||
+           type == kAgentxTestSetPdu;
 }
 
 bool agentx_toobig_response(const uint8_t *pdu, std::size_t len, AgentxErrorResponse &out)

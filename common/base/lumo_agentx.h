@@ -22,6 +22,7 @@ inline constexpr std::size_t kAgentxErrorResponseSize = kAgentxHeaderSize + 8;
 inline constexpr uint8_t kAgentxGetPdu = 5;
 inline constexpr uint8_t kAgentxGetNextPdu = 6;
 inline constexpr uint8_t kAgentxGetBulkPdu = 7;
+inline constexpr uint8_t kAgentxTestSetPdu = 8;
 inline constexpr uint8_t kAgentxResponsePdu = 18;
 inline constexpr uint8_t kAgentxNetworkByteOrder = 0x10;
 inline constexpr uint16_t kAgentxErrorTooBig = 1;
@@ -39,9 +40,17 @@ struct AgentxPayload {
 // which may be more than was kept.
 AgentxPayload agentx_payload(const uint8_t *pkt, std::size_t read, std::size_t held, std::size_t max_payload);
 
-// True when the `len` bytes at `pdu` start with the header of a request the
-// agents answer (Get, GetNext, GetBulk).
-bool agentx_is_read_request(const uint8_t *pdu, std::size_t len);
+// Where a payload must be exactly one PDU: the limit its own header
+// crosses, as a log text (the header's length is its 20 bytes and the
+// payload length it gives, in the byte order its flags name), or empty
+// when the `len` bytes at `pdu` are one whole PDU.
+std::string agentx_single_pdu_fault(const uint8_t *pdu, std::size_t len);
+
+// True when the `len` bytes at `pdu` start with the header of a request
+// that is answered tooBig when it cannot be carried: Get, GetNext, GetBulk
+// and TestSet (tooBig is a legal answer to a Set; a silent agent would
+// leave the master waiting until it gives the session up).
+bool agentx_answers_toobig(const uint8_t *pdu, std::size_t len);
 
 using AgentxErrorResponse = std::array<uint8_t, kAgentxErrorResponseSize>;
 

@@ -60,6 +60,8 @@ expect_eq() { [ "$1" = "$2" ] || fail "${3:-value}: expected [$2], got [$1]"; }
 #   e2e_snmp_begin [kestahelper args...]   start it all; waits until the
 #                                          agent's session is open
 #   e2e_snmpget OID... / e2e_snmpwalk OID / e2e_snmpbulkwalk OID
+#   e2e_snmpset ARGS... / e2e_oversized_sets STRING_OID OIDS
+#                                          SETs with a write community
 #   e2e_mpsim_ctl WORDS...                 a control command to the processor
 #   e2e_wait_log FILE PATTERN [SECONDS]    waits for a line in a file
 #   e2e_wait_trap PATTERN                  waits for a trap at snmptrapd
@@ -89,6 +91,15 @@ e2e_wait_log() {  # file pattern [seconds]
 }
 
 e2e_count() { grep -cE -- "$2" "$1" 2>/dev/null || true; }
+
+e2e_wait_count() {  # file pattern count [seconds]: waits for count lines
+  local secs=${4:-5}
+  for _ in $(seq $((secs * 10))); do
+    [ "$(e2e_count "$1" "$2")" -ge "$3" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
 
 e2e_snmpd_start() {
   # shellcheck disable=SC2086
@@ -217,12 +228,49 @@ e2e_string_oids() {
 
 e2e_mpsim_ctl() { "$KESTA_BIN/mpsim" --ctl="$E2E_DIR/mpsim.ctl" "$@"; }
 e2e_snmpget() { snmpget -v2c -c public -On -t 5 -r 1 "127.0.0.1:$E2E_SNMP_PORT" "$@"; }
+# A SET with the write community "private" (a scenario gives snmpd
+# "rwcommunity private 127.0.0.1" in E2E_SNMPD_CONF): its answer, or the
+# time-out, after 2 s and no retry.
+e2e_snmpset() { snmpset -v2c -c private -On -t 2 -r 0 "127.0.0.1:$E2E_SNMP_PORT" "$@" 2>&1 || true; }
 e2e_snmpwalk() { snmpwalk -v2c -c public -On -t 5 -r 1 "127.0.0.1:$E2E_SNMP_PORT" "$@"; }
 e2e_snmpbulkwalk() { snmpbulkwalk -v2c -c public -On -t 5 -r 1 "127.0.0.1:$E2E_SNMP_PORT" "$@"; }
 e2e_wait_trap() {  # pattern (for coldStart also its OID)
   local pat=$1
   [ "$pat" = coldStart ] && pat='coldStart|1\.3\.6\.1\.6\.3\.1\.1\.5\.1'
   e2e_wait_log "$E2E_TRAPS" "$pat" 30
+}
+
+# e2e_oversized_sets STRING_OID OIDS: two SETs, each given 2 s for its
+# answer (e2e_snmpset): STRING_OID set to a string of 1400 characters (a
+# TestSet beyond the agent's payload of 1472 bytes), and 120 INTEGER
+# bindings on OIDS (one a line, taken again from the first until there are
+# 120; a TestSet beyond the channel read of 4096 bytes). The answers (or
+# snmpset's time-out) in $E2E_SET_LONG and $E2E_SET_MANY.
+e2e_oversized_sets() {
+  local long oids=() args=()
+  long=$(head -c 1400 /dev/zero | tr '\0' x)
+  mapfile -t oids <<<"$2"
+  while [ "${#args[@]}" -lt 360 ]; do
+    args+=("${oids[$((${#args[@]} / 3 % ${#oids[@]}))]}" i 1)
+  done
+  E2E_SET_LONG=$(e2e_snmpset "$1" s "$long")
+  E2E_SET_MANY=$(e2e_snmpset "${args[@]}")
+}
+
+# e2e_expect_cleanups_answered COUNT: the master sent COUNT CleanupSets and
+# the agent answered each (as it answers one of a transaction it took),
+# without a complaint of the library about a transaction it never saw.
+e2e_expect_cleanups_answered() {
+  local p
+  e2e_wait_count "$E2E_PACKETS" ' master type=11 ' "$1" || true
+  expect_eq "$(e2e_count "$E2E_PACKETS" ' master type=11 ')" "$1" "CleanupSets"
+  for p in $(grep -oE ' master type=11 packet=[0-9]+' "$E2E_PACKETS" | sed 's/.*=//'); do
+    e2e_wait_log "$E2E_PACKETS" " host type=18 packet=$p " 5 || fail "CleanupSet $p unanswered"
+  done
+  if grep -q 'restore_set_vars' "$E2E_AGENT_LOG"; then
+    fail "the agent did not know a transaction: $(grep restore_set_vars "$E2E_AGENT_LOG" | head -3)"
+  fi
+  return 0
 }
 
 # ---------------------------------------------------------------------------

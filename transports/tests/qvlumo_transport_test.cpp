@@ -22,6 +22,14 @@
 #include <utility>
 #include <vector>
 
+// The library's AgentX codec, which the master session is created with.
+extern "C" {
+int agentx_parse(netsnmp_session *ss, netsnmp_pdu *pdu, u_char *data, size_t len);
+int agentx_realloc_build(netsnmp_session *ss, netsnmp_pdu *pdu, u_char **buf, size_t *buf_len,
+                         size_t *out_len);
+int agentx_check_packet(u_char *packet, size_t packet_len);
+}
+
 namespace {
 
 using kesta::testing::FixtureHost;
@@ -379,8 +387,8 @@ TEST(QvlumoSend, AnAnswerTooLongForOnePacketGoesOutAsTooBig)
 }
 
 // A packet longer than the payloads this transport reads, or whose sizes
-// disagree, is dropped with one line naming the limit; a read request in
-// it is answered tooBig, and the session goes on.
+// disagree, is dropped with one line naming the limit; a Get, GetNext,
+// GetBulk or TestSet in it is answered tooBig, and the session goes on.
 TEST(QvlumoRecv, OverLongPacketsAreDroppedAndRequestsAnsweredTooBig)
 {
     struct Case {
@@ -395,6 +403,14 @@ TEST(QvlumoRecv, OverLongPacketsAreDroppedAndRequestsAnsweredTooBig)
          "snmpLUMODomain: AgentX length [300] beyond the packet [76], packet dropped\n", true},
         {"a GetNext in a packet bigger than was read", packet(0x0094, 5, 0, 60, agentx(6, 9, 40), 900),
          "snmpLUMODomain: packet size [900] beyond the bytes read [76], packet dropped\n", true},
+        // A SET of 70 bindings, and one of 120 beyond the channel read: a
+        // TestSet is answered tooBig as a read is.
+        {"a TestSet of 2540 bytes", packet(0x0094, 5, 0, 2540, agentx(8, 9, 2520)),
+         "snmpLUMODomain: AgentX length [2540] beyond the largest payload [1472], packet dropped\n", true},
+        {"a TestSet beyond the channel read", packet(0x0094, 5, 0, 4340, agentx(8, 9, 4320)),
+         "snmpLUMODomain: packet size [4356] beyond the channel read [4096], packet dropped\n", true},
+        {"a CommitSet", packet(0x0094, 5, 0, 2196, agentx(9, 9, 2176)),
+         "snmpLUMODomain: AgentX length [2196] beyond the largest payload [1472], packet dropped\n", false},
         {"a Notify", packet(0x0094, 5, 0, 2196, agentx(12, 9, 2176)),
          "snmpLUMODomain: AgentX length [2196] beyond the largest payload [1472], packet dropped\n", false},
         {"the master's Response", packet(0x8094, 5, 0, 2196, agentx(5, 9, 2176)),
@@ -456,6 +472,160 @@ TEST(QvlumoRecv, FuzzedPacketsNeverOverrunOrCrash)
         while (!p.take().empty()) {
         }
     }
+}
+
+// A master session as the agents open it, over the channel transport on
+// one end of a socket pair, in an agent set up as a subagent; the test is
+// the processor on the other end.
+class SetSession {
+public:
+    SetSession()
+    {
+        static const bool agent = [] {
+            netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_READ_CONFIGS, 1);
+            netsnmp_ds_set_boolean(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_ROLE, 1);
+            return init_agent("settest") == 0;
+        }();
+        EXPECT_TRUE(agent);
+        int sv[2];
+        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, sv), 0);
+        peer = sv[1];
+        netsnmp_session s;
+        snmp_sess_init(&s);
+        s.version = 193;  // AgentX 1
+        s.flags |= SNMP_FLAGS_STREAM_SOCKET;
+        s.callback = handle_agentx_packet;
+        ss = snmp_add_full(&s, netsnmp_lumo_transport_on(sv[0], 3), nullptr, agentx_parse, nullptr, nullptr,
+                           agentx_realloc_build, agentx_check_packet, nullptr);
+        EXPECT_NE(ss, nullptr);
+    }
+    ~SetSession()
+    {
+        snmp_close(ss);
+        ::close(peer);
+    }
+    SetSession(const SetSession &) = delete;
+    SetSession &operator=(const SetSession &) = delete;
+
+    // The agent's answer to `pdu`, sent in a 0x0094 packet: the packet it
+    // wrote back, or nothing when none came within `ms`.
+    std::vector<uint8_t> ask(const std::string &pdu, int ms = 2000)
+    {
+        std::vector<uint8_t> p = packet(0x0094, ++seq, 0, static_cast<uint32_t>(pdu.size()), pdu);
+        EXPECT_EQ(::send(peer, p.data(), p.size(), 0), static_cast<ssize_t>(p.size()));
+        std::vector<uint8_t> b(4096);
+        for (int waited = 0; waited < ms; ++waited) {
+            agent_check_and_process(0);
+            ssize_t n = ::recv(peer, b.data(), b.size(), MSG_DONTWAIT);
+            if (n > 0) {
+                b.resize(static_cast<std::size_t>(n));
+                return b;
+            }
+            ::usleep(1000);
+        }
+        return {};
+    }
+
+    netsnmp_session *ss = nullptr;
+    int peer = -1;
+    uint16_t seq = 0;
+};
+
+// A set phase of transaction `transid` (packet `packet`), without
+// bindings: header only.
+std::string set_phase(uint8_t type, uint32_t transid, uint32_t packet_id)
+{
+    std::string p = agentx(type, packet_id, 0);
+    std::memcpy(p.data() + 8, &transid, 4);
+    return p;
+}
+
+// res.error and res.index of the AgentX Response in a 0x8094 packet, and
+// the packet id it answers; -1s for anything else.
+struct Answer {
+    long packet = -1, error = -1, index = -1;
+    bool operator==(const Answer &) const = default;
+};
+Answer answer_of(const std::vector<uint8_t> &pkt)
+{
+    if (pkt.size() < 44 || pkt[4] != 0x94 || pkt[5] != 0x80 || pkt[17] != 18)
+        return {};
+    uint32_t packet_id;
+    uint16_t error, index;
+    std::memcpy(&packet_id, pkt.data() + 28, 4);
+    std::memcpy(&error, pkt.data() + 40, 2);
+    std::memcpy(&index, pkt.data() + 42, 2);
+    return {packet_id, error, index};
+}
+
+// The later phases of a transaction whose TestSet never reached the agent
+// (answered tooBig by the transport, or lost) end nothing and are answered
+// with what they mean for a transaction that changed nothing: the
+// CommitSet commitFailed, the UndoSet and the CleanupSet noError (the
+// library would answer each processingError and log its own failure); only
+// the first two are news worth a line. A transaction whose TestSet the
+// agent took still goes through the library and writes its value.
+TEST(AgentxSet, PhasesOfATransactionNeverTestedAreAnsweredHere)
+{
+    SnmpLogCapture log;
+    SetSession set;
+    ASSERT_NE(set.ss, nullptr);
+    // Session 0x0A0B, transaction 0x99, packet 21; no bindings; commitFailed
+    // (14) on the first binding, in a 44-byte 0x8094 packet of sequence 1.
+    const std::vector<uint8_t> commit_failed = {
+        44, 0, 1, 0, 0x94, 0x80, 0, 0,  0, 0, 0, 0,  28, 0, 0, 0,
+        1, 18, 0, 0,  0x0B, 0x0A, 0, 0,  0x99, 0, 0, 0,  21, 0, 0, 0,  8, 0, 0, 0,
+        0, 0, 0, 0,  14, 0, 1, 0};
+    EXPECT_EQ(set.ask(set_phase(9, 0x99, 21)), commit_failed);
+    // The same for an UndoSet and a CleanupSet, with noError and no
+    // binding named.
+    for (uint8_t type : {10, 11}) {
+        const std::vector<uint8_t> done = {
+            44, 0, static_cast<uint8_t>(type - 8), 0, 0x94, 0x80, 0, 0,  0, 0, 0, 0,  28, 0, 0, 0,
+            1, 18, 0, 0,  0x0B, 0x0A, 0, 0,  0x99, 0, 0, 0,  static_cast<uint8_t>(12 + type), 0, 0, 0,  8, 0, 0, 0,
+            0, 0, 0, 0,  0, 0, 0, 0};
+        EXPECT_EQ(set.ask(set_phase(type, 0x99, 12 + type)), done) << int(type);
+    }
+    using Line = std::pair<int, std::string>;
+    EXPECT_EQ(log.lines,
+              (std::vector<Line>{
+                  {LOG_WARNING, "AgentX CommitSet of transaction 153, which was never tested, answered commitFailed\n"},
+                  {LOG_WARNING, "AgentX UndoSet of transaction 153, which was never tested, answered noError\n"}}));
+
+    // A writable integer, set to 42 by transaction 0x55: the TestSet's one
+    // binding (Integer, 1.3.6.1.4.1.99999.65.1.0 with prefix 4), then the
+    // CommitSet and the CleanupSet, all the library's.
+    static const oid kWritable[] = {1, 3, 6, 1, 4, 1, 99999, 65, 1, 0};
+    static long value = 7;
+    ASSERT_EQ(netsnmp_register_long_instance("setTest", kWritable, OID_LENGTH(kWritable), &value, nullptr),
+              MIB_REGISTERED_OK);
+    std::string test = agentx(8, 31, 32);
+    std::memcpy(test.data() + 8, "\x55\0\0\0", 4);
+    const uint8_t binding[32] = {2, 0, 0, 0,  5, 4, 0, 0,  1, 0, 0, 0,  0x9F, 0x86, 0x01, 0,  65, 0, 0, 0,
+                                 1, 0, 0, 0,  0, 0, 0, 0,  42, 0, 0, 0};
+    std::memcpy(test.data() + 20, binding, sizeof binding);
+    EXPECT_EQ(answer_of(set.ask(test)), (Answer{31, 0, 0}));
+    EXPECT_EQ(answer_of(set.ask(set_phase(9, 0x55, 32))), (Answer{32, 0, 0}));
+    EXPECT_EQ(value, 42);
+    EXPECT_EQ(answer_of(set.ask(set_phase(11, 0x55, 33))), (Answer{33, 0, 0}));
+    EXPECT_EQ(value, 42);
+    // The cleanup ended the transaction: a late CommitSet of it is not
+    // committed again.
+    EXPECT_EQ(answer_of(set.ask(set_phase(9, 0x55, 34))), (Answer{34, 14, 1}));
+    EXPECT_EQ(log.lines.size(), 3u);
+    // An undo ends a transaction as well: the library puts the value back
+    // and forgets the transaction, so a CleanupSet after it is one of a
+    // transaction it does not know.
+    std::memcpy(test.data() + 8, "\x66\0\0\0", 4);
+    test[48] = 43;
+    EXPECT_EQ(answer_of(set.ask(test)), (Answer{31, 0, 0}));
+    EXPECT_EQ(answer_of(set.ask(set_phase(9, 0x66, 40))), (Answer{40, 0, 0}));
+    EXPECT_EQ(value, 43);
+    EXPECT_EQ(answer_of(set.ask(set_phase(10, 0x66, 41))), (Answer{41, 0, 0}));
+    EXPECT_EQ(value, 42);
+    EXPECT_EQ(answer_of(set.ask(set_phase(11, 0x66, 42))), (Answer{42, 0, 0}));
+    EXPECT_EQ(log.lines.size(), 3u);
+    unregister_mib(const_cast<oid *>(kWritable), OID_LENGTH(kWritable));
 }
 
 TEST(AgentxReconnect, OurHandlerIsTheOneTheLibraryCalls)

@@ -67,17 +67,16 @@ TEST(AgentxTooBig, AnswersWithTheRequestsIdsInItsByteOrder)
                                                 0, 0, 0, 0, 0, 1, 0, 1}));
     EXPECT_FALSE(kesta::agentx_toobig_response(big.data(), 19, r));
 
-    EXPECT_TRUE(kesta::agentx_is_read_request(little.data(), little.size()));
-    EXPECT_TRUE(kesta::agentx_is_read_request(big.data(), big.size()));
-    for (uint8_t type : {1, 2, 8, 12, 13, 18}) {
-        Bytes other = little;
-        other[1] = type;
-        EXPECT_FALSE(kesta::agentx_is_read_request(other.data(), other.size())) << int(type);
+    // Get, GetNext, GetBulk and TestSet are answered; no other PDU is (the
+    // set phases after a TestSet carry no bindings, and a Response or a
+    // Notify is not the agent's to answer).
+    for (uint8_t type = 0; type <= 20; ++type) {
+        Bytes pdu = big;
+        pdu[1] = type;
+        bool want = type == 5 || type == 6 || type == 7 || type == 8;
+        EXPECT_EQ(kesta::agentx_answers_toobig(pdu.data(), pdu.size()), want) << int(type);
+        EXPECT_FALSE(kesta::agentx_answers_toobig(pdu.data(), 19)) << int(type);
     }
-    Bytes bulk = little;
-    bulk[1] = 7;
-    EXPECT_TRUE(kesta::agentx_is_read_request(bulk.data(), bulk.size()));
-    EXPECT_FALSE(kesta::agentx_is_read_request(little.data(), 19));
 }
 
 }  // namespace
