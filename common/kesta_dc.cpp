@@ -57,12 +57,26 @@ std::vector<std::string_view> text_lines(std::string_view text, std::size_t max_
     return out;
 }
 
+namespace {
+
+// Set in the collector process, whose commands end when it is to stop. The
+// agent runs some of the same commands (the version probe, the OS listing)
+// itself, before its run flag is set: those run whatever the flag says.
+bool g_collector_process = false;
+
+bool collector_keeps_running()
+{
+    return !g_collector_process || kesta_keep_running();
+}
+
+}  // namespace
+
 CommandOptions collector_command_options()
 {
     CommandOptions opts;
     opts.timeout_ms = clock_timeout_ms(120);
     opts.discard_stderr = true;
-    opts.keep_running = kesta_keep_running;
+    opts.keep_running = collector_keeps_running;
     return opts;
 }
 
@@ -779,6 +793,7 @@ pid_t kesta_collector_daemon()
     if (pid != 0)
         return pid;  // the agent, or -1 when the fork failed
     kesta_watch_agent(agent);
+    kesta::g_collector_process = true;
     ::setsid();
     ::prctl(PR_SET_NAME, collector_process_name, 0, 0, 0);
     build_probe_paths();

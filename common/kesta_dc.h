@@ -135,8 +135,9 @@ namespace kesta {
 // How the collector runs its commands: standard error to /dev/null (the
 // command lines end in "2>/dev/null"), so command noise never reaches the
 // agent's own error output; a time limit of 120 seconds of the agents'
-// clock; and ended at once, with all it started, when the collector is to
-// stop (kesta_keep_running), so that no command outlives it.
+// clock; and, in the collector process, ended at once with all it started
+// when the collector is to stop (kesta_keep_running), so that no command
+// outlives it.
 CommandOptions collector_command_options();
 // The standard output of a collector command line; a command that fails
 // leaves what it printed, possibly nothing, as a shell redirect would.
