@@ -497,11 +497,14 @@ TEST_F(CollectorTest, Esxi60Update0ProbeAndItsEffects)
         {"VersionGet:\n   Product: VMware ESXi\n   Version: 6.5.0\n   Update: 0\n", 0},
         {"", 0},
     };
+    // The agent probes at its start, before its run flag is set.
+    kesta_running = 0;
     for (const Case &c : cases) {
         host.answer("localcli", "system_version_get", c.listing);
         get_esxi60_update_version();
         EXPECT_EQ(ESXi60U0WA, c.wa) << c.listing;
     }
+    kesta_running = 1;
 
     // Under the flag the hanging listings are skipped and SAS runs only
     // while its path list from an earlier run is there.
