@@ -10,6 +10,7 @@
 #include "kesta_command.h"
 #include "kesta_pci_gate.h"
 #include "kesta_syslog.h"
+#include "kesta_workfile.h"
 
 #include "kesta_snmp.h"
 
@@ -306,24 +307,20 @@ int system_is_supported()
     const kesta_mp_function &mp = kesta_agent().mp;
     const char *token = kesta_agent().gate_token;
     std::string file = std::string(kPciListDir) + "/" + kPciListName;
-    std::string rooted = kesta::path(file);
-    if (::access(rooted.c_str(), F_OK) != 0) {
+    // The listing is made once and then trusted as it is, stale or empty;
+    // an entry of another owner, or a link, is not ours and is made anew.
+    if (!kesta::work_file_trusted(file)) {
         kesta::CommandOptions o;
         o.stdout_file = file;
         o.discard_stderr = true;
         int rc = kesta::run_command({"/sbin/localcli", "hardware", "pci", "list"}, o).status;
         DEBUGMSGTL(("kesta2", "system_is_supported(): return from localcli hardware pci list command is [%d]\n", rc));
     }
-    FILE *f = std::fopen(rooted.c_str(), "r");
-    if (f == nullptr) {
+    std::string listing;
+    if (kesta::read_work_file(file, listing) != kesta::WorkFile::ok) {
         kesta_syslog("system_is_supported(): Error opening file [%s]\n", file.c_str());
         return 0;
     }
-    std::string listing;
-    char buf[8192];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
-        listing.append(buf, n);
-    std::fclose(f);
     int status = 0;
     kesta::PciFunctionIds ids{mp.vendor, mp.device, mp.subvendor, mp.subdevice};
     if (kesta::scan_pci_listing(listing, ids, mp.first_device_decides) == kesta::PciListingScan::found) {

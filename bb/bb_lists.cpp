@@ -23,7 +23,8 @@ namespace {
 constexpr std::size_t kNameMax = 80;
 
 // One command's output in a temporary file of its own, read line by line
-// and removed when done; its standard error is discarded. The command runs
+// and removed when done; it runs as every collector command does (standard
+// error discarded, ended when the collector is to stop). The command runs
 // from an argument vector: names taken from other commands' output never
 // pass through a shell.
 class SystemCommand {
@@ -37,9 +38,8 @@ public:
             return;
         ::close(fd);
         m_filename = tmpl;
-        kesta::CommandOptions o;
+        kesta::CommandOptions o = kesta::collector_command_options();
         o.stdout_file = "/tmp/" + tmpl.substr(dir.size() + 1);
-        o.discard_stderr = true;
         kesta::CommandResult r = kesta::run_command(argv, o);
         if (r.status == -1)
             return;

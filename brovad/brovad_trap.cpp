@@ -180,6 +180,12 @@ void send_trap(vuredev::Pdu &pdu, vuredev::CTarget &target, const char *address,
                        "brovad_rev: Sending trap [" + trapOid + "] to dest [" + address + "] ...\n");
     status = session.trap(pdu, target);
     log("snmp.trap() returns status [%d]\n", status);
+    // The line above tells of every try; one that sent nothing says so
+    // beside it, at the same level, so the log never claims a lost trap.
+    if (status != vuredev::VD_SUCCESS)
+        kesta::syslog_send(program_invocation_short_name, LOG_USER, LOG_INFO,
+                           "brovad_rev: Trap [" + trapOid + "] to dest [" + address + "] not sent: " +
+                               vuredev::Snmp::error_msg(status) + "\n");
 }
 
 }  // namespace

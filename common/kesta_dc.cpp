@@ -19,6 +19,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <set>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -56,12 +57,32 @@ std::vector<std::string_view> text_lines(std::string_view text, std::size_t max_
     return out;
 }
 
-CommandResult collector_command(const std::vector<std::string> &argv)
+namespace {
+
+// Set in the collector process, whose commands end when it is to stop. The
+// agent runs some of the same commands (the version probe, the OS listing)
+// itself, before its run flag is set: those run whatever the flag says.
+bool g_collector_process = false;
+
+bool collector_keeps_running()
+{
+    return !g_collector_process || kesta_keep_running();
+}
+
+}  // namespace
+
+CommandOptions collector_command_options()
 {
     CommandOptions opts;
-    opts.timeout_ms = 120000;
+    opts.timeout_ms = clock_timeout_ms(120);
     opts.discard_stderr = true;
-    return run_command(argv, opts);
+    opts.keep_running = collector_keeps_running;
+    return opts;
+}
+
+CommandResult collector_command(const std::vector<std::string> &argv)
+{
+    return run_command(argv, collector_command_options());
 }
 
 std::string command_output(const std::vector<std::string> &argv)
@@ -169,6 +190,65 @@ void write_or_log(const char *file, std::string_view content)
     if (!kesta::write_work_file(file, content))
         snmp_log(LOG_ERR, "kesta: cannot write %s: %s\n", file, std::strerror(errno));
 }
+
+// Sources whose latest pass had a listing cut off.
+std::set<std::string> g_cut_sources;
+
+// The listings of one pass of a source. A listing that the command runner
+// cut off (at its time limit or its size cap) is a failed read, not data:
+// from then on the pass runs no further command, and whole() tells the
+// producer to replace none of the source's files and to make no marker,
+// so the consumer keeps what it last read and the source is tried again
+// at its next period. The source is logged when its listings start being
+// cut off and when they come whole again, not at every period; a pass cut
+// short by the collector's own stop is not logged at all.
+class SourcePass {
+public:
+    explicit SourcePass(const char *source) : source_(source) {}
+    SourcePass(const SourcePass &) = delete;
+    SourcePass &operator=(const SourcePass &) = delete;
+    ~SourcePass() = default;
+
+    // The command's standard output; nothing once a listing was cut off.
+    std::string run(const std::vector<std::string> &argv)
+    {
+        if (cut_)
+            return {};
+        kesta::CommandResult r = kesta::collector_command(argv);
+        if (!r.cut())
+            return std::move(r.out);
+        cut_ = true;
+        stopped_ = r.stopped;
+        reason_ = r.timed_out ? "its time limit" : "its size cap";
+        for (const std::string &a : argv)
+            command_ += (command_.empty() ? "" : " ") + a;
+        return {};
+    }
+
+    // True when every listing of the pass came whole.
+    bool whole()
+    {
+        if (stopped_)
+            return false;
+        bool was_cut = g_cut_sources.count(source_) != 0;
+        if (cut_ && !was_cut) {
+            g_cut_sources.insert(source_);
+            snmp_log(LOG_WARNING, "kesta: %s: the listing of \"%.200s\" was cut off at %s; the last one stays\n",
+                     source_, command_.c_str(), reason_);
+        } else if (!cut_ && was_cut) {
+            g_cut_sources.erase(source_);
+            snmp_log(LOG_INFO, "kesta: %s: the listings come whole again\n", source_);
+        }
+        return !cut_;
+    }
+
+private:
+    const char *source_;
+    bool cut_ = false;
+    bool stopped_ = false;
+    const char *reason_ = "";
+    std::string command_;
+};
 
 // A device name read from a work file becomes a dd argument: only an
 // absolute path of plain characters, without "..", is accepted.
@@ -460,10 +540,8 @@ void read_usb_log()
         line.remove_prefix(b);
         std::string dev(line.substr(0, line.find_first_of(" \t\r")));
         if (plausible_device_path(dev)) {
-            kesta::CommandOptions opts;
-            opts.timeout_ms = 120000;
+            kesta::CommandOptions opts = kesta::collector_command_options();
             opts.max_output = 128 * 512;
-            opts.discard_stderr = true;
             auto r = kesta::run_command({"dd", "if=" + dev, "bs=512", "count=128"}, opts);
             write_or_log(usbfile3, r.out);
         } else {
@@ -538,71 +616,102 @@ void get_usage()
 
 void get_nic_info()
 {
-    write_or_log(vswFile, command_output({"localcli", "network", "vswitch", "standard", "list"}));
-    write_or_log(ipFile, command_output({"localcli", "network", "ip", "interface", "list"}));
-    std::string ipv4 = command_output({"localcli", "network", "ip", "interface", "ipv4", "get"});
+    SourcePass pass("NIC");
+    std::string vsw = pass.run({"localcli", "network", "vswitch", "standard", "list"});
+    std::string ip = pass.run({"localcli", "network", "ip", "interface", "list"});
+    std::string ipv4 = pass.run({"localcli", "network", "ip", "interface", "ipv4", "get"});
+    std::string ipv6 = pass.run({"localcli", "network", "ip", "interface", "ipv6", "address", "list"});
+    std::string route = isVMwareESXi_5 == 1 ? pass.run({"esxcfg-route", "-l"})
+                                            : pass.run({"localcli", "network", "ip", "route", "ipv4", "list"});
+    std::string nics = pass.run({"localcli", "network", "nic", "list"});
+    if (!pass.whole())
+        return;
+    write_or_log(vswFile, vsw);
+    write_or_log(ipFile, ip);
     write_or_log(ipv4File, ipv4);
     // brovad reads this one while it is rewritten: replaced whole, as every
     // work file is, never seen half written.
     if (brovaipv4File != nullptr)
         write_or_log((std::string(kKestaDir) + "/" + brovaipv4File).c_str(), ipv4);
-    write_or_log(ipv6File,
-                 command_output({"localcli", "network", "ip", "interface", "ipv6", "address", "list"}));
-    if (isVMwareESXi_5 == 1)
-        write_or_log(routeFile, command_output({"esxcfg-route", "-l"}));
-    else
-        write_or_log(routeFile, command_output({"localcli", "network", "ip", "route", "ipv4", "list"}));
-    write_or_log(niclist, command_output({"localcli", "network", "nic", "list"}));
+    write_or_log(ipv6File, ipv6);
+    write_or_log(routeFile, route);
+    write_or_log(niclist, nics);
     finish(NICdone);
 }
 
 void get_fc_data()
 {
-    std::string out = command_output({"localcli", "storage", "core", "adapter", "list"});
+    SourcePass pass("Fibre Channel");
+    std::string out = pass.run({"localcli", "storage", "core", "adapter", "list"});
+    if (!pass.whole())
+        return;
     write_or_log(fcFile, lines_containing(out, "fc"));
     finish(FCdone, marker_failed_syslog);
 }
 
 void get_sas_data()
 {
+    SourcePass pass("SAS");
+    std::string paths;
     if (!ESXi60U0WA)
-        write_or_log(sasFile, command_output({"localcli", "storage", "core", "path", "list"}));
-    std::string out = command_output({"localcli", "storage", "core", "adapter", "list"});
-    write_or_log(sas2File, lines_containing(out, "mpt"));
+        paths = pass.run({"localcli", "storage", "core", "path", "list"});
+    std::string adapters = pass.run({"localcli", "storage", "core", "adapter", "list"});
+    if (!pass.whole())
+        return;
+    if (!ESXi60U0WA)
+        write_or_log(sasFile, paths);
+    write_or_log(sas2File, lines_containing(adapters, "mpt"));
     finish(SASdone);
 }
 
 void get_ent_data()
 {
-    std::string out = command_output({"localcli", "--formatter=xml", "system", "snmp", "get"});
+    SourcePass pass("entity");
+    std::string out = pass.run({"localcli", "--formatter=xml", "system", "snmp", "get"});
     if (kesta::work_file_trusted("/tmp/entity.text") && kesta::file_exists("/store/ipv6test.txt")) {
         std::string extra;
         if (kesta::read_work_file("/store/ipv6test.txt", extra) == kesta::WorkFile::ok)
             out += extra;
     } else {
-        out += command_output({"python", std::string(kKestaDir) + "/intf-mgmt.py"});
+        out += pass.run({"python", std::string(kKestaDir) + "/intf-mgmt.py"});
     }
-    out += command_output({"localcli", "system", "version", "get"});
+    out += pass.run({"localcli", "system", "version", "get"});
+    if (!pass.whole())
+        return;
     write_or_log(entFile, out);
     finish(ENTdone);
 }
 
+namespace {
+
+// One listing into one work file, then the marker.
+void produce_listing(const char *source, const std::vector<std::string> &argv, const char *file,
+                     const char *marker)
+{
+    SourcePass pass(source);
+    std::string out = pass.run(argv);
+    if (!pass.whole())
+        return;
+    write_or_log(file, out);
+    finish(marker);
+}
+
+}  // namespace
+
 void get_hfsys_data()
 {
-    write_or_log(hostFsysFile, command_output({"df"}));
-    finish(HFSYSdone);
+    produce_listing("file systems", {"df"}, hostFsysFile, HFSYSdone);
 }
 
 void get_hcswrun_data()
 {
-    write_or_log(hostSwrunFile, command_output({"localcli", "system", "process", "list"}));
-    finish(HCSWdone);
+    produce_listing("running software", {"localcli", "system", "process", "list"}, hostSwrunFile, HCSWdone);
 }
 
 void get_hhswrun_data()
 {
-    write_or_log(hrSwrunFile, command_output({"localcli", "system", "process", "list"}));
-    finish(HHSWdone);
+    produce_listing("HOST-RESOURCES running software", {"localcli", "system", "process", "list"}, hrSwrunFile,
+                    HHSWdone);
 }
 
 void bb_get_static_data()
@@ -684,6 +793,7 @@ pid_t kesta_collector_daemon()
     if (pid != 0)
         return pid;  // the agent, or -1 when the fork failed
     kesta_watch_agent(agent);
+    kesta::g_collector_process = true;
     ::setsid();
     ::prctl(PR_SET_NAME, collector_process_name, 0, 0, 0);
     build_probe_paths();

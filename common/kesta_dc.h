@@ -132,13 +132,19 @@ void bb_get_static_data();
 // of work files are in kesta_workfile.h.
 namespace kesta {
 
-// The standard output of a collector command line. Its standard error goes
-// to /dev/null (the command lines end in "2>/dev/null"), so command noise
-// never reaches the agent's own error output; a command that fails leaves
-// what it printed, possibly nothing, as a shell redirect would.
+// How the collector runs its commands: standard error to /dev/null (the
+// command lines end in "2>/dev/null"), so command noise never reaches the
+// agent's own error output; a time limit of 120 seconds of the agents'
+// clock; and, in the collector process, ended at once with all it started
+// when the collector is to stop (kesta_keep_running), so that no command
+// outlives it.
+CommandOptions collector_command_options();
+// The standard output of a collector command line; a command that fails
+// leaves what it printed, possibly nothing, as a shell redirect would.
 std::string command_output(const std::vector<std::string> &argv);
 // The same command with its exit status, for a producer that must tell a
-// listing that failed from one that lists nothing.
+// listing that failed, or was cut off (CommandResult::ok), from one that
+// lists nothing.
 CommandResult collector_command(const std::vector<std::string> &argv);
 
 // The lines of `text` that contain `word`, each with its line end: what a

@@ -16,10 +16,10 @@
 #include <memory>
 #include <optional>
 #include <sstream>
-#include <sys/stat.h>
 
 #include "kesta_command.h"
 #include "kesta_paths.h"
+#include "kesta_workfile.h"
 
 pthread_mutex_t pciLibMutex = PTHREAD_MUTEX_INITIALIZER;
 
@@ -276,12 +276,6 @@ const PCIDevice *find_device(int bus, int dev, int fn)
         if (d.busNum == bus && d.deviceNum == dev && d.functionNum == fn)
             return &d;
     return nullptr;
-}
-
-bool file_exists(const std::string &p)
-{
-    struct stat st{};
-    return ::stat(p.c_str(), &st) == 0;
 }
 
 std::string read_file(const std::string &p, bool *ok)
@@ -565,8 +559,11 @@ int PCIinit()
         result = g_slot_map.empty() ? -1 : 0;
     }
 
+    // The listing is made once and then read as it is, even when stale; an
+    // entry of another owner or a link at its name is not ours and is made
+    // anew, the link replaced, never followed.
     const std::string real_list = kesta::path(pcilist);
-    if (!file_exists(real_list)) {
+    if (!kesta::work_file_trusted(pcilist)) {
         kesta::CommandOptions opts;
         opts.stdout_file = pcilist;
         opts.timeout_ms = 120000;
@@ -574,8 +571,8 @@ int PCIinit()
         result = kesta::run_command({"/sbin/localcli", "hardware", "pci", "list"}, opts).status;
     }
 
-    bool ok = false;
-    std::string text = read_file(real_list, &ok);
+    std::string text;
+    bool ok = kesta::read_work_file(pcilist, text) == kesta::WorkFile::ok;
     if (!ok)
         snmp_log(LOG_ERR, "PCIinit(): unable to read %s\n", real_list.c_str());
     std::vector<PCIDevice> devices = kesta::pci::parse_pci_list(text, g_slot_map, g_slot_records);

@@ -4,6 +4,7 @@
 #include "kesta_command.h"
 #include "kesta_paths.h"
 #include "kesta_syslog.h"
+#include "kesta_workfile.h"
 #include "mp_request.h"
 
 #include <net-snmp/net-snmp-config.h>
@@ -333,23 +334,22 @@ int update_ent_mib_xml()
             return 0;
         addr = ipv6;
     }
-    std::string file = kesta::path(ent_mib_file);
-    FILE *f = std::fopen(file.c_str(), "w");
-    if (f == nullptr) {
+    std::string xml = "<vmw_ent_mib version=\"1.0\">\n"
+                      "<logical>\n"
+                      "<Descr>BMC SNMP Management Agent</Descr>\n"
+                      "<Type>1.3.6.1.2.1</Type>\n";
+    xml += "<Community>" + xml_escape(ent_mib_community()) + "</Community>\n";
+    xml += "<TAddress>" + std::string(addr) + "</TAddress>\n";
+    xml += "<TDomain>1.3.6.1.2.1.100.1.1</TDomain>\n"
+           "<ContextEngineID>None</ContextEngineID>\n"
+           "<ContextName>None</ContextName>\n"
+           "</logical>\n"
+           "</vmw_ent_mib>\n";
+    // Written as the work files are: a new file renamed over the name, so a
+    // link planted there is replaced, never followed.
+    if (!kesta::write_work_file(ent_mib_file, xml)) {
         kesta_syslog("Failed to create file %s\n", ent_mib_file);
         return 1;
     }
-    std::fprintf(f, "<vmw_ent_mib version=\"1.0\">\n");
-    std::fprintf(f, "<logical>\n");
-    std::fprintf(f, "<Descr>BMC SNMP Management Agent</Descr>\n");
-    std::fprintf(f, "<Type>1.3.6.1.2.1</Type>\n");
-    std::fprintf(f, "<Community>%s</Community>\n", xml_escape(ent_mib_community()).c_str());
-    std::fprintf(f, "<TAddress>%s</TAddress>\n", addr);
-    std::fprintf(f, "<TDomain>1.3.6.1.2.1.100.1.1</TDomain>\n");
-    std::fprintf(f, "<ContextEngineID>None</ContextEngineID>\n");
-    std::fprintf(f, "<ContextName>None</ContextName>\n");
-    std::fprintf(f, "</logical>\n");
-    std::fprintf(f, "</vmw_ent_mib>\n");
-    std::fclose(f);
     return 0;
 }

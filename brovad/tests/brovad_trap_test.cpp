@@ -5,6 +5,7 @@
 #include "brovad_trap.h"
 
 #include "fixture_host.h"
+#include "syslog_capture.h"
 
 #include "smival.h"
 
@@ -294,6 +295,64 @@ TEST(AgentStream, EveryWholePduIsRelayedAndPartsWait)
     EXPECT_EQ(sink.count(), 1) << "the reset notification is relayed too";
     ::close(sv[0]);
     ::close(sv[1]);
+    trapTargets.clear();
+}
+
+// The send lines written to syslog so far, each from its "brovad_rev: "
+// on (the identity and process id before it vary).
+std::vector<std::string> send_lines(kesta::testing::SyslogCapture &log)
+{
+    std::vector<std::string> out;
+    for (std::string l = log.next(); !l.empty(); l = log.next()) {
+        std::size_t at = l.find("]: brovad_rev: ");
+        if (at != std::string::npos)
+            out.push_back(l.substr(at + 3));
+    }
+    return out;
+}
+
+// A Notify that cannot be sent says so beside its "Sending trap" line, at
+// the same level, naming the target and the reason; the next trap goes out.
+TEST(TrapSend, ATrapThatIsNotSentSaysSoAndTheNextGoesOut)
+{
+    kesta::testing::FixtureHost host("");
+    kesta::testing::SyslogCapture log(host);
+    TrapSink sink;
+    trapTargets = {TrapTarget{"127.0.0.1", sink.port(), "public"}};
+    snmp_enabled = 1;
+
+    // A trap OID whose text is longer than 255 characters: no trap OID.
+    std::vector<uint32_t> long_arcs = {1, 232, 0};
+    for (int i = 0; i < 25; ++i)
+        long_arcs.push_back(4000000000u);
+    Bytes long_oid = notify({uptime(5), trap_oid(long_arcs), kInt7});
+    // A string of 1,800 bytes: more than one SNMP message holds.
+    Bytes big = notify({uptime(5), trap_oid({1, 232, 0, 11003}),
+                        vb(4, oid(4, {1, 232, 11, 2, 8, 3, 0}), octets(Bytes(1800, 'x')))});
+    Bytes fine = notify({uptime(6), trap_oid({1, 232, 0, 11003}), kInt8});
+
+    struct Case {
+        const char *what;
+        const Bytes *pdu;
+        std::vector<std::string> lines;
+        int traps;
+    } cases[] = {
+        {"trap OID over 255 characters", &long_oid,
+         {"brovad_rev: Sending trap [] to dest [127.0.0.1] ...\n",
+          "brovad_rev: Trap [] to dest [127.0.0.1] not sent: VureDev: Invalid Notification Id\n"},
+         0},
+        {"a string of 1,800 bytes", &big,
+         {"brovad_rev: Sending trap [1.3.6.1.4.1.232.0.11003] to dest [127.0.0.1] ...\n",
+          "brovad_rev: Trap [1.3.6.1.4.1.232.0.11003] to dest [127.0.0.1] not sent: "
+          "SNMP: Cannot create/set variable, Wrong Encoding\n"},
+         0},
+        {"the next trap", &fine, {"brovad_rev: Sending trap [1.3.6.1.4.1.232.0.11003] to dest [127.0.0.1] ...\n"}, 1},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(send_trap_to_host(c.pdu->data(), c.pdu->size()), 0) << c.what;
+        EXPECT_EQ(sink.count(), c.traps) << c.what;
+        EXPECT_EQ(send_lines(log), c.lines) << c.what;
+    }
     trapTargets.clear();
 }
 

@@ -1,6 +1,7 @@
 #include "kesta_command.h"
 
 #include "kesta_paths.h"
+#include "kesta_workfile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -144,6 +145,10 @@ CommandResult run_command(const std::vector<std::string> &argv, const CommandOpt
     CommandResult res;
     if (argv.empty())
         return res;
+    if (opts.keep_running != nullptr && !opts.keep_running()) {
+        res.stopped = true;
+        return res;
+    }
     std::string prog = resolve_command(argv[0]);
     if (prog.empty())
         return res;
@@ -163,16 +168,12 @@ CommandResult run_command(const std::vector<std::string> &argv, const CommandOpt
     cenv.push_back(path_var.data());
     cenv.push_back(nullptr);
 
+    // Output for a file is gathered here first, so that it is bounded like
+    // captured output and written only when it came whole.
+    const bool to_file = !opts.stdout_file.empty();
     SpawnActions fa;
-    Fd rd, wr, outfile;
-    bool capture = opts.stdout_file.empty() && opts.capture;
-    if (!opts.stdout_file.empty()) {
-        int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (opts.append ? O_APPEND : O_TRUNC);
-        outfile.fd = ::open(path(opts.stdout_file).c_str(), flags, 0644);
-        if (outfile.fd < 0)
-            return res;
-        posix_spawn_file_actions_adddup2(&fa.a, outfile.fd, STDOUT_FILENO);
-    } else if (capture) {
+    Fd rd, wr;
+    if (to_file || opts.capture) {
         int p[2];
         if (::pipe2(p, O_CLOEXEC) != 0)
             return res;
@@ -188,8 +189,8 @@ CommandResult run_command(const std::vector<std::string> &argv, const CommandOpt
         posix_spawn_file_actions_addopen(&fa.a, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&fa.a, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
 
-    // Its own process group, so a timeout ends the command and whatever it
-    // started; default signal handling, whatever the daemon has set.
+    // Its own process group, so that ending it ends whatever it started;
+    // default signal handling, whatever the daemon has set.
     SpawnAttr attr;
     sigset_t none, all;
     sigemptyset(&none);
@@ -204,7 +205,6 @@ CommandResult run_command(const std::vector<std::string> &argv, const CommandOpt
     if (::posix_spawn(&pid, prog.c_str(), &fa.a, &attr.a, cargv.data(), cenv.data()) != 0)
         return res;
     wr.reset();
-    outfile.reset();
 
     using clock = std::chrono::steady_clock;
     const bool bounded = opts.timeout_ms > 0;
@@ -215,24 +215,36 @@ CommandResult run_command(const std::vector<std::string> &argv, const CommandOpt
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
         return left.count() > 0 ? static_cast<int>(left.count()) : 0;
     };
+    // How long one wait for output may last: up to the time-out, and short
+    // enough that keep_running is asked often. A signal ends it earlier.
+    constexpr int kAskEveryMs = 100;
+    auto wait_ms = [&]() -> int {
+        int left = remaining_ms();
+        if (opts.keep_running == nullptr)
+            return left;
+        return left < 0 ? kAskEveryMs : std::min(left, kAskEveryMs);
+    };
+    // True, with the reason noted, once the command must be ended.
+    auto must_end = [&]() -> bool {
+        if (bounded && remaining_ms() == 0)
+            res.timed_out = true;
+        else if (opts.keep_running != nullptr && !opts.keep_running())
+            res.stopped = true;
+        return res.cut();
+    };
 
     if (rd.fd >= 0) {
         char buf[8192];
-        while (true) {
+        while (!must_end()) {
             struct pollfd pfd = {rd.fd, POLLIN, 0};
-            int left = remaining_ms();
-            if (bounded && left == 0) {
-                res.timed_out = true;
-                break;
-            }
-            int n = ::poll(&pfd, 1, left);
+            int n = ::poll(&pfd, 1, wait_ms());
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
                 break;
             }
             if (n == 0)
-                continue;  // the deadline check above ends the wait
+                continue;
             ssize_t got = ::read(rd.fd, buf, sizeof buf);
             if (got < 0) {
                 if (errno == EINTR || errno == EAGAIN)
@@ -242,25 +254,31 @@ CommandResult run_command(const std::vector<std::string> &argv, const CommandOpt
             if (got == 0)
                 break;
             std::size_t room = opts.max_output > res.out.size() ? opts.max_output - res.out.size() : 0;
-            res.out.append(buf, std::min<std::size_t>(room, static_cast<std::size_t>(got)));
+            if (static_cast<std::size_t>(got) > room) {
+                res.out.append(buf, room);
+                res.truncated = true;
+                break;
+            }
+            res.out.append(buf, static_cast<std::size_t>(got));
         }
     }
 
-    // The end of a bounded command is looked for often at first and then
-    // every 2 ms: most commands (and a child that has just closed its
-    // output) are done within a fraction of that, and are then seen at
-    // once rather than after a whole pause.
+    // The end of a command that is waited for in steps is looked for often
+    // at first and then every 2 ms: most commands (and a child that has just
+    // closed its output) are done within a fraction of that, and are then
+    // seen at once rather than after a whole pause.
+    const bool in_steps = bounded || opts.keep_running != nullptr;
     int wstatus = 0;
     useconds_t pause_us = 50;
     while (true) {
-        if (res.timed_out) {
+        if (res.cut()) {
             ::kill(-pid, SIGKILL);
             while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
             }
             res.status = decode_status(wstatus);
             break;
         }
-        pid_t w = ::waitpid(pid, &wstatus, bounded ? WNOHANG : 0);
+        pid_t w = ::waitpid(pid, &wstatus, in_steps ? WNOHANG : 0);
         if (w == pid) {
             res.status = decode_status(wstatus);
             break;
@@ -269,13 +287,22 @@ CommandResult run_command(const std::vector<std::string> &argv, const CommandOpt
             res.status = -1;
             break;
         }
-        if (bounded && remaining_ms() == 0) {
-            res.timed_out = true;
+        if (must_end())
             continue;
-        }
-        if (bounded) {
+        if (in_steps) {
             ::usleep(pause_us);
             pause_us = std::min<useconds_t>(pause_us * 2, 2000);
+        }
+    }
+
+    if (to_file) {
+        std::string text = std::move(res.out);
+        res.out.clear();
+        if (!res.cut()) {
+            bool written = opts.append ? append_work_file(opts.stdout_file, text)
+                                       : write_work_file(opts.stdout_file, text);
+            if (!written)
+                res.status = -1;
         }
     }
     return res;

@@ -19,7 +19,10 @@ namespace kesta {
 struct CommandOptions {
     // Where standard output goes: captured into CommandResult::out (the
     // default), or written to this file (a path as the host knows it; it is
-    // placed under the root), truncated or appended to.
+    // placed under the root) once the command has ended, as a work file is:
+    // a new file renamed over the name, or appended to (kesta_workfile.h),
+    // so a link planted there is replaced, never followed. Output the runner
+    // cut (see CommandResult::cut) is not written: the file stays as it was.
     std::string stdout_file;
     bool append = false;
     bool capture = true;        // ignored when stdout_file is set
@@ -30,19 +33,30 @@ struct CommandOptions {
     bool discard_stderr = false;
     // Kill the command after this many milliseconds; 0 waits without bound.
     int timeout_ms = 60000;
-    // Captured output beyond this is dropped (the command still runs on).
+    // Output beyond this is not kept: the command is killed there.
     std::size_t max_output = 16u << 20;
+    // Asked before the command starts and often while it runs (at least
+    // every 100 ms): false ends the command at once, as its time-out would.
+    // For a process that must not wait on a command once it is to stop.
+    bool (*keep_running)() = nullptr;
 };
 
+// A command ended by the runner (time-out, size cap, keep_running) is
+// killed with everything it started: it runs in a process group of its own.
 struct CommandResult {
     // Exit status of the command, 128 + signal number when a signal ended
-    // it, or -1 when it could not be started (not found, fork failure, the
-    // output file could not be opened).
+    // it, or -1 when it could not be started (not found, fork failure) or
+    // its output file could not be written.
     int status = -1;
-    bool timed_out = false;
+    bool timed_out = false;  // killed at its time-out
+    bool truncated = false;  // killed when its output passed max_output
+    bool stopped = false;    // killed, or not started, since keep_running said so
     std::string out;
 
-    bool ok() const { return status == 0 && !timed_out; }
+    // The output is not all the command would have written.
+    bool cut() const { return timed_out || truncated || stopped; }
+    // The command ended by itself with status 0 and its whole output is here.
+    bool ok() const { return status == 0 && !cut(); }
 };
 
 // Full path of the program that `name` resolves to; empty when none.

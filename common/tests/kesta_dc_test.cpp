@@ -320,6 +320,94 @@ TEST_F(CollectorTest, WorkFilesAndMarkersReplacePlantedLinks)
     EXPECT_TRUE(host.read(bbUsageFile).starts_with("cartels 6\r\n"));
 }
 
+// The lines of `text` that contain `part`.
+int count_lines_with(const std::string &text, const std::string &part)
+{
+    int n = 0;
+    for (std::size_t pos = 0; (pos = text.find(part, pos)) != std::string::npos; pos += part.size())
+        ++n;
+    return n;
+}
+
+// A listing the command runner cut off is a failed read: the source's files
+// stay as they were and no marker is made; the source is logged when its
+// listings start being cut off and when they come whole again, not at every
+// pass. One of each source's commands is made to write without end (its
+// answer is /dev/zero) or to hang (a pipe nobody writes to).
+TEST_F(CollectorTest, CutListingsKeepTheLastFilesAndMakeNoMarker)
+{
+    struct Case {
+        const char *source;
+        void (*produce)();
+        const char *answer;  // the fixture answer that goes wrong
+        const char *marker;
+        std::vector<const char *> files;
+    };
+    const Case cases[] = {
+        {"file systems", get_hfsys_data, "df/_", HFSYSdone, {hostFsysFile}},
+        {"running software", get_hcswrun_data, "localcli/system_process_list", HCSWdone, {hostSwrunFile}},
+        {"HOST-RESOURCES running software", get_hhswrun_data, "localcli/system_process_list", HHSWdone,
+         {hrSwrunFile}},
+        // The last of six listings: none of the five before it is written.
+        {"NIC", get_nic_info, "localcli/network_nic_list", NICdone,
+         {vswFile, ipFile, ipv4File, ipv6File, routeFile, niclist}},
+        {"Fibre Channel", get_fc_data, "localcli/storage_core_adapter_list", FCdone, {fcFile}},
+        {"SAS", get_sas_data, "localcli/storage_core_path_list", SASdone, {sasFile, sas2File}},
+        {"entity", get_ent_data, "python/%opt%kesta%intf-mgmt.py", ENTdone, {entFile}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.source);
+        const std::string answer = host.at("/fixture/cmd/") + c.answer + ".out";
+        const std::string whole = host.read(std::string("/fixture/cmd/") + c.answer + ".out");
+        c.produce();
+        ASSERT_TRUE(host.exists(c.marker));
+        std::vector<std::string> before;
+        for (const char *f : c.files)
+            before.push_back(host.read(f));
+        fs::remove(host.at(c.marker));  // consumed
+
+        fs::rename(answer, answer + ".away");
+        fs::create_symlink("/dev/zero", answer);
+        ::testing::internal::CaptureStderr();
+        c.produce();
+        c.produce();
+        std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(count_lines_with(log, std::string("kesta: ") + c.source + ": the listing of"), 1) << log;
+        EXPECT_EQ(count_lines_with(log, "was cut off at its size cap; the last one stays"), 1) << log;
+        EXPECT_FALSE(host.exists(c.marker));
+        for (std::size_t i = 0; i < c.files.size(); ++i)
+            EXPECT_EQ(host.read(c.files[i]), before[i]) << c.files[i];
+
+        // Whole again, with news: the files follow, the marker is made.
+        fs::remove(answer);
+        fs::rename(answer + ".away", answer);
+        std::ofstream(answer, std::ios::app) << "vmhba9 news fc mpt\n";
+        ::testing::internal::CaptureStderr();
+        c.produce();
+        log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(log, std::string("kesta: ") + c.source + ": the listings come whole again\n");
+        EXPECT_TRUE(host.exists(c.marker));
+        bool news = false;
+        for (std::size_t i = 0; i < c.files.size(); ++i)
+            news = news || host.read(c.files[i]) != before[i];
+        EXPECT_TRUE(news) << "the newer listing";
+        fs::remove(host.at(c.marker));
+    }
+
+    // A listing that never ends is cut at the collector's time limit, 120 s
+    // of its clock.
+    const std::string df = host.at("/fixture/cmd/df/_.out");
+    const std::string before = host.read(hostFsysFile);
+    fs::remove(df);
+    ASSERT_EQ(::mkfifo(df.c_str(), 0644), 0);
+    ::testing::internal::CaptureStderr();
+    get_hfsys_data();
+    std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "kesta: file systems: the listing of \"df\" was cut off at its time limit; the last one stays\n");
+    EXPECT_FALSE(host.exists(HFSYSdone));
+    EXPECT_EQ(host.read(hostFsysFile), before);
+}
+
 TEST_F(CollectorTest, UsbLogCopiesOnlyATrustedPlainDeviceName)
 {
     const std::string fixture_dev = "/vmfs/devices/disks/mpx.vmhba32:C0:T0:L0";
@@ -409,11 +497,14 @@ TEST_F(CollectorTest, Esxi60Update0ProbeAndItsEffects)
         {"VersionGet:\n   Product: VMware ESXi\n   Version: 6.5.0\n   Update: 0\n", 0},
         {"", 0},
     };
+    // The agent probes at its start, before its run flag is set.
+    kesta_running = 0;
     for (const Case &c : cases) {
         host.answer("localcli", "system_version_get", c.listing);
         get_esxi60_update_version();
         EXPECT_EQ(ESXi60U0WA, c.wa) << c.listing;
     }
+    kesta_running = 1;
 
     // Under the flag the hanging listings are skipped and SAS runs only
     // while its path list from an earlier run is there.

@@ -167,6 +167,45 @@ TEST_F(PciList, MissingOrGarbledListingGivesAnEmptyList)
     EXPECT_EQ(n, 0u);
 }
 
+// The list is the agent's own file: a link planted at its name, to a file
+// of someone else's or to nowhere, is replaced by the command's listing,
+// never followed.
+TEST_F(PciList, ALinkAtTheListIsReplacedNotFollowed)
+{
+    const std::string listing = host.read("/fixture/cmd/localcli/hardware_pci_list.out");
+    host.write("/etc/shadow", "root:*:19000::::::\n");
+    for (const char *target : {"/etc/shadow", "/etc/created-by-the-agent"}) {
+        SCOPED_TRACE(target);
+        std::filesystem::remove(host.at("/opt/kesta/pcilist.txt"));
+        std::filesystem::create_symlink(host.at(target), host.at("/opt/kesta/pcilist.txt"));
+        PCIinit();
+        EXPECT_FALSE(std::filesystem::is_symlink(host.at("/opt/kesta/pcilist.txt")));
+        EXPECT_EQ(host.read("/opt/kesta/pcilist.txt"), listing);
+        unsigned n = 0;
+        DeviceCopy all = devices(0, &n);
+        EXPECT_EQ(n, 15u);
+        PCI_deInit();
+    }
+    EXPECT_EQ(host.read("/etc/shadow"), "root:*:19000::::::\n");
+    EXPECT_FALSE(host.exists("/etc/created-by-the-agent"));
+}
+
+// A listing cut off at the size cap is no list: no file is kept, so the
+// next start lists again.
+TEST_F(PciList, ACutListingLeavesNoFile)
+{
+    const std::string answer = host.at("/fixture/cmd/localcli/hardware_pci_list.out");
+    std::filesystem::remove(answer);
+    std::filesystem::create_symlink("/dev/zero", answer);
+    ::testing::internal::CaptureStderr();
+    PCIinit();
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(host.exists("/opt/kesta/pcilist.txt"));
+    unsigned n = 77;
+    DeviceCopy all = devices(0, &n);
+    EXPECT_EQ(n, 0u);
+}
+
 TEST_F(PciList, NotInitialised)
 {
     PCIDevice *p = reinterpret_cast<PCIDevice *>(0x1);

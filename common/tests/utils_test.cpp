@@ -204,6 +204,27 @@ TEST(Utils, EntityMibFile)
     EXPECT_EQ(update_ent_mib_xml(), 1);
 }
 
+// A link planted at the file's name, to a file of someone else's or to
+// nowhere, is replaced by the agent's file; its target is never written.
+TEST(Utils, EntityMibFileReplacesALinkAtItsName)
+{
+    FixtureHost host("");
+    std::filesystem::create_directories(host.at("/etc/config/ent_mib"));
+    host.write("/etc/passwd", "root:x:0:0::/root:/bin/sh\n");
+    MpsimProcess sim({"--ipv4=172.16.1.10"});
+    for (const char *target : {"/etc/passwd", "/etc/created-by-the-agent"}) {
+        SCOPED_TRACE(target);
+        std::filesystem::remove(host.at(ent_mib_file));
+        std::filesystem::create_symlink(host.at(target), host.at(ent_mib_file));
+        reset_ent_mib_timer();
+        EXPECT_EQ(update_ent_mib_xml(), 0);
+        EXPECT_FALSE(std::filesystem::is_symlink(host.at(ent_mib_file)));
+        EXPECT_EQ(host.read(ent_mib_file), expected_xml("172.16.1.10"));
+    }
+    EXPECT_EQ(host.read("/etc/passwd"), "root:x:0:0::/root:/bin/sh\n");
+    EXPECT_FALSE(host.exists("/etc/created-by-the-agent"));
+}
+
 TEST(Utils, EntityMibFileNotWrittenWithoutAnyAddress)
 {
     FixtureHost host("");

@@ -13,6 +13,23 @@ expect_eq "$rc" 0 "-S on the default host"
 cmp -s "$KESTA_ROOT/opt/kesta/pcilist.txt" "$HOSTS/default/fixture/cmd/localcli/hardware_pci_list.out" \
   || fail "pcilist.txt is not the localcli listing"
 
+# A link at the list's name, to someone else's file or to nowhere, is not
+# the agent's list: it is replaced by the listing, its target is neither
+# written nor created.
+echo "root:x:0:0::/root:/bin/sh" > "$KESTA_ROOT/etc/passwd"
+cp "$KESTA_ROOT/etc/passwd" "$E2E_DIR/passwd"
+for target in "$KESTA_ROOT/etc/passwd" "$KESTA_ROOT/etc/made-by-the-agent"; do
+  rm -f "$KESTA_ROOT/opt/kesta/pcilist.txt"
+  ln -s "$target" "$KESTA_ROOT/opt/kesta/pcilist.txt"
+  rc=0; "$KH" -S || rc=$?
+  expect_eq "$rc" 0 "-S with a link to $target at the list"
+  [ -L "$KESTA_ROOT/opt/kesta/pcilist.txt" ] && fail "the link to $target is still there"
+  cmp -s "$KESTA_ROOT/opt/kesta/pcilist.txt" "$HOSTS/default/fixture/cmd/localcli/hardware_pci_list.out" \
+    || fail "pcilist.txt is not the localcli listing after a link to $target"
+done
+cmp -s "$KESTA_ROOT/etc/passwd" "$E2E_DIR/passwd" || fail "the link's target was written"
+[ -e "$KESTA_ROOT/etc/made-by-the-agent" ] && fail "the dangling link's target was created"
+
 # An existing list is read unchanged, even a stale one without the
 # management processor.
 grep -v 'Device ID: 0x3307' "$HOSTS/default/fixture/cmd/localcli/hardware_pci_list.out" \

@@ -242,6 +242,12 @@ TEST_F(Ide, ProducerCases)
              h.answer("localcli", "storage_core_device_list", h.read(kListings + "storage_core_device_list.out"), 1);
          },
          nullptr, false},
+        {"the device list cut off at the collector's size cap",
+         [&](FixtureHost &h) {
+             std::string l = h.read(kListings + "storage_core_device_list.out");
+             h.answer("localcli", "storage_core_device_list", l + std::string(17u << 20, '\n'));
+         },
+         nullptr, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -33,6 +36,30 @@ protected:
         fs::create_directories(p.parent_path());
         std::ofstream(p) << "#!/bin/sh\n" << body << "\n";
         ::chmod(p.c_str(), 0755);
+    }
+    static std::string read(const std::string &p)
+    {
+        std::ifstream in(p);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+    static pid_t read_pid(const std::string &p)
+    {
+        return static_cast<pid_t>(std::atoi(read(p).c_str()));
+    }
+    // A process the command started has gone with it (not a child of the
+    // test, so a zombie left for its new parent counts as gone).
+    static void expect_gone(pid_t pid)
+    {
+        ASSERT_GT(pid, 0);
+        for (int i = 0; i < 100; ++i) {
+            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+            std::string line;
+            if (!std::getline(stat, line) || line.find(") Z ") != std::string::npos)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ADD_FAILURE() << "process " << pid << " outlived its command";
+        ::kill(pid, SIGKILL);
     }
     std::string root_;
 };
@@ -76,11 +103,33 @@ TEST_F(CommandTest, OutputToAFileUnderTheRoot)
     fs::create_directories(root_ + "/tmp");
     EXPECT_TRUE(kesta::run_command({"say", "one"}, {.stdout_file = "/tmp/out.txt"}).ok());
     EXPECT_TRUE(kesta::run_command({"say", "two"}, {.stdout_file = "/tmp/out.txt", .append = true}).ok());
-    std::ifstream in(root_ + "/tmp/out.txt");
-    std::string all((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(all, "one\ntwo\n");
-    // An output file that cannot be created fails the run before it starts.
+    EXPECT_EQ(read(root_ + "/tmp/out.txt"), "one\ntwo\n");
+    // An output file that cannot be written fails the run.
     EXPECT_EQ(kesta::run_command({"say", "x"}, {.stdout_file = "/no/such/dir/f"}).status, -1);
+    // Output the runner cut leaves the file as it was.
+    script("/bin/hang", "echo partial; sleep 30");
+    auto r = kesta::run_command({"hang"}, {.stdout_file = "/tmp/out.txt", .timeout_ms = 200});
+    EXPECT_TRUE(r.timed_out);
+    EXPECT_EQ(read(root_ + "/tmp/out.txt"), "one\ntwo\n");
+}
+
+TEST_F(CommandTest, AnOutputFileReplacesALinkAtItsName)
+{
+    script("/bin/say", "echo \"$1\"");
+    fs::create_directories(root_ + "/opt/kesta");
+    const std::string existing = root_ + "/victim.txt", dangling = root_ + "/created.txt";
+    std::ofstream(existing) << "keep me\n";
+    for (const std::string &target : {existing, dangling}) {
+        SCOPED_TRACE(target);
+        const std::string at = root_ + "/opt/kesta/pcilist.txt";
+        fs::remove(at);
+        fs::create_symlink(target, at);
+        EXPECT_TRUE(kesta::run_command({"say", "listing"}, {.stdout_file = "/opt/kesta/pcilist.txt"}).ok());
+        EXPECT_FALSE(fs::is_symlink(at));
+        EXPECT_EQ(read(at), "listing\n");
+    }
+    EXPECT_EQ(read(existing), "keep me\n");
+    EXPECT_FALSE(fs::exists(dangling));
 }
 
 TEST_F(CommandTest, StandardErrorIsInheritedMergedOrDiscarded)
@@ -108,18 +157,60 @@ TEST_F(CommandTest, StandardErrorIsInheritedMergedOrDiscarded)
 
 TEST_F(CommandTest, AHangingCommandIsKilledAtItsTimeout)
 {
-    script("/bin/hang", "sleep 30 & wait");
+    script("/bin/hang", "sleep 30 & echo $! > \"$KESTA_ROOT/child\"; wait");
     auto r = kesta::run_command({"hang"}, {.timeout_ms = 200});
     EXPECT_TRUE(r.timed_out);
+    EXPECT_TRUE(r.cut());
     EXPECT_FALSE(r.ok());
+    expect_gone(read_pid(root_ + "/child"));
 }
 
-TEST_F(CommandTest, CapturedOutputIsBounded)
+TEST_F(CommandTest, OutputPastTheCapIsCutAndTheCommandEnded)
 {
-    script("/bin/flood", "yes 0123456789 | head -c 100000");
-    auto r = kesta::run_command({"flood"}, {.max_output = 1000});
-    EXPECT_TRUE(r.ok());
-    EXPECT_EQ(r.out.size(), 1000u);
+    script("/bin/flood", "yes 0123456789 | head -c \"$1\"");
+    // Exactly the cap is whole.
+    auto whole = kesta::run_command({"flood", "1000"}, {.max_output = 1000});
+    EXPECT_TRUE(whole.ok());
+    EXPECT_FALSE(whole.cut());
+    EXPECT_EQ(whole.out.size(), 1000u);
+
+    auto cut = kesta::run_command({"flood", "100000"}, {.max_output = 1000});
+    EXPECT_EQ(cut.status, 128 + SIGKILL);
+    EXPECT_TRUE(cut.truncated);
+    EXPECT_FALSE(cut.ok());
+    EXPECT_EQ(cut.out.size(), 1000u);
+
+    // A writer without end is ended at the cap, long before its time-out.
+    script("/bin/endless", "exec yes 0123456789");
+    auto t0 = std::chrono::steady_clock::now();
+    auto endless = kesta::run_command({"endless"}, {.timeout_ms = 60000, .max_output = 1u << 20});
+    EXPECT_TRUE(endless.truncated);
+    EXPECT_FALSE(endless.timed_out);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30));
+}
+
+// The caller's stop, due at a set time: asked before the start and while
+// the command runs.
+std::chrono::steady_clock::time_point g_stop_at;
+bool keep() { return std::chrono::steady_clock::now() < g_stop_at; }
+
+TEST_F(CommandTest, ACommandIsEndedWithItsGroupWhenTheCallerStops)
+{
+    script("/bin/hang", "sleep 30 & echo $! > \"$KESTA_ROOT/child\"; wait");
+    g_stop_at = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    // No time-out: only the caller's stop ends it.
+    auto r = kesta::run_command({"hang"}, {.timeout_ms = 0, .keep_running = keep});
+    EXPECT_TRUE(r.stopped);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_FALSE(r.ok());
+    expect_gone(read_pid(root_ + "/child"));
+
+    // Once stopped, nothing more is started.
+    script("/bin/mark", "touch \"$KESTA_ROOT/ran\"");
+    auto none = kesta::run_command({"mark"}, {.keep_running = keep});
+    EXPECT_TRUE(none.stopped);
+    EXPECT_EQ(none.status, -1);
+    EXPECT_FALSE(fs::exists(root_ + "/ran"));
 }
 
 }  // namespace
