@@ -68,13 +68,17 @@ void brovad_reverse_option()
 {
     kesta::remove_file(stop_brova_rev);
     // The host's IPv4 interfaces, for the traps' agent address; a failing
-    // command shows later as a missing address.
+    // command shows later as a missing address. A listing the runner cut
+    // off is not the host's: the last one stays.
     kesta::CommandOptions o;
     o.discard_stderr = true;
     kesta::CommandResult r = kesta::run_command({"/sbin/localcli", "network", "ip", "interface", "ipv4", "get"}, o);
     char fixed[256];
     std::snprintf(fixed, sizeof fixed, "%s/%s", kKestaDir, "ipv4.txt");
-    (void)kesta::write_work_file(fixed, r.out);
+    if (r.cut())
+        brovalog(LOG_INFO, "The IPv4 interface listing was cut off; [%s] stays as it was\n", fixed);
+    else
+        (void)kesta::write_work_file(fixed, r.out);
     reverse_mode = 1;
     ::prctl(PR_SET_NAME, "brovad_rev", 0, 0, 0);
 }
@@ -89,11 +93,16 @@ int system_is_supported()
 {
     // The listing is made once and then trusted as it is, stale or empty;
     // an entry of another owner, or a link, is not ours and is made anew.
+    // A listing the runner cut off is never kept, or it would be trusted.
     if (!kesta::work_file_trusted(HW_PCILIST2)) {
         kesta::CommandOptions o;
         o.discard_stderr = true;
         kesta::CommandResult r = kesta::run_command({"/sbin/localcli", "hardware", "pci", "list"}, o);
         debuglog("system_is_supported(): return from localcli hardware pci list command is [%d]\n", r.status);
+        if (r.cut()) {
+            brovalog(LOG_INFO, "system_is_supported(): the PCI listing was cut off\n");
+            return 0;
+        }
         (void)kesta::write_work_file(HW_PCILIST2, r.out);
     }
     std::string listing;

@@ -85,6 +85,37 @@ TEST_F(Start, TheListingIsMadeOnceAndThenTrusted)
     EXPECT_EQ(system_is_supported(), 0);
 }
 
+// A listing the command runner cut off (here at its size cap: the answer
+// never ends) is not the host's: the PCI listing is not kept, or it would
+// be trusted from then on, and the IPv4 listing keeps the last one.
+TEST_F(Start, CutListingsAreNotKept)
+{
+    auto answer = [&](const char *args_key) {
+        return host_.at(std::string("/fixture/cmd/localcli/") + args_key + ".out");
+    };
+    auto endless = [&](const char *args_key) {
+        host_.answer("localcli", args_key, "");
+        std::filesystem::remove(answer(args_key));
+        std::filesystem::create_symlink("/dev/zero", answer(args_key));
+    };
+    endless("hardware_pci_list");
+    EXPECT_EQ(system_is_supported(), 0);
+    EXPECT_FALSE(host_.exists(HW_PCILIST2));
+    std::filesystem::remove(answer("hardware_pci_list"));
+    host_.answer("localcli", "hardware_pci_list", kNic + mp_function(0x3307, 0x1590, 0x00e4));
+    EXPECT_EQ(system_is_supported(), 1);
+
+    const std::string ipv4 = "vmk0  192.0.2.10  255.255.255.0\n";
+    host_.write("/opt/kesta/ipv4.txt", ipv4);
+    endless("network_ip_interface_ipv4_get");
+    brovad_reverse_option();
+    EXPECT_EQ(host_.read("/opt/kesta/ipv4.txt"), ipv4);
+    std::filesystem::remove(answer("network_ip_interface_ipv4_get"));
+    host_.answer("localcli", "network_ip_interface_ipv4_get", "vmk0  192.0.2.11  255.255.255.0\n");
+    brovad_reverse_option();
+    EXPECT_EQ(host_.read("/opt/kesta/ipv4.txt"), "vmk0  192.0.2.11  255.255.255.0\n");
+}
+
 TEST_F(Start, MarkerFile)
 {
     EXPECT_STREQ(brova_rev_file, "/opt/kesta/brova_rev.text");
