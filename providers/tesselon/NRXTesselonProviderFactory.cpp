@@ -70,6 +70,7 @@
 #include "TesselonNames.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -259,7 +260,10 @@ void NRXTesselonProvider::_addAll(NewObjects &objects)
     struct Handed {
         NewObjects &objects;
         std::size_t const &done;
-        ~Handed() { objects.erase(objects.begin(), objects.begin() + static_cast<long>(done)); }
+        ~Handed()
+        {
+            objects.erase(objects.begin(), objects.begin() + static_cast<std::ptrdiff_t>(done));
+        }
     } const handed{objects, done};
     for (; done < objects.size(); ++done) {
         CmpiManagedInstance *object = objects[done];

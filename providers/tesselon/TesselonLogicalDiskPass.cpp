@@ -183,9 +183,9 @@ void TesselonWorkerPass::_logicalDisk(int b, TesselonLogicalDisk &logical)
     }
     // A logical disk made earlier in this pass has its objects among those
     // still to add; so has a disk that came (back) in this pass, its extent.
-    bool const logicalMadeHere = sets.empty() || volumes.empty();
+    bool const setOrVolumeMissing = sets.empty() || volumes.empty();
     for (CmpiManagedInstance *object : _toAdd) {
-        if (logicalMadeHere)
+        if (setOrVolumeMissing)
             setOrVolume(object);
         extentOf(object);
     }
