@@ -94,13 +94,13 @@ template <class T> T *add(CmpiManagedInstanceCollection &instances, std::unique_
 }
 
 // The objects of one batch that the collection holds a twin of, each with
-// that twin. Those with keys that name no controller (a disk's package,
-// location, statistics and firmware, the link between the first two) are
-// made again by every controller that sees the disk: the links made after
-// a twin are handed the held one, and the twin is freed with the batch,
-// so that nothing grows with every change. A twin that something made
-// with it still points at, where that cannot be handed over, is kept
-// aside by the collection instead.
+// that twin. Those with keys that name no controller (such as a disk's
+// package, location, statistics and firmware, the link between the first
+// two) are made again by every controller that sees the disk: the links
+// made after a twin are handed the held one, and the twin is freed with
+// the batch, so that nothing grows with every change. A twin that
+// something made with it still points at, where that cannot be handed
+// over, is kept aside by the collection instead.
 class Twins {
 public:
     Twins(CmpiManagedInstanceCollection &instances, Logger &logger)
@@ -127,11 +127,13 @@ public:
 
     // Room for one more first, so that keeping it cannot fail.
     void reserve() { reserveOneMore(_twins); }
+    // From here on the twin is freed with the batch (or kept aside), not by
+    // the owner of the list; logged first, so a failing log leaves it there.
     void add(CmpiManagedInstance *object, CmpiManagedInstance *held)
     {
-        _twins.push_back(Twin{object, held, false});
         _logger.info("held already, its links handed the held one: %s",
                      held->getPath().str().c_str());
+        _twins.push_back(Twin{object, held, false});
     }
 
     // `object`, made after the twins so far, is handed the held objects in
