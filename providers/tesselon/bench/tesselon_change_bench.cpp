@@ -22,6 +22,7 @@
 #include "cimhost.h"
 #include "controller_change.h"
 #include "fixture_host.h"
+#include "tesselon_bench_plugin.h"
 #include "zksim_control.h"
 
 #include "LoggerCapture.h"
@@ -31,7 +32,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <malloc.h>
@@ -49,24 +49,6 @@ using tptest::controllerA;
 using tptest::controllerB;
 
 std::atomic<long> alive{0};
-
-// Every class the plug-in serves, as a class path of its namespace.
-std::vector<std::string> classPaths()
-{
-    std::vector<std::string> out;
-    for (auto const &entry : std::filesystem::directory_iterator(TESSELON_SOURCE_DIR)) {
-        std::string const name = entry.path().filename().string();
-        if (entry.path().extension() != ".h" || name == "QVVC_ZKView.h")
-            continue;
-        std::string const cls = entry.path().stem().string();
-        if (name.rfind("NRX_ZK", 0) == 0)
-            out.push_back("root/qvq:" + cls);
-        else if (name.rfind("QVVC_ZK", 0) == 0)
-            out.push_back("root/cimv2:" + cls);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 std::string readFile(std::string const &path)
 {
@@ -117,27 +99,18 @@ int main(int argc, char **argv)
                   readFile(std::string(TESSELON_SOURCE_DIR) + "/tests/drive_changes.scenario"));
     fixture.write("/tmp/.keep", "");
 
-    std::vector<std::string> const paths = classPaths();
-    std::vector<std::string> served_classes;
-    for (std::string const &p : paths)
-        if (p.rfind("root/qvq:", 0) == 0)
-            served_classes.push_back(p.substr(9));
-    served_classes.push_back("NRX_AutoStartTesselon");
+    std::vector<std::string> paths;
+    for (std::string const &cls : tbench::storageClasses())
+        paths.push_back(tbench::classPath(cls));
     cimhost::Server server;
-    std::string error;
-    if (!server.load(NRX_TESSELON_PROVIDER, "NRXTesselon", served_classes, &error)) {
-        std::fprintf(stderr, "cannot load the plug-in: %s\n", error.c_str());
+    if (!tbench::loadPlugin(server))
         return 1;
-    }
-    cimhost::PathHolder autostart("root/qvq:NRX_AutoStartTesselon.ProviderName=\"NRXTesselon\"");
     auto performWork = [&] {
-        CMPIArgs *in = cimhost::newArgs();
-        cimhost::Reply r = server.invokeMethod(autostart.p, "PerformWork", in);
-        in->ft->release(in);
+        CMPIrc const rc = tbench::performWork(server);
         // The server records every upcall (the status posts): its record,
         // not the provider's memory.
         server.clearUpcalls();
-        return r.rc == CMPI_RC_OK;
+        return rc == CMPI_RC_OK;
     };
     if (!performWork()) {
         std::fprintf(stderr, "the first PerformWork failed\n");
