@@ -134,10 +134,19 @@ bool CmpiManagedInstanceCollection::createInstance(CmpiManagedInstance *instance
     if (!instance)
         return true;
     AutoMutex lock(&mutex_);
-    return _insert(instance);
+    return _insert(instance, true) == nullptr;
 }
 
-bool CmpiManagedInstanceCollection::_insert(CmpiManagedInstance *instance)
+CmpiManagedInstance *CmpiManagedInstanceCollection::createUnlessHeld(CmpiManagedInstance *instance)
+{
+    if (!instance)
+        return nullptr;
+    AutoMutex lock(&mutex_);
+    return _insert(instance, false);
+}
+
+CmpiManagedInstance *CmpiManagedInstanceCollection::_insert(CmpiManagedInstance *instance,
+                                                            bool keepTwin)
 {
     std::uint64_t hash = 0;
     bool known = false;
@@ -145,11 +154,16 @@ bool CmpiManagedInstanceCollection::_insert(CmpiManagedInstance *instance)
         CmpiCpp::CmpiObjectPath const path = instance->getPath();
         hash = ManagedInstanceIndex::hashOf(path);
         known = true;
-        if (instance->visible() && index_.visibleWithPath(path, hash)) {
-            reserveOneMore(refused_);
-            logger_.error("createInstance() refused, path held already: %s", path.str().c_str());
-            refused_.push_back(instance);
-            return false;
+        CmpiManagedInstance *const held =
+            instance->visible() ? index_.visibleWithPath(path, hash) : nullptr;
+        if (held) {
+            if (keepTwin) {
+                reserveOneMore(refused_);
+                logger_.error("createInstance() refused, path held already: %s",
+                              path.str().c_str());
+                refused_.push_back(instance);
+            }
+            return held;
         }
     } catch (CmpiCpp::CmpiStatus const &e) {
         // Held as it is: its requests will tell the same failure.
@@ -162,7 +176,7 @@ bool CmpiManagedInstanceCollection::_insert(CmpiManagedInstance *instance)
     index_.add(Member{order, instance}, known ? &hash : nullptr);
     instances_.push_back(instance);
     orders_.push_back(order);
-    return true;
+    return nullptr;
 }
 
 std::size_t CmpiManagedInstanceCollection::_position(ManagedInstanceIndex::Order order) const

@@ -35,6 +35,11 @@ public:
     // object is logged and kept aside, never served, until the collection
     // goes (objects made with it may still point at it).
     bool createInstance(CmpiManagedInstance *instance);
+    // Takes the object and gives null, as createInstance does; but when a
+    // visible object with its path is held already it takes nothing and
+    // gives that object: the caller keeps `instance`, may hand what it made
+    // with it the held one instead, and frees it.
+    CmpiManagedInstance *createUnlessHeld(CmpiManagedInstance *instance);
     bool deleteInstance(CmpiCpp::CmpiObjectPath const &path);
 
     int enumInstanceNames(CmpiCpp::CmpiObjectPathResult &result, CmpiCpp::CmpiContext const &ctx,
@@ -78,9 +83,10 @@ public:
 private:
     using Member = ManagedInstanceIndex::Member;
 
-    // The one place where an object enters the collection: false when it
-    // is refused as the twin of a visible held object.
-    bool _insert(CmpiManagedInstance *instance);
+    // The one place where an object enters the collection: null when it
+    // is taken; else the visible held object whose twin it is, and the
+    // object is kept aside when `keepTwin`, left to the caller when not.
+    CmpiManagedInstance *_insert(CmpiManagedInstance *instance, bool keepTwin);
     void _deleteAll();
     // The held object numbered `order`, or null.
     CmpiManagedInstance *_at(ManagedInstanceIndex::Order order) const;

@@ -111,6 +111,12 @@ CmpiCpp::CmpiObjectPath ManagedAssociation::getAssociatedPath(CmpiCpp::CmpiObjec
     return CmpiCpp::makeCmpiObjectPath(managedObjectBroker());
 }
 
+void ManagedAssociation::repointEnd(CmpiManagedInstance const *from, CmpiManagedInstance *to)
+{
+    _first.repoint(from, to);
+    _second.repoint(from, to);
+}
+
 bool ManagedAssociation::getKnownEnds(AssociationEnds &ends)
 {
     if (_entryLog == EntryLog::Logged)

@@ -80,6 +80,14 @@ public:
     std::string const &role() const { return _role; }
     // The end object's path, asked for anew, or the stored one.
     CmpiCpp::CmpiObjectPath path() const { return _object ? _object->getPath() : _path; }
+    // Points the end at `to` when its object is `from`; whether it did.
+    bool repoint(CmpiManagedInstance const *from, CmpiManagedInstance *to)
+    {
+        if (!_object || _object != from)
+            return false;
+        _object = to;
+        return true;
+    }
     // The end object, or the stored path, in `ends`.
     void addTo(AssociationEnds &ends) const
     {
@@ -110,6 +118,10 @@ public:
     // Its two ends, unless it logs its entries: then the collection asks it
     // at every request, and every request still logs them.
     bool getKnownEnds(AssociationEnds &ends) override;
+    // An end that is `from` is `to` from now on: a link made with an object
+    // whose twin the collection holds is handed the held one. Only before
+    // the association is added (the collection reads its ends then).
+    void repointEnd(CmpiManagedInstance const *from, CmpiManagedInstance *to);
 
 protected:
     // `first` and `second` in key order.

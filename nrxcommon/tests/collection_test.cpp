@@ -3,7 +3,8 @@
 // every object in collection order would give them, while objects come and
 // go, hide, change their paths, share one or take over a hidden one's; a
 // second visible object with a path held already is refused and logged, yet
-// stays alive for what was made with it; a path named without a host finds
+// stays alive for what was made with it, or left to its caller; a path
+// named without a host finds
 // its object.
 #include "CmpiManagedInstanceCollection.h"
 #include "LoggerCapture.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -433,6 +435,26 @@ TEST_F(Collection, ASecondVisibleObjectWithAHeldPathIsRefused)
     EXPECT_TRUE(collection.createInstance(new Thing("a", 4)));
     EXPECT_EQ(enumerated("NRX_TestThing").size(), 2u);
     EXPECT_EQ(errors.size(), 1u);
+}
+
+// A twin offered unless held is neither taken nor kept aside: the held
+// object comes back, and a link made with the twin, handed the held one,
+// follows the held one.
+TEST_F(Collection, ATwinOfferedUnlessHeldStaysTheCallers)
+{
+    Item *held = add(new Item("a"));
+    Item *b = add(new Item("b"));
+    auto twin = std::make_unique<Item>("a");
+    auto link = std::make_unique<Link>(antecedent(twin.get()), dependent(b));
+    EXPECT_EQ(collection.createUnlessHeld(twin.get()), held);
+    EXPECT_EQ(collection.size(), 2u);
+    EXPECT_TRUE(errors.empty());
+    link->repointEnd(twin.get(), held);
+    twin->name = "the twin";
+    EXPECT_EQ(collection.createUnlessHeld(link.release()), nullptr);
+    EXPECT_EQ(associatorNames(request("b")), std::vector<std::string>{item("a")});
+    held->name = "a2";
+    EXPECT_EQ(associatorNames(request("b")), std::vector<std::string>{item("a2")});
 }
 
 // A hidden object stays until the clean-up, but does not keep its

@@ -153,7 +153,10 @@ private:
                                     CmpiCpp::CmpiObjectPath const &computerSystem,
                                     TesselonZCUArray &workingArray,
                                     std::vector<NRX_ZKArraySystem *> &arraySystems);
-    // Adds every object of `objects` to the collection, in order, and empties it.
+    // Adds every object of `objects` to the collection, in order, and empties
+    // it; what was not handed on when one throws stays there. An object
+    // whose twin (same path) the collection holds visible is not held twice:
+    // the objects made after it are handed the held one, and it is freed.
     void _addAll(NewObjects &objects);
 
     // The views of one controller in "root/cimv2"; none for a null one.

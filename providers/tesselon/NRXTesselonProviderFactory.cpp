@@ -69,6 +69,8 @@
 #include "TesselonHelpers.h"
 #include "TesselonNames.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -76,12 +78,99 @@ namespace NRX {
 
 namespace {
 
-// Hands a new object to the collection, which owns it once it is held.
+// Hands a new object to the collection, which owns it once it is held; the
+// twin of a visible held object is freed and the held one serves instead
+// (a view of a disk that two controllers see).
 template <class T> T *add(CmpiManagedInstanceCollection &instances, std::unique_ptr<T> object)
 {
+    CmpiManagedInstance *const held = instances.createUnlessHeld(object.get());
+    if (!held)
+        return object.release();
+    if (auto *same = dynamic_cast<T *>(held))
+        return same;
+    // Another kind of object on that path: refused and kept aside.
     instances.createInstance(object.get());
     return object.release();
 }
+
+// The objects of one batch that the collection holds a twin of, each with
+// that twin. Those with keys that name no controller (such as a disk's
+// package, location, statistics and firmware, the link between the first
+// two) are made again by every controller that sees the disk: the links
+// made after a twin are handed the held one, and the twin is freed with
+// the batch, so that nothing grows with every change. A twin that
+// something made with it still points at, where that cannot be handed
+// over, is kept aside by the collection instead.
+class Twins {
+public:
+    Twins(CmpiManagedInstanceCollection &instances, Logger &logger)
+        : _instances(instances), _logger(logger)
+    {
+    }
+    ~Twins()
+    {
+        for (Twin const &t : _twins) {
+            if (!t.pinned) {
+                delete t.object;
+                continue;
+            }
+            try {
+                _instances.createInstance(t.object);
+            } catch (...) {
+                // Still pointed at, so it cannot be freed: it stays.
+                _logger.error("a twin still linked could not be kept aside");
+            }
+        }
+    }
+    Twins(Twins const &) = delete;
+    Twins &operator=(Twins const &) = delete;
+
+    // Room for one more first, so that keeping it cannot fail.
+    void reserve() { reserveOneMore(_twins); }
+    // From here on the twin is freed with the batch (or kept aside), not by
+    // the owner of the list; logged first, so a failing log leaves it there.
+    void add(CmpiManagedInstance *object, CmpiManagedInstance *held)
+    {
+        _logger.info("held already, its links handed the held one: %s",
+                     held->getPath().str().c_str());
+        _twins.push_back(Twin{object, held, false});
+    }
+
+    // `object`, made after the twins so far, is handed the held objects in
+    // their place; what it cannot be handed keeps its twin.
+    void handOver(CmpiManagedInstance *object)
+    {
+        if (_twins.empty())
+            return;
+        if (auto *link = dynamic_cast<ManagedAssociation *>(object)) {
+            for (Twin const &t : _twins)
+                link->repointEnd(t.object, t.held);
+            return;
+        }
+        AssociationEnds ends;
+        bool known = true;
+        if (auto *pair = dynamic_cast<CmpiManagedInstanceAssociation *>(object))
+            known = pair->getKnownEnds(ends);
+        else if (auto *multi = dynamic_cast<CmpiManagedInstanceMultiAssociation *>(object))
+            known = multi->getKnownEnds(ends);
+        else
+            return;
+        for (Twin &t : _twins)
+            if (!known || std::find(ends.objects.begin(), ends.objects.end(), t.object) !=
+                              ends.objects.end())
+                t.pinned = true;
+    }
+
+private:
+    struct Twin {
+        CmpiManagedInstance *object;
+        CmpiManagedInstance *held;
+        bool pinned;
+    };
+    CmpiManagedInstanceCollection &_instances;
+    Logger &_logger;
+    std::vector<Twin> _twins;
+};
 
 // A builder's new objects: what is still here when the walk ends early is
 // deleted (the collection never took it).
@@ -166,11 +255,24 @@ void NRXTesselonProvider::_cmpiManagedInstanceFactory()
 
 void NRXTesselonProvider::_addAll(NewObjects &objects)
 {
-    // One at a time, so that an object the collection did not take stays in
-    // the list for its owner to free.
-    while (!objects.empty()) {
-        _instances.createInstance(objects.front());
-        objects.erase(objects.begin());
+    Twins twins(_instances, _logger);
+    // What was not handed on when one throws stays in the list for its
+    // owner to free.
+    std::size_t done = 0;
+    struct Handed {
+        NewObjects &objects;
+        std::size_t const &done;
+        ~Handed()
+        {
+            objects.erase(objects.begin(), objects.begin() + static_cast<std::ptrdiff_t>(done));
+        }
+    } const handed{objects, done};
+    for (; done < objects.size(); ++done) {
+        CmpiManagedInstance *object = objects[done];
+        twins.handOver(object);
+        twins.reserve();
+        if (CmpiManagedInstance *held = _instances.createUnlessHeld(object))
+            twins.add(object, held);
     }
 }
 

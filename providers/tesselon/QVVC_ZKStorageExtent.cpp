@@ -22,10 +22,10 @@ QVVC_ZKStorageExtent::QVVC_ZKStorageExtent(Logger &providerLogger, std::string c
     logger.info("cxtor()");
 
     // A disk not found gets a key without a blank before "on", unlike its
-    // caption; clients match the key as it is.
+    // caption; clients match the key as it is. A disk without a serial
+    // number is named by its controller, box and bay, as its disk drive is.
     std::optional<TesselonPhysicalDisk> const disk = _findDisk();
-    deviceId = disk ? className + "-" + squeezeWhitespace(disk->getModel()) + "-" +
-                          squeezeWhitespace(disk->getSerialNumber())
+    deviceId = disk ? className + "-" + makeDiskDriveId(controllerIndex, *disk)
                     : "Disk " + std::to_string(diskIndex + 1) + "on QVZK" +
                           std::to_string(controllerIndex);
 }

@@ -151,13 +151,10 @@ void TesselonWorkerPass::_logicalDisk(int b, TesselonLogicalDisk &logical)
         }
     };
 
-    CmpiManagedInstanceCollection &instances = _provider._instances;
-    for (unsigned int i = 0; i < instances.size(); ++i) {
-        CmpiManagedInstance *object = instances.getManagedInstance(i);
-        setOrVolume(object);
+    auto extentOf = [&](CmpiManagedInstance *object) {
         auto *extent = dynamic_cast<NRX_ZKStorageExtent *>(object);
         if (!extent)
-            continue;
+            return;
         for (TesselonPhysicalDisk const &member : current)
             if (diskMatchesExtent(member, _index, *extent))
                 members.push_back(extentRecord(extent, member.getId()));
@@ -177,12 +174,21 @@ void TesselonWorkerPass::_logicalDisk(int b, TesselonLogicalDisk &logical)
             else if (tesselon::isSpareDisk(disk))
                 _leftAsSpare.push_back(extent->getPath());
         }
+    };
+    CmpiManagedInstanceCollection &instances = _provider._instances;
+    for (unsigned int i = 0; i < instances.size(); ++i) {
+        CmpiManagedInstance *object = instances.getManagedInstance(i);
+        setOrVolume(object);
+        extentOf(object);
     }
     // A logical disk made earlier in this pass has its objects among those
-    // still to add.
-    if (sets.empty() || volumes.empty())
-        for (CmpiManagedInstance *object : _toAdd)
+    // still to add; so has a disk that came (back) in this pass, its extent.
+    bool const setOrVolumeMissing = sets.empty() || volumes.empty();
+    for (CmpiManagedInstance *object : _toAdd) {
+        if (setOrVolumeMissing)
             setOrVolume(object);
+        extentOf(object);
+    }
 
     for (TesselonPhysicalDisk const &spare : returnedSpares)
         for (DiskRecord const &member : members)

@@ -92,8 +92,8 @@ TesselonWorkerPass::TesselonWorkerPass(NRXTesselonProvider &provider, CmpiCpp::C
 TesselonWorkerPass::~TesselonWorkerPass()
 {
     // What the collection does not own yet is the pass's.
-    for (std::size_t i = _added; i < _toAdd.size(); ++i)
-        delete _toAdd[i];
+    for (CmpiManagedInstance *object : _toAdd)
+        delete object;
     for (CmpiManagedInstance *object : _newObjects)
         delete object;
 }
@@ -109,10 +109,9 @@ void TesselonWorkerPass::run()
     } catch (...) {
         _provider._logger.info("caught exception in manageDynamic");
         lock.release();
-        for (std::size_t i = _added; i < _toAdd.size(); ++i)
-            delete _toAdd[i];
+        for (CmpiManagedInstance *object : _toAdd)
+            delete object;
         _toAdd.clear();
-        _added = 0;
         for (CmpiManagedInstance *object : _newObjects)
             delete object;
         _newObjects.clear();
@@ -518,17 +517,16 @@ void TesselonWorkerPass::_dropLinksToRemoved()
     };
     NewObjects kept;
     kept.reserve(_toAdd.size());
-    for (std::size_t i = _added; i < _toAdd.size(); ++i) {
-        if (linksRemoved(_toAdd[i])) {
+    for (CmpiManagedInstance *&object : _toAdd) {
+        if (linksRemoved(object)) {
             _provider._logger.info("dropping a new link to a removed object");
-            delete _toAdd[i];
-            _toAdd[i] = nullptr;
+            delete object;
+            object = nullptr;
         } else {
-            kept.push_back(_toAdd[i]);
+            kept.push_back(object);
         }
     }
     _toAdd.swap(kept);
-    _added = 0;
 }
 
 void TesselonWorkerPass::_removeAndAdd()
@@ -547,10 +545,7 @@ void TesselonWorkerPass::_removeAndAdd()
     log.info("removing instances %d:", static_cast<int>(_toDelete.size()));
     remove(_toDelete);
     log.info("adding instances %d:", static_cast<int>(_toAdd.size()));
-    while (_added < _toAdd.size()) {
-        instances.createInstance(_toAdd[_added]);
-        ++_added;
-    }
+    _provider._addAll(_toAdd);
 }
 
 void TesselonWorkerPass::_rollUps()

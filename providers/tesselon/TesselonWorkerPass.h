@@ -125,8 +125,7 @@ private:
     // Of the whole pass.
     std::vector<DriveCageRecord> _cages;
     NewObjects _newObjects;  // a builder's, until appended to _toAdd
-    NewObjects _toAdd;
-    std::size_t _added = 0;  // how many of _toAdd the collection owns
+    NewObjects _toAdd;  // the pass's until _addAll hands them on
     std::vector<CmpiCpp::CmpiObjectPath> _toDelete;
     std::vector<CmpiCpp::CmpiObjectPath> _associationsToDelete;
     std::vector<CmpiCpp::CmpiObjectPath> _leftAsData;

@@ -504,8 +504,13 @@ unsigned int TesselonPhysicalDisk::compare(const std::vector<TesselonPhysicalDis
     unsigned int bits = 0;
     for (size_t i = 0; i < last.size(); ++i) {
         const TesselonPhysicalDisk &other = last[i];
-        // A drive without a serial number is known only by where it sits.
-        if (!isDriveSerialNumber(_serialNumber) || !isDriveSerialNumber(other._serialNumber)) {
+        // A drive without a serial number is known only by where it sits. A
+        // serial number that went blank, or came in place of none, tells
+        // another drive: the one that was there was taken out.
+        const bool serial = isDriveSerialNumber(_serialNumber);
+        if (serial != isDriveSerialNumber(other._serialNumber))
+            continue;
+        if (!serial) {
             if (!sameLocation(*this, other))
                 continue;
         } else {
@@ -619,9 +624,10 @@ int findDisk(const std::string &serialNumber, int enclosureBoxNumber, int bay, c
     const bool bySerial = isDriveSerialNumber(serialNumber);
     for (size_t i = 0; i < disks.size(); ++i) {
         const TesselonPhysicalDisk &disk = held(disks[i]);
-        const bool match =
-            bySerial ? disk.getSerialNumber() == serialNumber
-                     : disk.getEnclosureBoxNumber() == enclosureBoxNumber && disk.getBay() == bay;
+        const bool match = bySerial ? disk.getSerialNumber() == serialNumber
+                                    : !isDriveSerialNumber(disk.getSerialNumber()) &&
+                                          disk.getEnclosureBoxNumber() == enclosureBoxNumber &&
+                                          disk.getBay() == bay;
         if (match)
             return static_cast<int>(i);
     }

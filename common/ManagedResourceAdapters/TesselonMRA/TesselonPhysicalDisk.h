@@ -213,7 +213,8 @@ public:
 
     // Change mask of this (current) drive against the last-seen drives;
     // `index` receives the position of the matching last drive and is left
-    // alone when none matches (PD_NOT_FOUND).
+    // alone when none matches (PD_NOT_FOUND). Drives match by serial number,
+    // or, when neither has one, by enclosure box and bay.
     unsigned int compare(const std::vector<TesselonPhysicalDisk> &last, unsigned int &index) const;
 
     static const char *diskStatusToStr(const TesselonPhysicalDiskStatusEnum &status);
@@ -291,8 +292,9 @@ void findRemovedZKPhysicalDisks(const std::vector<TesselonPhysicalDisk> &last,
                                 const std::vector<TesselonPhysicalDisk> &current,
                                 std::vector<TesselonPhysicalDisk> &out);
 // Index of the first drive with the serial number, or, for a serial number
-// that tells no drive apart, with the enclosure box number and bay; -1 if
-// none.
+// that tells no drive apart, of the first drive without one in that
+// enclosure box and bay; -1 if none. A drive whose serial number went blank,
+// or came, is not the drive that was there.
 int findPhysicalDiskInVector(std::string serialNumber, int enclosureBoxNumber, int bay,
                              const std::vector<TesselonPhysicalDisk> &disks);
 // The same over drives held elsewhere (TesselonLogicalDisk::findAllPhysicals).

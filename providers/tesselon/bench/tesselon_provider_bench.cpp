@@ -18,6 +18,7 @@
 //   build/release/bin/tesselon_provider_bench [rounds [controllers drives]]
 #include "cimhost.h"
 #include "fixture_host.h"
+#include "tesselon_bench_plugin.h"
 #include "zksim_control.h"
 
 #include "LoggerCapture.h"
@@ -27,7 +28,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <sys/wait.h>
@@ -97,19 +97,6 @@ std::string scenario(Size size)
     return s;
 }
 
-std::vector<std::string> storageClasses()
-{
-    std::vector<std::string> out;
-    for (auto const &entry : std::filesystem::directory_iterator(TESSELON_SOURCE_DIR)) {
-        std::string const name = entry.path().filename().string();
-        if ((name.rfind("NRX_ZK", 0) == 0 || name.rfind("QVVC_ZK", 0) == 0) &&
-            entry.path().extension() == ".h" && name != "QVVC_ZKView.h")
-            out.push_back(entry.path().stem().string());
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 struct Figure {
     double median, fastest, slowest;
 };
@@ -145,22 +132,11 @@ int runSize(Size size, int rounds)
     fixture.write(zksim::kScenarioFile, scenario(size));
     fixture.write("/tmp/.keep", "");
 
-    std::vector<std::string> classes = storageClasses();
-    std::vector<std::string> served = classes;
-    served.push_back("NRX_AutoStartTesselon");
+    std::vector<std::string> const classes = tbench::storageClasses();
     cimhost::Server server;
-    std::string error;
-    if (!server.load(NRX_TESSELON_PROVIDER, "NRXTesselon", served, &error)) {
-        std::fprintf(stderr, "cannot load the plug-in: %s\n", error.c_str());
+    if (!tbench::loadPlugin(server))
         return 1;
-    }
-    cimhost::PathHolder autostart("root/qvq:NRX_AutoStartTesselon.ProviderName=\"NRXTesselon\"");
-    auto performWork = [&] {
-        CMPIArgs *in = cimhost::newArgs();
-        cimhost::Reply r = server.invokeMethod(autostart.p, "PerformWork", in);
-        in->ft->release(in);
-        return r.rc;
-    };
+    auto performWork = [&] { return tbench::performWork(server); };
     Clock::time_point start = Clock::now();
     if (performWork() != CMPI_RC_OK) {
         std::fprintf(stderr, "the first PerformWork failed\n");
@@ -171,8 +147,7 @@ int runSize(Size size, int rounds)
 
     std::vector<std::unique_ptr<cimhost::PathHolder>> paths;
     for (std::string const &cls : classes)
-        paths.push_back(std::make_unique<cimhost::PathHolder>(
-            (cls.rfind("QVVC_", 0) == 0 ? "root/cimv2:" : "root/qvq:") + cls));
+        paths.push_back(std::make_unique<cimhost::PathHolder>(tbench::classPath(cls)));
     // A few disk drives, spread over the controllers.
     cimhost::PathHolder driveClass("root/qvq:NRX_ZKDiskDrive");
     cimhost::Reply const drives = server.enumInstanceNames(driveClass.p);
@@ -228,7 +203,7 @@ int main(int argc, char **argv)
     if (argc > 3)
         sizes.assign(1, Size{std::max(1, std::atoi(argv[2])), std::max(1, std::atoi(argv[3]))});
     std::printf("classes served: %zu; goals at 8 x 100: enumerate 50 ms, pass 1 ms per controller\n",
-                storageClasses().size());
+                tbench::storageClasses().size());
     std::printf("size      instances start ms  enumerate ms (fastest .. slowest)  us/inst  "
                 "lines/inst  PerformWork ms (fastest .. slowest)  per controller  get ms  "
                 "assoc ms\n");

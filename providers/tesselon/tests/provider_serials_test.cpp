@@ -1,8 +1,8 @@
 // Disks whose serial numbers are blanks only, two on one controller and one
 // on the other (blank_serials.scenario): every disk class names each of them
 // by its controller, box and bay, as a disk without a serial number, so no
-// two disks share a key, none has a firmware object, and each instance is
-// found again.
+// two disks share a key (their views of root/cimv2 neither), none has a
+// firmware object, and each instance is found again.
 #include "worker_host.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +27,7 @@ TEST(TesselonSerials, BlankSerialNumbersGiveEveryDiskItsOwnKeys)
     struct Case {
         char const *cls, *key;
         std::vector<std::string> values;
+        char const *nameSpace = "root/qvq";
     } const cases[] = {
         {"NRX_ZKDiskDrive", "DeviceID", {"1-2:5", "1-2:6", "2-2:5", "ZKSIMZS300SAS-ZKSAP2"}},
         {"NRX_ZKStorageExtent", "DeviceID", {"2:5", "2:5", "2:6", "ZKSIMZS300SAS-ZKSAP2"}},
@@ -44,10 +45,15 @@ TEST(TesselonSerials, BlankSerialNumbersGiveEveryDiskItsOwnKeys)
          "Name",
          {"1I:2:5:0", "1I:2:5:0", "1I:2:6:0", "ZKSIMZS300SAS-ZKSAP2:0"}},
         {"NRX_ZKDiskDriveFirmware", "InstanceID", {"QVQ:NRX_ZKDiskDriveFirmware-ZKSAP2"}},
+        {"QVVC_ZKStorageExtent",
+         "DeviceID",
+         {"QVVC_ZKStorageExtent-1-2:5", "QVVC_ZKStorageExtent-1-2:6", "QVVC_ZKStorageExtent-2-2:5",
+          "QVVC_ZKStorageExtent-ZKSIMZS300SAS-ZKSAP2"},
+         "root/cimv2"},
     };
     for (auto const &c : cases) {
         SCOPED_TRACE(c.cls);
-        cimhost::PathHolder classPath(std::string("root/qvq:") + c.cls);
+        cimhost::PathHolder classPath(std::string(c.nameSpace) + ":" + c.cls);
         cimhost::Reply names = h.server().enumInstanceNames(classPath.p);
         ASSERT_EQ(names.rc, CMPI_RC_OK) << names.message;
         std::regex const value(std::string("[.,]") + c.key + "=\"([^\"]*)\"");

@@ -4,14 +4,12 @@
 // rescan it, and the count of one class's instance names.
 #pragma once
 
+#include "controller_change.h"
 #include "provider_host.h"
-#include "zk_eventbroker_standin.h"
-#include "zksim.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -32,33 +30,12 @@ inline std::vector<std::string> storageClasses()
     return out;
 }
 
-struct Controller {
-    char const *name;
-    char const *node;
-    std::uint8_t lun[8];
-};
-inline Controller const controllerA{"A", "/dev/qvdzk0", {0, 0, 0, 0, 0, 0, 0x40, 0x00}};
-inline Controller const controllerB{"B", "/dev/nqvzk1", {0, 0, 0, 0, 0, 0, 0x40, 0x01}};
-
 // The statements applied to the controller, a significant event of it and
-// the reader's idle passes (the first may come from the reader's own
-// timeout, hence two).
+// the reader's idle passes.
 inline void change(Controller const &c, std::string const &statements)
 {
-    zksim::Scenario s = zksim::current_scenario();
     std::string error;
-    ASSERT_TRUE(s.apply(std::string("controller ") + c.name + "\n" + statements, error)) << error;
-    zksim::install(s);
-    unsigned const entries = zkbroker_standin::entries();
-    zkbroker_standin::Item event;
-    event.record =
-        zkbroker_standin::make_event(c.node, c.lun, 1, 0, 0, 0, 0, 0, 0, "configuration changed");
-    zkbroker_standin::queue(event);
-    zkbroker_standin::Item marker;
-    marker.kind = zkbroker_standin::Item::Kind::Timeout;
-    zkbroker_standin::queue(marker);
-    zkbroker_standin::queue(marker);
-    ASSERT_TRUE(zkbroker_standin::wait_for_entries(entries + 3, 20));
+    ASSERT_TRUE(changeController(c, statements, error)) << error;
 }
 
 inline size_t names(ProviderHost &h, std::string const &cls)

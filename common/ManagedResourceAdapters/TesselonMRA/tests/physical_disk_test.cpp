@@ -108,8 +108,9 @@ TEST(PhysicalDisk, CompareMatchesDisksWithoutSerialByLocation)
     const Case cases[] = {
         {"both without serial, same place", disk(1, "", 2, 5), disk(1, "", 2, 5), 0},
         {"both without serial, other bay", disk(1, "", 2, 5), disk(1, "", 2, 6), 0x1},
-        {"current without serial", disk(1, "", 2, 5), disk(1, "ZK1", 2, 5), 0},
-        {"last without serial", disk(1, "ZK1", 2, 5), disk(1, "", 2, 5), 0},
+        // A serial number that went blank, or came, tells another drive.
+        {"current without serial", disk(1, "", 2, 5), disk(1, "ZK1", 2, 5), 0x1},
+        {"last without serial", disk(1, "ZK1", 2, 5), disk(1, "", 2, 5), 0x1},
         {"no location bits without serial", movedBox, disk(1, "", 2, 5), 0},
     };
     for (const Case &c : cases) {
@@ -131,8 +132,9 @@ TEST(PhysicalDisk, FindInVector)
     const Case cases[] = {
         {"ZK2", 9, 9, 2},   // by serial, wherever it sits
         {"ZK3", 1, 2, -1},  // a serial never matches a disk without one
-        {"", 1, 2, 0},      // first disk at that place
-        {"", 1, 3, 1},     {"", 4, 2, -1},
+        {"", 1, 2, 0},      // the disk without a serial at that place
+        {"", 1, 3, -1},     // a disk with a serial is not found by place
+        {"", 4, 2, -1},
     };
     for (const Case &c : cases)
         EXPECT_EQ(findPhysicalDiskInVector(c.serial, c.enclosureBox, c.bay, disks), c.index)
@@ -142,24 +144,30 @@ TEST(PhysicalDisk, FindInVector)
 
 TEST(PhysicalDisk, NewAndRemovedDisks)
 {
+    // Bay 5's serial number went blank, bay 6's came: each is another drive.
     const std::vector<TesselonPhysicalDisk> last = {disk(0, "ZK0", 0, 0), disk(1, "ZK1", 0, 1),
-                                                    disk(2, "", 0, 2)};
-    const std::vector<TesselonPhysicalDisk> current = {disk(3, "ZK3", 0, 3), disk(1, "ZK1", 0, 1),
-                                                       disk(2, "", 0, 2), disk(4, "", 0, 4)};
+                                                    disk(2, "", 0, 2), disk(5, "ZK5", 0, 5),
+                                                    disk(6, "", 0, 6)};
+    const std::vector<TesselonPhysicalDisk> current = {
+        disk(3, "ZK3", 0, 3), disk(1, "ZK1", 0, 1), disk(2, "", 0, 2),
+        disk(4, "", 0, 4),    disk(5, "", 0, 5),    disk(6, "ZK6", 0, 6)};
     std::vector<TesselonPhysicalDisk> out = {disk(9, "stale", 0, 9)};
     findNewZKPhysicalDisks(last, current, out);
-    ASSERT_EQ(out.size(), 2u);
-    EXPECT_EQ(out[0].getId(), 3);
-    EXPECT_EQ(out[1].getId(), 4);
+    std::vector<int> ids;
+    for (const TesselonPhysicalDisk &d : out)
+        ids.push_back(d.getId());
+    EXPECT_EQ(ids, (std::vector<int>{3, 4, 5, 6}));
     findRemovedZKPhysicalDisks(last, current, out);
-    ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0].getSerialNumber(), "ZK0");
+    std::vector<std::string> serials;
+    for (const TesselonPhysicalDisk &d : out)
+        serials.push_back(d.getSerialNumber() + "@" + std::to_string(d.getBay()));
+    EXPECT_EQ(serials, (std::vector<std::string>{"ZK0@0", "ZK5@5", "@6"}));
     EXPECT_TRUE(physicalZKdiskInVector(current[2], last));
     EXPECT_FALSE(physicalZKdiskInVector(current[0], last));
     // An output that is also an input still gives the right answer.
     std::vector<TesselonPhysicalDisk> both = current;
     findNewZKPhysicalDisks(last, both, both);
-    EXPECT_EQ(both.size(), 2u);
+    EXPECT_EQ(both.size(), 4u);
 }
 
 TEST(PhysicalDisk, SSDWearAndLifeRemaining)
