@@ -4,8 +4,7 @@
 // go, hide, change their paths, share one or take over a hidden one's; a
 // second visible object with a path held already is refused and logged, yet
 // stays alive for what was made with it, or left to its caller; a path
-// named without a host finds
-// its object.
+// named without a host finds its object.
 #include "CmpiManagedInstanceCollection.h"
 #include "LoggerCapture.h"
 #include "ManagedObject.h"
