@@ -232,12 +232,16 @@ TEST_F(Forward, OnlyClientsOfTheExpectedUserAreServed)
         if (c < 0)
             _exit(3);
         Bytes p = pdu(1, 20);
-        (void)!::send(c, p.data(), p.size(), 0);
+        // Refused at once, the connection may be gone before this send:
+        // that must not end the client with SIGPIPE.
+        (void)!::send(c, p.data(), p.size(), MSG_NOSIGNAL);
         _exit(closed_within(c, 10000) ? 0 : 4);
     }
     int st = 0;
     ASSERT_EQ(::waitpid(pid, &st, 0), pid);
-    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "the connection is closed at once (client exit " << WEXITSTATUS(st) << ": 3 no connect, 4 not closed)";
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0)
+        << "the connection is closed at once (client exit " << WEXITSTATUS(st) << ", signal "
+        << (WIFSIGNALED(st) ? WTERMSIG(st) : 0) << ": 3 no connect, 4 not closed)";
     EXPECT_TRUE(log_.wait_ending("Refused a client of user 65534 on /var/agentx/bmc.\n"));
     EXPECT_TRUE(log_matching(sim_, "open dev=").empty()) << "no device opened for it";
     next_client_served(1);

@@ -35,6 +35,8 @@ SH
 chmod 755 "$DF"
 
 # The rows it had, read from the first listing.
+# The session is open before every table is registered in it.
+e2e_wait_answer "$FS.2" 'datastore1' || fail "the file-system table is not served"
 loaded=$SECONDS
 names() { e2e_snmpbulkwalk -Oqv "$FS.2" 2>/dev/null | tr -d '"'; }
 rows_before=$(names)
