@@ -510,14 +510,14 @@ void NRXTesselonProvider::_updateViewClassInstances()
     // The look-ups by class do not lock the collection: the provider mutex
     // keeps requests and other passes out for the whole update.
     AutoMutex lock(&_mutex);
-    std::vector<QVVC_ZKController *> rescanned;
+    std::vector<QVVC_ZKController *> rescanned, others;
     for (CmpiManagedInstance *object : _instances.getManagedInstances(ZKControllerViewClassName)) {
-        auto *view = dynamic_cast<QVVC_ZKController *>(object);
-        if (view && view->needsRescan())
-            rescanned.push_back(view);
+        if (auto *view = dynamic_cast<QVVC_ZKController *>(object))
+            (view->needsRescan() ? rescanned : others).push_back(view);
     }
     if (rescanned.empty())
         return;
+    std::vector<CmpiCpp::CmpiObjectPath> hidden;
     for (CmpiManagedInstance *object : _instances.getManagedInstances(ZKStorageExtentViewClassName)) {
         auto *extent = dynamic_cast<QVVC_ZKStorageExtent *>(object);
         if (!extent || !extent->visible())
@@ -525,19 +525,39 @@ void NRXTesselonProvider::_updateViewClassInstances()
         for (QVVC_ZKController *view : rescanned) {
             if (extent->isOnController(view->getControllerIndex())) {
                 extent->setVisible(false);
+                hidden.push_back(extent->getPath());
                 break;
             }
         }
     }
-    for (QVVC_ZKController *view : rescanned) {
-        std::size_t const disks = view->getController()->getAllPhysicalDisks().size();
-        for (unsigned int position = 0; position < disks; ++position)
-            add(_instances,
-                std::make_unique<QVVC_ZKStorageExtent>(_logger, TesselonViewNameSpace,
-                                                       view->getControllerIndex(), position,
-                                                       view->getController()));
-    }
+    // The disk views of a controller, those `keep` takes added.
+    auto addViews = [this](QVVC_ZKController const &view, auto keep) {
+        std::size_t const disks = view.getController()->getAllPhysicalDisks().size();
+        for (unsigned int position = 0; position < disks; ++position) {
+            auto extent = std::make_unique<QVVC_ZKStorageExtent>(
+                _logger, TesselonViewNameSpace, view.getControllerIndex(), position,
+                view.getController());
+            if (keep(*extent))
+                add(_instances, std::move(extent));
+        }
+    };
+    for (QVVC_ZKController *view : rescanned)
+        addViews(*view, [](QVVC_ZKStorageExtent &) { return true; });
     _instances.cleanup();
+
+    // A disk that two controllers see has one view, the one made first:
+    // when a rescan took it from its controller, a controller that still
+    // sees the disk makes it again.
+    std::vector<CmpiCpp::CmpiObjectPath> lost;
+    for (CmpiCpp::CmpiObjectPath const &path : hidden)
+        if (!_instances.getManagedInstance(path))
+            lost.push_back(path);
+    if (lost.empty())
+        return;
+    for (QVVC_ZKController *view : others)
+        addViews(*view, [&lost](QVVC_ZKStorageExtent &extent) {
+            return std::find(lost.begin(), lost.end(), extent.getPath()) != lost.end();
+        });
 }
 
 }  // namespace NRX
