@@ -72,6 +72,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace NRX {
@@ -517,7 +519,8 @@ void NRXTesselonProvider::_updateViewClassInstances()
     }
     if (rescanned.empty())
         return;
-    std::vector<CmpiCpp::CmpiObjectPath> hidden;
+    // The paths and device ids of the views hidden.
+    std::vector<std::pair<CmpiCpp::CmpiObjectPath, std::string>> hidden;
     for (CmpiManagedInstance *object : _instances.getManagedInstances(ZKStorageExtentViewClassName)) {
         auto *extent = dynamic_cast<QVVC_ZKStorageExtent *>(object);
         if (!extent || !extent->visible())
@@ -525,39 +528,43 @@ void NRXTesselonProvider::_updateViewClassInstances()
         for (QVVC_ZKController *view : rescanned) {
             if (extent->isOnController(view->getControllerIndex())) {
                 extent->setVisible(false);
-                hidden.push_back(extent->getPath());
+                hidden.emplace_back(extent->getPath(), extent->getDeviceId());
                 break;
             }
         }
     }
-    // The disk views of a controller, those `keep` takes added.
-    auto addViews = [this](QVVC_ZKController const &view, auto keep) {
-        std::size_t const disks = view.getController()->getAllPhysicalDisks().size();
-        for (unsigned int position = 0; position < disks; ++position) {
-            auto extent = std::make_unique<QVVC_ZKStorageExtent>(
-                _logger, TesselonViewNameSpace, view.getControllerIndex(), position,
-                view.getController());
-            if (keep(*extent))
-                add(_instances, std::move(extent));
-        }
+    auto addView = [this](QVVC_ZKController const &view, unsigned int position) {
+        add(_instances,
+            std::make_unique<QVVC_ZKStorageExtent>(_logger, TesselonViewNameSpace,
+                                                   view.getControllerIndex(), position,
+                                                   view.getController()));
     };
-    for (QVVC_ZKController *view : rescanned)
-        addViews(*view, [](QVVC_ZKStorageExtent &) { return true; });
+    for (QVVC_ZKController *view : rescanned) {
+        std::size_t const disks = view->getController()->getAllPhysicalDisks().size();
+        for (unsigned int position = 0; position < disks; ++position)
+            addView(*view, position);
+    }
     _instances.cleanup();
 
     // A disk that two controllers see has one view, the one made first:
     // when a rescan took it from its controller, a controller that still
     // sees the disk makes it again.
-    std::vector<CmpiCpp::CmpiObjectPath> lost;
-    for (CmpiCpp::CmpiObjectPath const &path : hidden)
+    std::vector<std::string> lost;
+    for (auto const &[path, deviceId] : hidden)
         if (!_instances.getManagedInstance(path))
-            lost.push_back(path);
+            lost.push_back(deviceId);
     if (lost.empty())
         return;
-    for (QVVC_ZKController *view : others)
-        addViews(*view, [&lost](QVVC_ZKStorageExtent &extent) {
-            return std::find(lost.begin(), lost.end(), extent.getPath()) != lost.end();
-        });
+    for (QVVC_ZKController *view : others) {
+        std::vector<TesselonPhysicalDisk> const disks =
+            view->getController()->getAllPhysicalDisks();
+        for (unsigned int position = 0; position < disks.size(); ++position) {
+            std::string const id =
+                QVVC_ZKStorageExtent::deviceIdOf(view->getControllerIndex(), disks[position]);
+            if (std::find(lost.begin(), lost.end(), id) != lost.end())
+                addView(*view, position);
+        }
+    }
 }
 
 }  // namespace NRX
