@@ -32,6 +32,7 @@ class TesselonController;
 namespace NRX {
 
 class NRX_ZKArraySystem;
+class NRX_ZKDiskDrive;
 class NRX_ZKISASSCSIProtocolEndpoint;
 class NRX_ZKPhysicalPackage;
 class NRX_ZKSCSIProtocolController;
@@ -136,6 +137,15 @@ private:
         std::vector<PoolRecord> pools, std::vector<TesselonZCUArray> arrays,
         std::vector<DriveCageRecord> cages, std::vector<NRX_ZKISASSCSIProtocolEndpoint *> initiators,
         std::vector<DiskRecord> &spares, std::vector<DiskRecord> &datas, NewObjects &out);
+    // Of the disk builder, for one disk: its firmware and carrier firmware,
+    // package, location and statistics, and the links of its drive, of the
+    // array system and of the drive cages of its box to them. For a disk
+    // with a serial number their keys name no controller: every controller
+    // that sees the disk makes the same ones.
+    void _createSharedDiskInstances(int controllerIndex, TesselonController *controller,
+                                    TesselonPhysicalDisk &disk, NRX_ZKDiskDrive *drive,
+                                    NRX_ZKArraySystem *arraySystem,
+                                    std::vector<DriveCageRecord> const &cages, NewObjects &out);
     // Per logical disk (its last-seen members set): volume, setting, their
     // links to the array system, protocol controller and pool, the extents of
     // its data disks, and a redundancy set with its spares when it has any.

@@ -72,6 +72,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace NRX {
@@ -510,14 +512,15 @@ void NRXTesselonProvider::_updateViewClassInstances()
     // The look-ups by class do not lock the collection: the provider mutex
     // keeps requests and other passes out for the whole update.
     AutoMutex lock(&_mutex);
-    std::vector<QVVC_ZKController *> rescanned;
+    std::vector<QVVC_ZKController *> rescanned, others;
     for (CmpiManagedInstance *object : _instances.getManagedInstances(ZKControllerViewClassName)) {
-        auto *view = dynamic_cast<QVVC_ZKController *>(object);
-        if (view && view->needsRescan())
-            rescanned.push_back(view);
+        if (auto *view = dynamic_cast<QVVC_ZKController *>(object))
+            (view->needsRescan() ? rescanned : others).push_back(view);
     }
     if (rescanned.empty())
         return;
+    // The paths and device ids of the views hidden.
+    std::vector<std::pair<CmpiCpp::CmpiObjectPath, std::string>> hidden;
     for (CmpiManagedInstance *object : _instances.getManagedInstances(ZKStorageExtentViewClassName)) {
         auto *extent = dynamic_cast<QVVC_ZKStorageExtent *>(object);
         if (!extent || !extent->visible())
@@ -525,19 +528,43 @@ void NRXTesselonProvider::_updateViewClassInstances()
         for (QVVC_ZKController *view : rescanned) {
             if (extent->isOnController(view->getControllerIndex())) {
                 extent->setVisible(false);
+                hidden.emplace_back(extent->getPath(), extent->getDeviceId());
                 break;
             }
         }
     }
+    auto addView = [this](QVVC_ZKController const &view, unsigned int position) {
+        add(_instances,
+            std::make_unique<QVVC_ZKStorageExtent>(_logger, TesselonViewNameSpace,
+                                                   view.getControllerIndex(), position,
+                                                   view.getController()));
+    };
     for (QVVC_ZKController *view : rescanned) {
         std::size_t const disks = view->getController()->getAllPhysicalDisks().size();
         for (unsigned int position = 0; position < disks; ++position)
-            add(_instances,
-                std::make_unique<QVVC_ZKStorageExtent>(_logger, TesselonViewNameSpace,
-                                                       view->getControllerIndex(), position,
-                                                       view->getController()));
+            addView(*view, position);
     }
     _instances.cleanup();
+
+    // A disk that two controllers see has one view, the one made first:
+    // when a rescan took it from its controller, a controller that still
+    // sees the disk makes it again.
+    std::vector<std::string> lost;
+    for (auto const &[path, deviceId] : hidden)
+        if (!_instances.getManagedInstance(path))
+            lost.push_back(deviceId);
+    if (lost.empty())
+        return;
+    for (QVVC_ZKController *view : others) {
+        std::vector<TesselonPhysicalDisk> const disks =
+            view->getController()->getAllPhysicalDisks();
+        for (unsigned int position = 0; position < disks.size(); ++position) {
+            std::string const id =
+                QVVC_ZKStorageExtent::deviceIdOf(view->getControllerIndex(), disks[position]);
+            if (std::find(lost.begin(), lost.end(), id) != lost.end())
+                addView(*view, position);
+        }
+    }
 }
 
 }  // namespace NRX

@@ -25,9 +25,14 @@ QVVC_ZKStorageExtent::QVVC_ZKStorageExtent(Logger &providerLogger, std::string c
     // caption; clients match the key as it is. A disk without a serial
     // number is named by its controller, box and bay, as its disk drive is.
     std::optional<TesselonPhysicalDisk> const disk = _findDisk();
-    deviceId = disk ? className + "-" + makeDiskDriveId(controllerIndex, *disk)
+    deviceId = disk ? deviceIdOf(controllerIndex, *disk)
                     : "Disk " + std::to_string(diskIndex + 1) + "on QVZK" +
                           std::to_string(controllerIndex);
+}
+
+std::string QVVC_ZKStorageExtent::deviceIdOf(int controllerIndex, TesselonPhysicalDisk const &disk)
+{
+    return className + "-" + makeDiskDriveId(controllerIndex, disk);
 }
 
 QVVC_ZKStorageExtent::~QVVC_ZKStorageExtent() { logger.info("dxtor()"); }

@@ -24,6 +24,9 @@ public:
     CmpiCpp::CmpiName getClassName() override;
 
     bool isOnController(int index) const { return controllerIndex == index; }
+    std::string const &getDeviceId() const { return deviceId; }
+    // The device id of the view of a disk found on the controller.
+    static std::string deviceIdOf(int controllerIndex, TesselonPhysicalDisk const &disk);
 
 private:
     std::optional<TesselonPhysicalDisk> _findDisk() const;

@@ -170,37 +170,50 @@ void NRXTesselonProvider::_createAllPhysicalDiskInstances(
             spares.push_back(record);
         else if (configuration == 2)
             datas.push_back(record);
-        if (isDriveSerialNumber(disk.getSerialNumber())) {
-            auto *firmware = make<NRX_ZKDiskDriveFirmware>(out, l, ns, index, &disk, controller);
-            make<NRX_ZKDiskDriveDiskDriveFirmware>(out, l, ns, drive, firmware);
-            if (disk.getCadrelAuthStatus() == 2) {
-                auto *app =
-                    make<NRX_ZKPellanCarrierAppFirmware>(out, l, ns, index, &disk, controller);
-                make<NRX_ZKPellnCarrierAppElementFirmwareIdentity>(out, l, ns, drive, app);
-                make<NRX_ZKPellnCarrierAppInstalledFirmwareIdentity>(out, l, ns, arraySystem, app);
-                auto *boot =
-                    make<NRX_ZKPellanCarrierBootldrFirmware>(out, l, ns, index, &disk, controller);
-                make<NRX_ZKPellnCarrierBootldrElementFirmwareIdentity>(out, l, ns, drive, boot);
-                make<NRX_ZKPellnCarrierBootldrInstalledFirmwareIdentity>(out, l, ns, arraySystem,
-                                                                         boot);
-            }
-        }
-        auto *package = make<NRX_ZKDiskPhysicalPackage>(out, l, ns, index, &disk, controller);
-        for (DriveCageRecord const &cage : cages)
-            if (cageHoldsPackage(*cage.cage, *package))
-                make<NRX_ZKDriveCageDiskPhysicalPackage>(out, l, ns, cage.cage, package);
-        make<NRX_ZKDiskPhysicalPackageDiskDrive>(out, l, ns, package, drive);
-        auto *location = make<NRX_ZKDiskDriveLocation>(out, l, ns, index, &disk, controller);
-        make<NRX_ZKDiskPhysicalPackageDiskDriveLocation>(out, l, ns, package, location);
-        if (disk.hasMNPData()) {
-            auto *statistics =
-                make<NRX_ZKMediaAccessStatData>(out, l, ns, index, &disk, controller);
-            make<NRX_ZKDiskDriveMediaAccessStatData>(out, l, ns, drive, statistics);
-        }
+        _createSharedDiskInstances(index, controller, disk, drive, arraySystem, cages, out);
     }
     _logger.info("exiting _createAllPhysicalDiskInstances");
     _logger.info("non spare disk path size %d:", count(datas.size()));
     _logger.info("spare disk path size %d:", count(spares.size()));
+}
+
+void NRXTesselonProvider::_createSharedDiskInstances(int controllerIndex,
+                                                     TesselonController *controller,
+                                                     TesselonPhysicalDisk &disk,
+                                                     NRX_ZKDiskDrive *drive,
+                                                     NRX_ZKArraySystem *arraySystem,
+                                                     std::vector<DriveCageRecord> const &cages,
+                                                     NewObjects &out)
+{
+    Logger &l = _logger;
+    std::string const &ns = TesselonNameSpace;
+    int const index = controllerIndex;
+    if (isDriveSerialNumber(disk.getSerialNumber())) {
+        auto *firmware = make<NRX_ZKDiskDriveFirmware>(out, l, ns, index, &disk, controller);
+        make<NRX_ZKDiskDriveDiskDriveFirmware>(out, l, ns, drive, firmware);
+        if (disk.getCadrelAuthStatus() == 2) {
+            auto *app =
+                make<NRX_ZKPellanCarrierAppFirmware>(out, l, ns, index, &disk, controller);
+            make<NRX_ZKPellnCarrierAppElementFirmwareIdentity>(out, l, ns, drive, app);
+            make<NRX_ZKPellnCarrierAppInstalledFirmwareIdentity>(out, l, ns, arraySystem, app);
+            auto *boot =
+                make<NRX_ZKPellanCarrierBootldrFirmware>(out, l, ns, index, &disk, controller);
+            make<NRX_ZKPellnCarrierBootldrElementFirmwareIdentity>(out, l, ns, drive, boot);
+            make<NRX_ZKPellnCarrierBootldrInstalledFirmwareIdentity>(out, l, ns, arraySystem,
+                                                                     boot);
+        }
+    }
+    auto *package = make<NRX_ZKDiskPhysicalPackage>(out, l, ns, index, &disk, controller);
+    for (DriveCageRecord const &cage : cages)
+        if (cageHoldsPackage(*cage.cage, *package))
+            make<NRX_ZKDriveCageDiskPhysicalPackage>(out, l, ns, cage.cage, package);
+    make<NRX_ZKDiskPhysicalPackageDiskDrive>(out, l, ns, package, drive);
+    auto *location = make<NRX_ZKDiskDriveLocation>(out, l, ns, index, &disk, controller);
+    make<NRX_ZKDiskPhysicalPackageDiskDriveLocation>(out, l, ns, package, location);
+    if (disk.hasMNPData()) {
+        auto *statistics = make<NRX_ZKMediaAccessStatData>(out, l, ns, index, &disk, controller);
+        make<NRX_ZKDiskDriveMediaAccessStatData>(out, l, ns, drive, statistics);
+    }
 }
 
 void NRXTesselonProvider::_createAllLogicalDiskInstances(

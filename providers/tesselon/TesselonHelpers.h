@@ -111,7 +111,10 @@ bool enclosureHasBox(TesselonEnclosure const &enclosure, int box);
 
 // A data-library item against a CIM object of the collection. Besides the
 // box, bay, serial number or port each rule compares, the object must belong
-// to the same controller: `controllerIndex` is the item's controller.
+// to the same controller: `controllerIndex` is the item's controller. The
+// disk's location, package and statistics are the exception: for a disk
+// with a serial number their keys hold it and no controller, so they match
+// by the serial number alone, on any controller.
 bool enclosureMatchesDriveCage(TesselonEnclosure const &enclosure, int controllerIndex,
                                NRX_ZKDriveCage const &cage);
 bool enclosureMatchesStorageEnclosure(TesselonEnclosure const &enclosure, int controllerIndex,

@@ -35,6 +35,17 @@ bool diskMatches(TesselonPhysicalDisk const &disk, int controllerIndex, Object c
         isSameDisk(disk, object.getSerialNumber(), object.getEnclosureBoxNumber(), object.getBay());
 }
 
+// An object whose key holds the disk's serial number and no controller is
+// the one of every controller that sees the disk; without a serial number,
+// the object of the controller's disk in that box and bay.
+template <class Object>
+bool diskShares(TesselonPhysicalDisk const &disk, int controllerIndex, Object const &object)
+{
+    if (isDriveSerialNumber(disk.getSerialNumber()))
+        return disk.getSerialNumber() == object.getSerialNumber();
+    return diskMatches(disk, controllerIndex, object);
+}
+
 template <class Object>
 bool diskAtPort(TesselonPhysicalDisk const &disk, int controllerIndex, Object const &object)
 {
@@ -95,19 +106,19 @@ bool diskMatchesDiskDrive(TesselonPhysicalDisk const &disk, int controllerIndex,
 bool diskMatchesDiskDriveLocation(TesselonPhysicalDisk const &disk, int controllerIndex,
                                   NRX_ZKDiskDriveLocation const &object)
 {
-    return diskMatches(disk, controllerIndex, object);
+    return diskShares(disk, controllerIndex, object);
 }
 
 bool diskMatchesDiskPackage(TesselonPhysicalDisk const &disk, int controllerIndex,
                             NRX_ZKDiskPhysicalPackage const &object)
 {
-    return diskMatches(disk, controllerIndex, object);
+    return diskShares(disk, controllerIndex, object);
 }
 
 bool diskMatchesStatistics(TesselonPhysicalDisk const &disk, int controllerIndex,
                            NRX_ZKMediaAccessStatData const &object)
 {
-    return diskMatches(disk, controllerIndex, object);
+    return diskShares(disk, controllerIndex, object);
 }
 
 bool diskMatchesTSASPort(TesselonPhysicalDisk const &disk, int controllerIndex,

@@ -43,6 +43,8 @@
 #include "NRX_ZKTSASSCSIProtocolEndpoint.h"
 
 #include <algorithm>
+#include <optional>
+#include <unordered_set>
 
 namespace NRX {
 
@@ -130,6 +132,7 @@ void TesselonWorkerPass::_locked()
     _allPools = heldOf<NRX_ZKStoragePool>(instances, ZKStoragePoolClassName);
     for (NRX_ZKArrayController *controller : controllers)
         _controller(*controller);
+    _remakeShared(controllers);
     _collectAssociations();
     _dropLinksToRemoved();
     _removeAndAdd();
@@ -186,7 +189,11 @@ void TesselonWorkerPass::_scan()
     CmpiManagedInstanceCollection &instances = _provider._instances;
     TesselonChangeLists const &c = _changes;
     // Every rule below also asks for the controller in hand: the box, bay
-    // and serial number of an item are unique on its controller only.
+    // and serial number of an item are unique on its controller only. Not
+    // so the disk's objects whose keys hold its serial number and no
+    // controller (firmware, carrier firmware, package, location,
+    // statistics): they go when the disk leaves any controller, and those
+    // that still see it make them again (_remakeShared).
     auto forRemovedEnclosures = [&](auto &object, auto matches, char const *text) {
         for (TesselonEnclosure const &enclosure : c.removedEnclosures)
             if (matches(enclosure, _index, object)) {
@@ -202,8 +209,8 @@ void TesselonWorkerPass::_scan()
             }
     };
     // Firmware objects exist only for disks with a serial number.
-    auto sameSerial = [](TesselonPhysicalDisk const &disk, int index, auto const &object) {
-        return sameController(object, index) && isDriveSerialNumber(disk.getSerialNumber()) &&
+    auto sameSerial = [](TesselonPhysicalDisk const &disk, int, auto const &object) {
+        return isDriveSerialNumber(disk.getSerialNumber()) &&
                disk.getSerialNumber() == object.getSerialNumber();
     };
     auto forRemovedLogicals = [&](auto &object, char const *text) {
@@ -215,6 +222,10 @@ void TesselonWorkerPass::_scan()
                 _delete(object);
             }
     };
+    // Another controller may still see them.
+    for (TesselonPhysicalDisk const &disk : c.removedPhysicalDisks)
+        _leftDisks.push_back(LeftDisk{_index, disk.getSerialNumber(), disk.getEnclosureBoxNumber(),
+                                      disk.getBay()});
 
     for (unsigned int i = 0; i < instances.size(); ++i) {
         CmpiManagedInstance *object = instances.getManagedInstance(i);
@@ -303,13 +314,15 @@ void TesselonWorkerPass::_scan()
     _endsLooked = true;
 }
 
+void TesselonWorkerPass::_keepNew()
+{
+    _toAdd.insert(_toAdd.end(), _newObjects.begin(), _newObjects.end());
+    _newObjects.clear();
+}
+
 void TesselonWorkerPass::_build()
 {
     Logger &log = _provider._logger;
-    auto keep = [this] {
-        _toAdd.insert(_toAdd.end(), _newObjects.begin(), _newObjects.end());
-        _newObjects.clear();
-    };
 
     log.info("calling createEnclosure");
     std::vector<DriveCageRecord> newCages;
@@ -317,7 +330,7 @@ void TesselonWorkerPass::_build()
     _provider._createAllEnclosureInstances(_index, _zk, _arraySystem, _package,
                                            _changes.newEnclosures, newCages, _newObjects);
     log.info("return from create enclosures");
-    keep();
+    _keepNew();
     _cages.insert(_cages.end(), newCages.begin(), newCages.end());
 
     log.info("calling createPhysical");
@@ -327,14 +340,14 @@ void TesselonWorkerPass::_build()
                                               _poolRecords, arrays, _cages, _initiators, _spares,
                                               _datas, _newObjects);
     log.info("return from create physical");
-    keep();
+    _keepNew();
 
     log.info("calling createLogical");
     _provider._createAllLogicalDiskInstances(_index, _zk, _changes.newLogicalDisks, _arraySystem,
                                              _protocolController, _poolRecords, _spares, _datas,
                                              _newObjects);
     log.info("return from create logical");
-    keep();
+    _keepNew();
 }
 
 void TesselonWorkerPass::_findControllerEnds()
@@ -444,6 +457,57 @@ void TesselonWorkerPass::_newDrivePaths()
     }
 }
 
+void TesselonWorkerPass::_remakeShared(std::vector<NRX_ZKArrayController *> const &controllers)
+{
+    if (_leftDisks.empty())
+        return;
+    Logger &log = _provider._logger;
+    CmpiManagedInstanceCollection &instances = _provider._instances;
+    for (NRX_ZKArrayController *controller : controllers) {
+        int const index = controller->getControllerIndex();
+        TesselonController *zk = controller->getController();
+        std::vector<TesselonPhysicalDisk> stays;
+        for (LeftDisk const &left : _leftDisks)
+            if (left.controllerIndex != index)
+                if (std::optional<TesselonPhysicalDisk> disk = zk->getLastPhysicalDisk(
+                        left.serialNumber, left.enclosureBoxNumber, left.bay))
+                    stays.push_back(*disk);
+        if (stays.empty())
+            continue;
+
+        // The controller's drives of those disks, its array system and cages.
+        std::vector<NRX_ZKDiskDrive *> drives(stays.size(), nullptr);
+        NRX_ZKArraySystem *arraySystem = nullptr;
+        std::vector<DriveCageRecord> cages;
+        for (unsigned int i = 0; i < instances.size(); ++i) {
+            CmpiManagedInstance *object = instances.getManagedInstance(i);
+            if (auto *o = dynamic_cast<NRX_ZKDiskDrive *>(object)) {
+                for (std::size_t k = 0; k < stays.size(); ++k)
+                    if (!drives[k] && diskMatchesDiskDrive(stays[k], index, *o))
+                        drives[k] = o;
+            } else if (auto *o = dynamic_cast<NRX_ZKArraySystem *>(object)) {
+                if (sameController(*o, index))
+                    arraySystem = o;
+            } else if (auto *o = dynamic_cast<NRX_ZKDriveCage *>(object)) {
+                if (sameController(*o, index))
+                    cages.push_back(DriveCageRecord{o->getSerialNumber(), o->getEnclosureBoxNumber(),
+                                                    o->getPhysicalPaths(), o});
+            }
+        }
+        for (std::size_t k = 0; k < stays.size(); ++k) {
+            // A drive new in this pass has them from its builder.
+            if (!drives[k])
+                continue;
+            log.info("physical %s stays on controller %d: its shared objects made again",
+                     stays[k].getSerialNumber().c_str(), index);
+            _newObjects.clear();
+            _provider._createSharedDiskInstances(index, zk, stays[k], drives[k], arraySystem, cages,
+                                                 _newObjects);
+            _keepNew();
+        }
+    }
+}
+
 void TesselonWorkerPass::_collectAssociations()
 {
     CmpiManagedInstanceCollection &instances = _provider._instances;
@@ -503,16 +567,27 @@ void TesselonWorkerPass::_dropLinksToRemoved()
 {
     if (_toDelete.empty())
         return;
-    auto linksRemoved = [this](CmpiManagedInstance *object) {
-        if (auto *a = dynamic_cast<CmpiManagedInstanceAssociation *>(object)) {
-            for (CmpiCpp::CmpiObjectPath const &end : _toDelete)
-                if (!a->getAssociatedPath(end).empty())
+    // An end made in this pass is not the removed object, even on its path
+    // (the package of a disk that another controller makes again).
+    std::unordered_set<CmpiManagedInstance const *> const made(_toAdd.begin(), _toAdd.end());
+    auto removed = [this](CmpiCpp::CmpiObjectPath const &path) {
+        return std::find(_toDelete.begin(), _toDelete.end(), path) != _toDelete.end();
+    };
+    auto linksRemoved = [&](CmpiManagedInstance *object) {
+        auto *a = dynamic_cast<CmpiManagedInstanceAssociation *>(object);
+        auto *m = a ? nullptr : dynamic_cast<CmpiManagedInstanceMultiAssociation *>(object);
+        if (!a && !m)
+            return false;
+        AssociationEnds ends;
+        if (a ? a->getKnownEnds(ends) : m->getKnownEnds(ends)) {
+            for (CmpiManagedInstance *end : ends.objects)
+                if (!made.count(end) && removed(end->getPath()))
                     return true;
-        } else if (auto *m = dynamic_cast<CmpiManagedInstanceMultiAssociation *>(object)) {
-            for (CmpiCpp::CmpiObjectPath const &end : _toDelete)
-                if (!m->getAssociatedPaths(end).empty())
-                    return true;
+            return std::any_of(ends.paths.begin(), ends.paths.end(), removed);
         }
+        for (CmpiCpp::CmpiObjectPath const &end : _toDelete)
+            if (a ? !a->getAssociatedPath(end).empty() : !m->getAssociatedPaths(end).empty())
+                return true;
         return false;
     };
     NewObjects kept;

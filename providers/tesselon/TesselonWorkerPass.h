@@ -68,9 +68,14 @@ private:
     void _newDrivePaths();
     void _logicalDisks();
     void _logicalDisk(int b, TesselonLogicalDisk &logical);
+    // A disk that left one controller in this pass but another still sees:
+    // its objects whose keys name no controller went with every link to
+    // them, so that other controller makes them again, with its links.
+    void _remakeShared(std::vector<NRX_ZKArrayController *> const &controllers);
     void _collectAssociations();
     // New links to an object this pass removes are dropped: the removal
-    // would leave them pointing at a freed end.
+    // would leave them pointing at a freed end. An end made in this pass
+    // is none of those, even on the path of one.
     void _dropLinksToRemoved();
     void _removeAndAdd();
     void _rollUps();
@@ -100,6 +105,8 @@ private:
         object.release();
     }
     bool _holds(CmpiCpp::CmpiObjectPath const &path);
+    // A builder's new objects appended to the objects to add.
+    void _keepNew();
     void _delete(CmpiManagedInstance &object);
 
     NRXTesselonProvider &_provider;
@@ -124,6 +131,14 @@ private:
 
     // Of the whole pass.
     std::vector<DriveCageRecord> _cages;
+    // The disks that left a controller, with its index.
+    struct LeftDisk {
+        int controllerIndex;
+        std::string serialNumber;
+        int enclosureBoxNumber;
+        int bay;
+    };
+    std::vector<LeftDisk> _leftDisks;
     NewObjects _newObjects;  // a builder's, until appended to _toAdd
     NewObjects _toAdd;  // the pass's until _addAll hands them on
     std::vector<CmpiCpp::CmpiObjectPath> _toDelete;

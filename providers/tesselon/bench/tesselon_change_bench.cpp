@@ -11,7 +11,8 @@
 //   blank    the serial numbers of A's disk 1 and disk 6 go blank and
 //            come back;
 //   flap     A's disk 3 gains a second path and loses it again;
-//   shared   the disk both controllers see pulled from B and put back.
+//   shared   the disk both controllers see pulled from B and put back,
+//            then from A.
 // It prints the heap in use, the resident size and the CIM objects alive
 // (made and not yet freed) at the start, after the first round of each
 // kind, every few minutes, and at the end, with the instances the last
@@ -149,6 +150,8 @@ int main(int argc, char **argv)
     };
     // A's logical drive with its members' data and spare bits set again.
     std::string const member = "\nld 0 raid raid5 data 0,1,2,3 spares 4";
+    // The shared disk's authenticated carrier, set again when it is put back.
+    std::string const carrier = "\nset ipd.carrier_auth_marker 0x80\nset ipd.carrier_auth_result 1";
     // Disk 1's serial number after the replacement of a round.
     auto replaced = [](int round) { return std::string(round % 2 ? "ZKSAP1" : "ZKSNEW1"); };
     struct Kind {
@@ -183,7 +186,12 @@ int main(int argc, char **argv)
         {"shared disk on B",
          [&](int) {
              step(controllerB, "remove pd 2");
-             step(controllerB, "pd 2\nset ipd.serial_number ZKSAP5");
+             step(controllerB, "pd 2\nset ipd.serial_number ZKSAP5" + carrier);
+         }},
+        {"shared disk on A",
+         [&](int) {
+             step(controllerA, "remove pd 5");
+             step(controllerA, "pd 5" + carrier);
          }},
     };
 

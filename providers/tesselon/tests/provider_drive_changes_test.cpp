@@ -1,9 +1,10 @@
 // Drives that go and come back, are replaced or change their serial numbers
 // while they stay in their bays, over drive_changes.scenario, one worker
 // pass a step: what every class serves afterwards, the links of the disks'
-// extents to their logical disk's volume, pool and redundancy set, and the
-// objects the provider holds while one disk seen by both controllers goes
-// and comes back on the second.
+// extents to their logical disk's volume, pool and redundancy set, what a
+// disk seen by both controllers keeps while it leaves one of them or moves
+// from one to the other, and the objects the provider holds while it goes
+// and comes back.
 #include "worker_host.h"
 
 #include <gtest/gtest.h>
@@ -265,6 +266,158 @@ TEST(TesselonDriveChanges, ASerialNumberThatGoesBlankAndReturnsKeepsTheDisk)
     }
 }
 
+// The disk both controllers see (A's drive 5, B's drive 2, in an
+// authenticated carrier): its package, firmware, carrier firmware, location
+// and statistics have no controller in their keys, and the two controllers'
+// drives and array systems link to the same ones.
+std::string const carrier = "\nset ipd.carrier_auth_marker 0x80\nset ipd.carrier_auth_result 1";
+std::string const sharedBackOnA = "pd 5" + carrier;
+std::string const sharedBackOnB = "pd 2\nset ipd.serial_number ZKSAP5" + carrier;
+std::string const sharedPackage = "root/qvq:NRX_ZKDiskPhysicalPackage.CreationClassName=\"NRX_"
+                                  "ZKDiskPhysicalPackage\",Tag=\"NRX_ZKDiskPhysicalPackage-"
+                                  "ZKSIMZS300SAS-ZKSAP5\"";
+std::string const sharedFirmware =
+    "root/qvq:NRX_ZKDiskDriveFirmware.InstanceID=\"QVQ:NRX_ZKDiskDriveFirmware-ZKSAP5\"";
+std::string const sharedLocation =
+    "root/qvq:NRX_ZKDiskDriveLocation.Name=\"NRX_ZKDiskDriveLocation\",PhysicalPosition=\"ZKSAP5\"";
+std::string const sharedStatistics = "root/qvq:NRX_ZKMediaAccessStatData.InstanceID=\"NRX_"
+                                     "ZKMediaAccessStatData-ZKSIMZS300SAS-ZKSAP5\"";
+std::string const sharedCarrierApp = "root/qvq:NRX_ZKPellanCarrierAppFirmware.InstanceID=\"QVQ:"
+                                     "NRX_ZKPellanCarrierAppFirmware-ZKSAP5\"";
+std::string const sharedCarrierBoot = "root/qvq:NRX_ZKPellanCarrierBootldrFirmware.InstanceID="
+                                      "\"QVQ:NRX_ZKPellanCarrierBootldrFirmware-ZKSAP5\"";
+
+// A device of one controller's array system: class, key and value.
+std::string onSystem(std::string const &cls, std::string const &key, std::string const &value,
+                     std::string const &system)
+{
+    return "root/qvq:" + cls + ".CreationClassName=\"" + cls + "\"," + key + "=\"" + value +
+           "\"," + system;
+}
+
+// What `before` holds but the names that hold every text of one of `gone`.
+std::map<std::string, std::vector<std::string>>
+without(std::map<std::string, std::vector<std::string>> const &before,
+        std::vector<std::vector<std::string>> const &gone)
+{
+    auto holds = [](std::string const &name, std::vector<std::string> const &texts) {
+        return std::all_of(texts.begin(), texts.end(), [&name](std::string const &text) {
+            return name.find(text) != std::string::npos;
+        });
+    };
+    std::map<std::string, std::vector<std::string>> out;
+    for (auto const &[cls, names] : before)
+        for (std::string const &name : names)
+            if (std::none_of(gone.begin(), gone.end(),
+                             [&](auto const &texts) { return holds(name, texts); }))
+                out[cls].push_back(name);
+    return out;
+}
+
+// The shared disk leaves one controller only, one pass, and comes back, one
+// pass. A's copies of the shared objects, made first, are the ones held;
+// after the disk comes back to A, B's are. So B leaves, then A twice, then
+// B: each leaves once while the other's copies are held and once while its
+// own are. While the disk is away, the leaving controller's drive, extent,
+// drive-side port and endpoint go with every link that names them, and so
+// do the links of its drive cage and array system to the package and the
+// carrier firmware; the other controller's drive and array system keep
+// theirs, the package keeps its location, and every shared object is
+// served. Back, everything is as before.
+TEST(TesselonDriveChanges, ADiskLeavingOneOfItsTwoControllersKeepsItsSharedObjects)
+{
+    ProviderHost h(scenarioFile("drive_changes.scenario"));
+    ASSERT_NO_FATAL_FAILURE(start(h));
+    auto const before = everything(h);
+    struct Side {
+        char const *name;
+        tptest::Controller const &controller;
+        std::string leave, back;
+        std::string system, arraySystem, cage;
+    };
+    std::string const arraySystem =
+        "root/qvq:NRX_ZKArraySystem.CreationClassName=\"NRX_ZKArraySystem\",Name=";
+    std::string const cage = "root/qvq:NRX_ZKDriveCage.CreationClassName=\"NRX_ZKDriveCage\",Tag=";
+    Side const a{"A", controllerA, "remove pd 5", sharedBackOnA, onA,
+                 arraySystem + "\"ZKS1A0B00117\"", cage + "\"NRX_ZKDriveCage-1-1\""};
+    Side const b{"B", controllerB, "remove pd 2", sharedBackOnB, onB,
+                 arraySystem + "\"ZKS2B0B00233\"", cage + "\"NRX_ZKDriveCage-2-1\""};
+    auto drive = [](Side const &s) {
+        return onSystem("NRX_ZKDiskDrive", "DeviceID", "ZKSIMZS300SAS-ZKSAP5", s.system);
+    };
+    using Leave = std::pair<Side const &, Side const &>;
+    for (auto const &[leaving, staying] : {Leave{b, a}, Leave{a, b}, Leave{a, b}, Leave{b, a}}) {
+        SCOPED_TRACE(std::string("leaves ") + leaving.name);
+        ASSERT_NO_FATAL_FAILURE(step(h, leaving.controller, leaving.leave));
+        std::vector<std::vector<std::string>> const gone = {
+            {drive(leaving)},
+            {onSystem("NRX_ZKStorageExtent", "DeviceID", "ZKSIMZS300SAS-ZKSAP5", leaving.system)},
+            {onSystem("NRX_ZKTSASPort", "DeviceID", "ZKSIMZS300SAS-ZKSAP5:0", leaving.system)},
+            {onSystem("NRX_ZKTSASSCSIProtocolEndpoint", "Name", "ZKSIMZS300SAS-ZKSAP5:0",
+                      leaving.system)},
+            {leaving.cage, sharedPackage},
+            {leaving.arraySystem, sharedCarrierApp},
+            {leaving.arraySystem, sharedCarrierBoot},
+        };
+        expectSame(everything(h), without(before, gone));
+        std::string const stays = drive(staying);
+        EXPECT_EQ(linked(h, stays, "NRX_ZKDiskPhysicalPackageDiskDrive"),
+                  std::vector<std::string>{sharedPackage});
+        EXPECT_EQ(linked(h, stays, "NRX_ZKDiskDriveDiskDriveFirmware"),
+                  std::vector<std::string>{sharedFirmware});
+        EXPECT_EQ(linked(h, stays, "NRX_ZKDiskDriveMediaAccessStatData"),
+                  std::vector<std::string>{sharedStatistics});
+        EXPECT_EQ(linked(h, stays, "NRX_ZKPellnCarrierAppElementFirmwareIdentity"),
+                  std::vector<std::string>{sharedCarrierApp});
+        EXPECT_EQ(
+            linked(h, sharedCarrierBoot, "NRX_ZKPellnCarrierBootldrInstalledFirmwareIdentity"),
+            std::vector<std::string>{staying.arraySystem});
+        EXPECT_EQ(linked(h, sharedPackage, "NRX_ZKDiskPhysicalPackageDiskDrive"),
+                  std::vector<std::string>{stays});
+        EXPECT_EQ(linked(h, sharedPackage, "NRX_ZKDriveCageDiskPhysicalPackage"),
+                  std::vector<std::string>{staying.cage});
+        EXPECT_EQ(linked(h, sharedPackage, "NRX_ZKDiskPhysicalPackageDiskDriveLocation"),
+                  std::vector<std::string>{sharedLocation});
+        for (std::string const &path : {sharedPackage, sharedFirmware, sharedLocation,
+                                        sharedStatistics, sharedCarrierApp, sharedCarrierBoot})
+            EXPECT_EQ(h.get(path).rc, CMPI_RC_OK) << path;
+
+        ASSERT_NO_FATAL_FAILURE(step(h, leaving.controller, leaving.back));
+        expectSame(everything(h), before);
+    }
+}
+
+// A's unassigned disk 6 taken out and put in B's bay 4, both in one pass:
+// B's drive links to the disk's package, firmware and statistics, and the
+// package to B's drive and cage alone, though A's copies went in the same
+// pass.
+TEST(TesselonDriveChanges, ADiskMovedToTheOtherControllerInOnePassKeepsItsLinks)
+{
+    ProviderHost h(scenarioFile("drive_changes.scenario"));
+    ASSERT_NO_FATAL_FAILURE(start(h));
+    ASSERT_NO_FATAL_FAILURE(tptest::change(controllerA, "remove pd 6"));
+    ASSERT_NO_FATAL_FAILURE(tptest::change(controllerB, "pd 3\nset ipd.serial_number ZKSAP6"));
+    ASSERT_EQ(h.performWork().rc, CMPI_RC_OK);
+    std::string const drive = onSystem("NRX_ZKDiskDrive", "DeviceID", "ZKSIMZS300SAS-ZKSAP6", onB);
+    std::string const package = "root/qvq:NRX_ZKDiskPhysicalPackage.CreationClassName=\"NRX_"
+                                "ZKDiskPhysicalPackage\",Tag=\"NRX_ZKDiskPhysicalPackage-"
+                                "ZKSIMZS300SAS-ZKSAP6\"";
+    EXPECT_EQ(linked(h, drive, "NRX_ZKDiskPhysicalPackageDiskDrive"),
+              std::vector<std::string>{package});
+    EXPECT_EQ(linked(h, drive, "NRX_ZKDiskDriveDiskDriveFirmware"),
+              std::vector<std::string>{"root/qvq:NRX_ZKDiskDriveFirmware.InstanceID=\"QVQ:NRX_"
+                                       "ZKDiskDriveFirmware-ZKSAP6\""});
+    EXPECT_EQ(linked(h, drive, "NRX_ZKDiskDriveMediaAccessStatData"),
+              std::vector<std::string>{"root/qvq:NRX_ZKMediaAccessStatData.InstanceID=\"NRX_"
+                                       "ZKMediaAccessStatData-ZKSIMZS300SAS-ZKSAP6\""});
+    EXPECT_EQ(linked(h, package, "NRX_ZKDiskPhysicalPackageDiskDrive"),
+              std::vector<std::string>{drive});
+    EXPECT_EQ(linked(h, package, "NRX_ZKDriveCageDiskPhysicalPackage"),
+              std::vector<std::string>{"root/qvq:NRX_ZKDriveCage.CreationClassName=\"NRX_"
+                                       "ZKDriveCage\",Tag=\"NRX_ZKDriveCage-2-1\""});
+    EXPECT_EQ(h.get(package).rc, CMPI_RC_OK);
+}
+
 // The CIM objects alive now: made ("cxtor()") and not yet freed ("dxtor()").
 long liveObjects(ProviderHost &h)
 {
@@ -283,9 +436,9 @@ long liveObjects(ProviderHost &h)
 
 // B's drive 2 is the disk A sees as its drive 5; its package, location,
 // statistics and firmware have the keys of A's (no controller in them).
-// Pulled and put back on B four times: the provider holds as many objects
-// after each cycle as after the first, and B's drive links to the one
-// package and firmware each time.
+// Pulled and put back on B, then on A, four times: the provider holds as
+// many objects after each cycle as after the first, and B's drive links to
+// the one package and firmware each time.
 TEST(TesselonDriveChanges, ADiskOfTwoControllersGoingAndComingBackHoldsNothingMore)
 {
     ProviderHost h(scenarioFile("drive_changes.scenario"));
@@ -298,7 +451,9 @@ TEST(TesselonDriveChanges, ADiskOfTwoControllersGoingAndComingBackHoldsNothingMo
     for (int cycle = 1; cycle <= 4; ++cycle) {
         SCOPED_TRACE(cycle);
         ASSERT_NO_FATAL_FAILURE(step(h, controllerB, "remove pd 2"));
-        ASSERT_NO_FATAL_FAILURE(step(h, controllerB, "pd 2\nset ipd.serial_number ZKSAP5"));
+        ASSERT_NO_FATAL_FAILURE(step(h, controllerB, sharedBackOnB));
+        ASSERT_NO_FATAL_FAILURE(step(h, controllerA, "remove pd 5"));
+        ASSERT_NO_FATAL_FAILURE(step(h, controllerA, sharedBackOnA));
         EXPECT_EQ(linked(h, driveB, "NRX_ZKDiskPhysicalPackageDiskDrive"),
                   std::vector<std::string>{
                       "root/qvq:NRX_ZKDiskPhysicalPackage.CreationClassName=\"NRX_"
