@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -22,63 +23,36 @@ namespace {
 
 constexpr std::size_t kNameMax = 80;
 
-// One command's output in a temporary file of its own, read line by line
-// and removed when done; it runs as every collector command does (standard
-// error discarded, ended when the collector is to stop). The command runs
-// from an argument vector: names taken from other commands' output never
-// pass through a shell.
-class SystemCommand {
-public:
-    explicit SystemCommand(const std::vector<std::string> &argv)
-    {
-        std::string dir = kesta::path("/tmp");
-        std::string tmpl = dir + "/bbXXXXXX.tmp";
-        int fd = ::mkstemps(tmpl.data(), 4);
-        if (fd < 0)
-            return;
-        ::close(fd);
-        m_filename = tmpl;
-        kesta::CommandOptions o = kesta::collector_command_options();
-        o.stdout_file = "/tmp/" + tmpl.substr(dir.size() + 1);
-        kesta::CommandResult r = kesta::run_command(argv, o);
-        if (r.status == -1)
-            return;
-        m_pFile = std::fopen(m_filename.c_str(), "r");
-    }
-    ~SystemCommand()
-    {
-        if (m_pFile != nullptr)
-            std::fclose(m_pFile);
-        if (!m_filename.empty())
-            ::unlink(m_filename.c_str());
-    }
-    SystemCommand(const SystemCommand &) = delete;
-    SystemCommand &operator=(const SystemCommand &) = delete;
+// The lines of one command's output, without their line ends. Every
+// command of a list runs in the list's collector pass (standard error
+// discarded, ended when the collector is to stop), from an argument vector:
+// names taken from other commands' output never pass through a shell.
+std::vector<std::string> output_lines(kesta::CollectorPass &pass, const std::vector<std::string> &argv)
+{
+    const std::string out = pass.run(argv);
+    std::vector<std::string> lines;
+    for (std::string_view l : kesta::text_lines(out, std::string_view::npos))
+        lines.emplace_back(l);
+    return lines;
+}
 
-    bool ran() const { return m_pFile != nullptr; }
-    // The next line without its line end; false at the end.
-    bool getline(std::string &line)
-    {
-        line.clear();
-        if (m_pFile == nullptr)
-            return false;
-        int c;
-        bool any = false;
-        while ((c = std::fgetc(m_pFile)) != EOF) {
-            any = true;
-            if (c == '\n')
-                break;
-            line += static_cast<char>(c);
-        }
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        return any;
-    }
+// A list whose listing failed, was cut off or cannot be read is no list:
+// the request is answered with the last list that read well, or, before
+// any did, with no list file (the feeder then goes on without that group),
+// never with an empty or partial one, which would tell the management
+// processor the host has none.
+void write_list(kesta::CollectorPass &pass, const char *file, const std::string &list,
+                std::optional<std::string> &last_good)
+{
+    if (pass.ok())
+        last_good = list;
+    if (!last_good)
+        return;
+    if (!kesta::write_work_file(file, *last_good))
+        LOG("%s: dest file creation failed\n", file);
+}
 
-private:
-    std::string m_filename;
-    FILE *m_pFile = nullptr;
-};
+std::optional<std::string> g_last_driver_list, g_last_service_list;
 
 // The first blank-separated word of a line, at most `max` characters.
 std::string first_word(const std::string &line, std::size_t max)
@@ -142,17 +116,12 @@ void BB_GET_DRIVER_DATA()
 {
     LOG("BB_GET_DRIVER_DATA()::Enter\n");
     kesta::remove_file(bbDriver_file);
+    kesta::CollectorPass pass("health-log driver list");
     std::vector<std::string> names;
     {
-        SystemCommand list({"localcli", "system", "module", "list"});
-        std::string line;
-        bool first = true;
-        while (list.getline(line)) {
-            if (first) {
-                first = false;
-                continue;
-            }
-            std::string n = first_word(line, kNameMax);
+        std::vector<std::string> lines = output_lines(pass, {"localcli", "system", "module", "list"});
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            std::string n = first_word(lines[i], kNameMax);
             // The listing's column rule under its header is no module.
             if (!n.empty() && n.find_first_not_of('-') != std::string::npos)
                 names.push_back(n);
@@ -167,11 +136,9 @@ void BB_GET_DRIVER_DATA()
     std::unique_ptr<PCIDevice, decltype(&std::free)> pci(raw, &std::free);
 
     for (const std::string &name : names) {
-        SystemCommand get({"localcli", "system", "module", "get", "-m", name});
         std::string file, stamp, version;
         bool have_file = false;
-        std::string line;
-        while (get.getline(line)) {
+        for (std::string line : output_lines(pass, {"localcli", "system", "module", "get", "-m", name})) {
             line = trim(line);
             if (line.rfind("Module File:", 0) == 0) {
                 file = line.substr(12);
@@ -203,8 +170,7 @@ void BB_GET_DRIVER_DATA()
         out += name + " | " + file + " | " + stamp + " | " + version + " | " + vendor + " | " + where +
                "\r\n";
     }
-    if (!kesta::write_work_file(bbDriver_file, out))
-        LOG("BB_GET_DRIVER_DATA: dest file creation failed\n");
+    write_list(pass, bbDriver_file, out, g_last_driver_list);
     LOG("BB_GET_DRIVER_DATA()::Exit\n");
 }
 
@@ -219,20 +185,16 @@ void BB_GET_SERVICE_DATA()
         argv = {"ps", "-Ccu"};
     else
         argv = {"ps", "-C"};
-    SystemCommand ps(argv);
-    if (!ps.ran()) {
+    kesta::CollectorPass pass("health-log service list");
+    std::vector<std::string> lines = output_lines(pass, argv);
+    if (pass.failing())
         LOG("BB_GET_SERVICE_DATA: system cmd failed\n");
-        if (!kesta::write_work_file(bbService_file, ""))
-            LOG("BB_GET_SERVICE_DATA: dest file creation failed\n");
-        return;
-    }
     struct Item {
         std::string Name, File, Timestamp;
     };
     std::vector<Item> items;
-    std::string line;
     int skip = isVMwareClassic ? 1 : 2;
-    while (ps.getline(line)) {
+    for (const std::string &line : lines) {
         if (skip > 0) {
             --skip;
             continue;
@@ -258,7 +220,6 @@ void BB_GET_SERVICE_DATA()
     std::string out = std::to_string(items.size()) + "\r\n";
     for (const Item &i : items)
         out += i.Name + " " + i.File + " " + i.Timestamp + "\r\n";
-    if (!kesta::write_work_file(bbService_file, out))
-        LOG("BB_GET_SERVICE_DATA: dest file creation failed\n");
+    write_list(pass, bbService_file, out, g_last_service_list);
     LOG("BB_GET_SERVICE_DATA()::Exit\n");
 }

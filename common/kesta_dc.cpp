@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <optional>
 #include <set>
 #include <string>
 #include <sys/prctl.h>
@@ -80,14 +82,107 @@ CommandOptions collector_command_options()
     return opts;
 }
 
-CommandResult collector_command(const std::vector<std::string> &argv)
+namespace {
+
+// Set by a pass whose command was cut off at its time limit or size cap,
+// for the schedule (the pass's source waits behind those that waited for
+// it); cleared by the schedule before each producer.
+bool g_pass_cut = false;
+
+// Sources whose latest pass failed.
+std::set<std::string> g_failed_sources;
+
+std::string command_text(const std::vector<std::string> &argv)
 {
-    return run_command(argv, collector_command_options());
+    std::string text;
+    for (const std::string &a : argv)
+        text += (text.empty() ? "" : " ") + a;
+    return text;
 }
 
-std::string command_output(const std::vector<std::string> &argv)
+}  // namespace
+
+const char *text_listing(std::string_view out)
 {
-    return collector_command(argv).out;
+    return out.find('\0') == std::string_view::npos ? nullptr : "holds a NUL byte";
+}
+
+const char *version_listing(std::string_view out)
+{
+    if (const char *why = text_listing(out))
+        return why;
+    return out.substr(0, out.find('\n')).find("VersionGet") != std::string_view::npos
+               ? nullptr
+               : "does not start with its VersionGet header";
+}
+
+const char *process_listing(std::string_view out)
+{
+    if (const char *why = text_listing(out))
+        return why;
+    return out.find('\n') != std::string_view::npos ? nullptr : "lists no process";
+}
+
+std::string CollectorPass::run(const std::vector<std::string> &argv, ListingCheck check,
+                               std::size_t max_output)
+{
+    if (failed_)
+        return {};
+    CommandOptions opts = collector_command_options();
+    if (max_output != 0)
+        opts.max_output = max_output;
+    CommandResult r = run_command(argv, opts);
+    if (r.stopped) {
+        stopped_ = true;
+        set_failed(std::string(), argv);
+        return {};
+    }
+    if (r.cut()) {
+        g_pass_cut = true;
+        set_failed(r.timed_out ? "was cut off at its time limit" : "was cut off at its size cap", argv);
+        return {};
+    }
+    if (r.status != 0) {
+        set_failed(r.status < 0 ? std::string("could not be run") : "failed with status " + std::to_string(r.status),
+               argv);
+        return {};
+    }
+    if (const char *why = check != nullptr ? check(r.out) : nullptr) {
+        set_failed(std::string("cannot be read: it ") + why, argv);
+        return {};
+    }
+    return std::move(r.out);
+}
+
+void CollectorPass::fail(const char *why)
+{
+    if (!failed_)
+        set_failed(std::string("cannot be read: ") + why, {});
+}
+
+void CollectorPass::set_failed(std::string why, const std::vector<std::string> &argv)
+{
+    failed_ = true;
+    why_ = argv.empty() ? std::move(why)
+                        : "the listing of \"" + command_text(argv).substr(0, 200) + "\" " + why;
+}
+
+bool CollectorPass::ok()
+{
+    if (stopped_)
+        return false;
+    if (logged_)
+        return !failed_;
+    logged_ = true;
+    bool was_failing = g_failed_sources.count(source_) != 0;
+    if (failed_ && !was_failing) {
+        g_failed_sources.insert(source_);
+        snmp_log(LOG_WARNING, "kesta: %s: %s; the last one stays\n", source_, why_.c_str());
+    } else if (!failed_ && was_failing) {
+        g_failed_sources.erase(source_);
+        snmp_log(LOG_INFO, "kesta: %s: the listings come whole again\n", source_);
+    }
+    return !failed_;
 }
 
 int hundredths(std::string_view text)
@@ -119,7 +214,6 @@ int hundredths(std::string_view text)
 namespace {
 
 using kesta::file_exists;
-using kesta::command_output;
 using kesta::lines_containing;
 using kesta::remove_file;
 
@@ -133,26 +227,45 @@ kesta_dc_producers g_producers;
 // that starts asks for it twice within moments: the version probe, then the
 // OS identity's listing. Asked to (kesta_keep_version_listing), the next
 // probe keeps what it read for the next listing of the process, which takes
-// it instead of running the command again; a failed (empty) listing is not
-// kept.
+// it instead of running the command again. A listing that failed is kept
+// too: a start-up waits on a listing that hangs once, not twice, and a
+// later pass of the collector tries it again.
+struct VersionListing {
+    bool ok = false;
+    std::string text;
+};
 bool g_keep_version_listing = false;
-std::string g_version_listing;
+std::optional<VersionListing> g_kept_version_listing;
 
-std::string version_listing_for_probe()
+VersionListing list_version()
 {
-    std::string out = command_output({"localcli", "system", "version", "get"});
+    kesta::CollectorPass pass("OS version");
+    VersionListing v;
+    v.text = pass.run({"localcli", "system", "version", "get"}, kesta::version_listing);
+    v.ok = pass.ok();
+    return v;
+}
+
+VersionListing version_listing_for_probe()
+{
+    VersionListing v = list_version();
     if (g_keep_version_listing)
-        g_version_listing = out;
+        g_kept_version_listing = v;
     g_keep_version_listing = false;
-    return out;
+    return v;
 }
 
-std::string version_listing()
+VersionListing version_listing()
 {
-    std::string out = std::move(g_version_listing);
-    g_version_listing.clear();
-    return !out.empty() ? out : command_output({"localcli", "system", "version", "get"});
+    std::optional<VersionListing> kept = std::move(g_kept_version_listing);
+    g_kept_version_listing.reset();
+    return kept ? std::move(*kept) : list_version();
 }
+
+// Set when a listing of a start-up (the OS version, the USB device list)
+// failed: the collector tries it again at its period until one reads well.
+bool g_version_listing_wanted = false;
+bool g_usb_device_list_wanted = false;
 
 void build_probe_paths()
 {
@@ -191,65 +304,6 @@ void write_or_log(const char *file, std::string_view content)
         snmp_log(LOG_ERR, "kesta: cannot write %s: %s\n", file, std::strerror(errno));
 }
 
-// Sources whose latest pass had a listing cut off.
-std::set<std::string> g_cut_sources;
-
-// The listings of one pass of a source. A listing that the command runner
-// cut off (at its time limit or its size cap) is a failed read, not data:
-// from then on the pass runs no further command, and whole() tells the
-// producer to replace none of the source's files and to make no marker,
-// so the consumer keeps what it last read and the source is tried again
-// at its next period. The source is logged when its listings start being
-// cut off and when they come whole again, not at every period; a pass cut
-// short by the collector's own stop is not logged at all.
-class SourcePass {
-public:
-    explicit SourcePass(const char *source) : source_(source) {}
-    SourcePass(const SourcePass &) = delete;
-    SourcePass &operator=(const SourcePass &) = delete;
-    ~SourcePass() = default;
-
-    // The command's standard output; nothing once a listing was cut off.
-    std::string run(const std::vector<std::string> &argv)
-    {
-        if (cut_)
-            return {};
-        kesta::CommandResult r = kesta::collector_command(argv);
-        if (!r.cut())
-            return std::move(r.out);
-        cut_ = true;
-        stopped_ = r.stopped;
-        reason_ = r.timed_out ? "its time limit" : "its size cap";
-        for (const std::string &a : argv)
-            command_ += (command_.empty() ? "" : " ") + a;
-        return {};
-    }
-
-    // True when every listing of the pass came whole.
-    bool whole()
-    {
-        if (stopped_)
-            return false;
-        bool was_cut = g_cut_sources.count(source_) != 0;
-        if (cut_ && !was_cut) {
-            g_cut_sources.insert(source_);
-            snmp_log(LOG_WARNING, "kesta: %s: the listing of \"%.200s\" was cut off at %s; the last one stays\n",
-                     source_, command_.c_str(), reason_);
-        } else if (!cut_ && was_cut) {
-            g_cut_sources.erase(source_);
-            snmp_log(LOG_INFO, "kesta: %s: the listings come whole again\n", source_);
-        }
-        return !cut_;
-    }
-
-private:
-    const char *source_;
-    bool cut_ = false;
-    bool stopped_ = false;
-    const char *reason_ = "";
-    std::string command_;
-};
-
 // A device name read from a work file becomes a dd argument: only an
 // absolute path of plain characters, without "..", is accepted.
 bool plausible_device_path(std::string_view dev)
@@ -260,6 +314,13 @@ bool plausible_device_path(std::string_view dev)
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                c == '/' || c == '.' || c == '_' || c == '-' || c == ':' || c == '+';
     });
+}
+
+// The USB boot device's log copy is binary: what it must be is its size.
+constexpr std::size_t kUsbCopySize = 128 * 512;
+const char *whole_log_copy(std::string_view out)
+{
+    return out.size() == kUsbCopySize ? nullptr : "is not the log disk's first 128 sectors";
 }
 
 // --- usage sample ---------------------------------------------------------
@@ -281,8 +342,10 @@ int leading_int(std::string_view v)
 }
 
 // esxtop's batch output: one line of quoted column names, one line of quoted
-// values, fields separated by commas.
-Usage parse_esxtop(std::string_view csv)
+// values, fields separated by commas. Nothing when it is not a sample: no
+// counter the usage sample takes among the names, or a value of one of them
+// that is missing or no quoted number.
+std::optional<Usage> parse_esxtop(std::string_view csv)
 {
     Usage u;
     int load1 = 0, load5 = 0, load15 = 0;
@@ -317,7 +380,14 @@ Usage parse_esxtop(std::string_view csv)
         if (f.find("Kernel Reserved MBytes") != std::string_view::npos) krsvd = n;
         if (f.find("Kernel Unreserved MBytes") != std::string_view::npos) kursvd = n;
     };
+    std::set<int> named, valued;
+    bool bad_value = false;
     auto data_field = [&](std::string_view f) {
+        if (named.count(n) != 0) {
+            valued.insert(n);
+            std::size_t d = f.size() > 1 && f[1] == '-' ? 2 : 1;
+            bad_value = bad_value || f.size() <= d || f.front() != '"' || f[d] < '0' || f[d] > '9';
+        }
         if (!f.empty() && f.front() == '"')
             f.remove_prefix(1);
         int h = kesta::hundredths(f);
@@ -357,6 +427,9 @@ Usage parse_esxtop(std::string_view csv)
                     header_field(name);
                 }
                 data = true;
+                for (int c : {load1, load5, load15, total, freec, kernel, nonkernel, cos, krsvd, kursvd})
+                    if (c > 0)
+                        named.insert(c);
                 n = 1;  // the first value (the sample time) is not examined
             }
         } else {
@@ -370,10 +443,23 @@ Usage parse_esxtop(std::string_view csv)
             break;
         csv.remove_prefix(comma + 1);
     }
+    if (!data || (named.empty() && cpuIdx == 0 && pctIdx == 0) || valued != named || bad_value)
+        return std::nullopt;
     u.totalcpu = std::max(u.totalcpu, 0);
     u.totalcore = std::max(u.totalcore, 0);
     return u;
 }
+
+}  // namespace
+
+const char *kesta::esxtop_listing(std::string_view out)
+{
+    if (const char *why = text_listing(out))
+        return why;
+    return parse_esxtop(out) ? nullptr : "is not a sample of the usage counters";
+}
+
+namespace {
 
 int count_lines(std::string_view s)
 {
@@ -419,14 +505,29 @@ const Source kSources[] = {
     {&timeToRefreshHHSwrun, 120, 10, HHSWdone, get_hhswrun_data, nullptr},
 };
 
-void wait_for_memory_lock()
+// The memory file is not rewritten while its reader holds the lock. Only
+// the reader's own lock is waited on, a regular file of the agents' user:
+// anything else at that name is not the reader's and is not waited on
+// (logged once while it stays). The reader holds its lock only while it
+// reads one line, so a lock left behind by a reader that died must not
+// stall every source for good either: the wait gives up after a minute and
+// skips this memory sample. True when the memory file may be written.
+bool g_foreign_lock_logged = false;
+bool wait_for_memory_lock()
 {
-    // The reader holds the lock only while it reads one line. A lock left
-    // behind by a reader that died must not stall every source for good, so
-    // the wait gives up after a minute and skips this memory sample.
-    for (int waited = 0; kesta::file_exists(vqxhomemstr); ++waited) {
+    for (int waited = 0;; ++waited) {
+        if (!kesta::file_exists(vqxhomemstr)) {
+            g_foreign_lock_logged = false;
+            return true;
+        }
+        if (!kesta::work_file_trusted(vqxhomemstr)) {
+            if (!g_foreign_lock_logged)
+                snmp_log(LOG_WARNING, "kesta: %s is not the memory reader's lock; not waited on\n", vqxhomemstr);
+            g_foreign_lock_logged = true;
+            return true;
+        }
         if (!kesta_keep_running() || waited >= 60)
-            return;
+            return false;
         kesta::clock_sleep(1);
     }
 }
@@ -474,7 +575,7 @@ void get_esxi60_update_version()
     ESXi60U0WA = 0;
     if (ESXi60U0.empty())
         build_probe_paths();
-    std::string out = version_listing_for_probe();
+    const std::string out = version_listing_for_probe().text;
     if (!kesta::write_work_file(ESXi60U0, lines_containing(out, "Version:"))) {
         kesta_syslog("kesta: Failed to open file %s.\n", ESXi60U0.c_str());
         return;
@@ -506,16 +607,37 @@ void get_esxi60_update_version()
 
 void get_hdist_data()
 {
-    std::string out = version_listing();
-    out += command_output({"uname", "-a"});
-    write_or_log(hostDistroFile, out);
+    VersionListing v = version_listing();
+    kesta::CollectorPass kernel_pass("kernel line");
+    std::string kernel = kernel_pass.run({"uname", "-a"});
+    const bool kernel_ok = kernel_pass.ok();
+    g_version_listing_wanted = !v.ok;
+    if (v.ok) {
+        write_or_log(hostDistroFile, v.text + kernel);
+        finish(HDISTdone);
+        return;
+    }
+    // Without the listing the kernel line is served alone, until a later
+    // pass reads the listing; it never takes the place of a listing read
+    // before.
+    std::string held;
+    if (!kernel_ok || (kesta::read_work_file(hostDistroFile, held, 64 * 1024) == kesta::WorkFile::ok &&
+                       kesta::version_listing(held) == nullptr))
+        return;
+    write_or_log(hostDistroFile, kernel);
     finish(HDISTdone);
 }
 
 void get_usb_dev()
 {
-    if (!ESXi60U0WA)
-        write_or_log(usbfile1, command_output({"localcli", "storage", "core", "device", "list"}));
+    if (!ESXi60U0WA) {
+        kesta::CollectorPass pass("USB device list");
+        std::string list = pass.run({"localcli", "storage", "core", "device", "list"});
+        g_usb_device_list_wanted = !pass.ok();
+        if (g_usb_device_list_wanted)
+            return;
+        write_or_log(usbfile1, list);
+    }
     finish(USBDdone);
 }
 
@@ -540,10 +662,13 @@ void read_usb_log()
         line.remove_prefix(b);
         std::string dev(line.substr(0, line.find_first_of(" \t\r")));
         if (plausible_device_path(dev)) {
-            kesta::CommandOptions opts = kesta::collector_command_options();
-            opts.max_output = 128 * 512;
-            auto r = kesta::run_command({"dd", "if=" + dev, "bs=512", "count=128"}, opts);
-            write_or_log(usbfile3, r.out);
+            // A copy is the log disk's first 128 sectors, whole; anything
+            // else is never scanned as the device's log.
+            kesta::CollectorPass pass("USB event log");
+            std::string copy = pass.run({"dd", "if=" + dev, "bs=512", "count=128"}, whole_log_copy, kUsbCopySize);
+            if (!pass.ok())
+                return;
+            write_or_log(usbfile3, copy);
         } else {
             snmp_log(LOG_ERR, "kesta: ignoring device name in %s: %s\n", usbdevname, dev.c_str());
         }
@@ -557,15 +682,20 @@ void get_usage()
         isVMwareESXi_5 == 0
             ? std::vector<std::string>{"esxtop", "-c", "/usr/lib/ext/qv/qv-kesta/esxtoprc", "-b", "-n", "1"}
             : std::vector<std::string>{"esxtop", "-c", std::string(kKestaDir) + "/esxtoprc", "-b", "-n", "1"};
-    Usage u = parse_esxtop(command_output(esxtop));
-
+    // A sample that is not whole is no sample: no usage record and no
+    // memory file come from it, and the last ones stand.
+    kesta::CollectorPass pass("usage sample");
+    std::optional<Usage> sampled = parse_esxtop(pass.run(esxtop, kesta::esxtop_listing));
     int cartels = 0, worlds = 0;
     if (isVMwareClassic) {
-        cartels = count_lines(command_output({"ps", "-A"}));
+        cartels = count_lines(pass.run({"ps", "-A"}, kesta::process_listing));
     } else {
-        cartels = count_lines(command_output({"ps", "-C"}));
-        worlds = count_lines(command_output({"ps"}));
+        cartels = count_lines(pass.run({"ps", "-C"}, kesta::process_listing));
+        worlds = count_lines(pass.run({"ps"}, kesta::process_listing));
     }
+    if (!pass.ok() || !sampled)
+        return;
+    const Usage &u = *sampled;
 
     std::string s;
     auto line = [&s](const char *name, int v) {
@@ -606,8 +736,7 @@ void get_usage()
     }
     finish(BBdone);
 
-    wait_for_memory_lock();
-    if (kesta::file_exists(vqxhomemstr))
+    if (!wait_for_memory_lock())
         return;
     char mem[64];
     std::snprintf(mem, sizeof mem, "%d %d %d %d\r\n", u.total, u.free, u.krsvd, u.kursvd);
@@ -616,7 +745,7 @@ void get_usage()
 
 void get_nic_info()
 {
-    SourcePass pass("NIC");
+    kesta::CollectorPass pass("NIC");
     std::string vsw = pass.run({"localcli", "network", "vswitch", "standard", "list"});
     std::string ip = pass.run({"localcli", "network", "ip", "interface", "list"});
     std::string ipv4 = pass.run({"localcli", "network", "ip", "interface", "ipv4", "get"});
@@ -624,7 +753,7 @@ void get_nic_info()
     std::string route = isVMwareESXi_5 == 1 ? pass.run({"esxcfg-route", "-l"})
                                             : pass.run({"localcli", "network", "ip", "route", "ipv4", "list"});
     std::string nics = pass.run({"localcli", "network", "nic", "list"});
-    if (!pass.whole())
+    if (!pass.ok())
         return;
     write_or_log(vswFile, vsw);
     write_or_log(ipFile, ip);
@@ -641,9 +770,9 @@ void get_nic_info()
 
 void get_fc_data()
 {
-    SourcePass pass("Fibre Channel");
+    kesta::CollectorPass pass("Fibre Channel");
     std::string out = pass.run({"localcli", "storage", "core", "adapter", "list"});
-    if (!pass.whole())
+    if (!pass.ok())
         return;
     write_or_log(fcFile, lines_containing(out, "fc"));
     finish(FCdone, marker_failed_syslog);
@@ -651,12 +780,12 @@ void get_fc_data()
 
 void get_sas_data()
 {
-    SourcePass pass("SAS");
+    kesta::CollectorPass pass("SAS");
     std::string paths;
     if (!ESXi60U0WA)
         paths = pass.run({"localcli", "storage", "core", "path", "list"});
     std::string adapters = pass.run({"localcli", "storage", "core", "adapter", "list"});
-    if (!pass.whole())
+    if (!pass.ok())
         return;
     if (!ESXi60U0WA)
         write_or_log(sasFile, paths);
@@ -666,7 +795,7 @@ void get_sas_data()
 
 void get_ent_data()
 {
-    SourcePass pass("entity");
+    kesta::CollectorPass pass("entity");
     std::string out = pass.run({"localcli", "--formatter=xml", "system", "snmp", "get"});
     if (kesta::work_file_trusted("/tmp/entity.text") && kesta::file_exists("/store/ipv6test.txt")) {
         std::string extra;
@@ -675,8 +804,8 @@ void get_ent_data()
     } else {
         out += pass.run({"python", std::string(kKestaDir) + "/intf-mgmt.py"});
     }
-    out += pass.run({"localcli", "system", "version", "get"});
-    if (!pass.whole())
+    out += pass.run({"localcli", "system", "version", "get"}, kesta::version_listing);
+    if (!pass.ok())
         return;
     write_or_log(entFile, out);
     finish(ENTdone);
@@ -688,9 +817,9 @@ namespace {
 void produce_listing(const char *source, const std::vector<std::string> &argv, const char *file,
                      const char *marker)
 {
-    SourcePass pass(source);
+    kesta::CollectorPass pass(source);
     std::string out = pass.run(argv);
-    if (!pass.whole())
+    if (!pass.ok())
         return;
     write_or_log(file, out);
     finish(marker);
@@ -724,12 +853,77 @@ void bb_get_static_data()
     finish(KESTAdone, marker_failed_syslog);
 }
 
+namespace {
+
+// The schedule's turns, in priority order: the periodic sources, the
+// static-data request, and the two listings of the start-up that are tried
+// again until one reads well.
+constexpr std::size_t kStaticTurn = std::size(kSources);
+constexpr std::size_t kUsbDeviceListTurn = kStaticTurn + 1;
+constexpr std::size_t kVersionTurn = kStaticTurn + 2;
+constexpr std::size_t kTurns = kStaticTurn + 3;
+constexpr std::size_t kUsageTurn = 1;
+
+std::time_t timeToRetryUSBDev, timeToRetryHDist;
+
+// A pass cut off at a command's time limit or size cap took the whole time
+// the command was given, while other sources came due. Its source then
+// waits behind them: behind[i] holds the turns that were due when source
+// i's cut pass ended and have not been had since.
+std::array<std::bitset<kTurns>, kTurns> g_behind;
+
+bool turn_due(std::size_t turn, std::time_t t)
+{
+    if (turn < kStaticTurn)
+        return *kSources[turn].next <= t;
+    if (turn == kStaticTurn)
+        return timeToCheckBBStatic <= t;
+    if (turn == kUsbDeviceListTurn)
+        return g_usb_device_list_wanted && timeToRetryUSBDev <= t;
+    return g_version_listing_wanted && timeToRetryHDist <= t;
+}
+
+bool waits_behind(std::size_t turn)
+{
+    return g_behind[turn].any();
+}
+
+void had_turn(std::size_t turn)
+{
+    for (auto &b : g_behind)
+        b.reset(turn);
+}
+
+// Runs `produce` as the pass of `turn`, begun at `now`; returns when it
+// ended: the next run is counted from there, not from its start.
+std::time_t run_turn(std::size_t turn, std::time_t now, void (*produce)(),
+                     std::time_t (*clock)() = kesta::clock_now)
+{
+    kesta::g_pass_cut = false;
+    const std::time_t began = clock();
+    produce();
+    const std::time_t ended = now + std::max<std::time_t>(0, clock() - began);
+    had_turn(turn);
+    if (kesta::g_pass_cut) {
+        for (std::size_t j = 0; j < kTurns; ++j)
+            g_behind[turn].set(j, j != turn && turn_due(j, ended));
+    }
+    kesta::g_pass_cut = false;
+    return ended;
+}
+
+}  // namespace
+
 void kesta_dc_reset_schedule(std::time_t now)
 {
     for (const Source &s : kSources)
         *s.next = 0;
     timeToCheckBBStatic = 0;
     timeToRefreshUSBLog = now + 120;
+    timeToRetryUSBDev = now + 60;
+    timeToRetryHDist = now + 120;
+    for (auto &b : g_behind)
+        b.reset();
 }
 
 // One producer runs per tick, so that the long-running commands are spread
@@ -737,38 +931,54 @@ void kesta_dc_reset_schedule(std::time_t now)
 // postponed, and that costs no tick: were it to, unconsumed sources retried
 // every 5 or 10 seconds would come due faster than one a second and the
 // sources below them (file systems, running software, the static-data
-// request) would never run on a host nobody polls.
-int kesta_dc_tick(std::time_t now)
+// request) would never run on a host nobody polls. A source whose pass was
+// cut off is passed over until the turns that waited for it have been had.
+int kesta_dc_tick(std::time_t now, std::time_t (*clock)())
 {
-    int prio = 0;
+    // The USB device list, until one reads well, at the USB log's period.
+    if (turn_due(kUsbDeviceListTurn, now) && !waits_behind(kUsbDeviceListTurn)) {
+        timeToRetryUSBDev = run_turn(kUsbDeviceListTurn, now, get_usb_dev, clock) + 60;
+        return 1;
+    }
     int postponed = 0;
-    for (const Source &s : kSources) {
-        ++prio;
-        if (now < *s.next)
+    for (std::size_t i = 0; i < std::size(kSources); ++i) {
+        const Source &s = kSources[i];
+        const int prio = static_cast<int>(i) + 1;
+        if (now < *s.next || waits_behind(i))
             continue;
         *s.next = now + s.period;
         if (file_exists(s.marker) ||
             (ESXi60U0WA && s.needs_under_wa && !file_exists(s.needs_under_wa))) {
             *s.next = now + s.retry;
+            had_turn(i);
             if (postponed == 0)
                 postponed = prio;
             continue;
         }
-        s.produce();
+        *s.next = run_turn(i, now, s.produce, clock) + s.period;
         return prio;
     }
-    ++prio;
-    if (now < timeToCheckBBStatic)
-        return postponed;
-    timeToCheckBBStatic = now + 60;
-    if (file_exists(bbstr)) {
+    const int prio = static_cast<int>(kStaticTurn) + 1;
+    if (now >= timeToCheckBBStatic && !waits_behind(kStaticTurn)) {
+        timeToCheckBBStatic = now + 60;
+        if (!file_exists(bbstr)) {
+            had_turn(kStaticTurn);
+            return prio;
+        }
         if (file_exists(KESTAdone)) {
             timeToCheckBBStatic = now + 10;
+            had_turn(kStaticTurn);
             return postponed != 0 ? postponed : prio;
         }
-        bb_get_static_data();
+        timeToCheckBBStatic = run_turn(kStaticTurn, now, bb_get_static_data, clock) + 60;
+        return prio;
     }
-    return prio;
+    // The OS version listing, until one reads well.
+    if (turn_due(kVersionTurn, now) && !waits_behind(kVersionTurn)) {
+        timeToRetryHDist = run_turn(kVersionTurn, now, get_hdist_data, clock) + 120;
+        return prio + 1;
+    }
+    return postponed;
 }
 
 void kesta_get_data()
@@ -777,9 +987,10 @@ void kesta_get_data()
     get_esxi60_update_version();
     get_hdist_data();
     get_usb_dev();
-    kesta_dc_reset_schedule(kesta::clock_now());
-    get_usage();
-    bb_get_static_data();
+    const std::time_t now = kesta::clock_now();
+    kesta_dc_reset_schedule(now);
+    run_turn(kUsageTurn, now, get_usage);
+    run_turn(kStaticTurn, kesta::clock_now(), bb_get_static_data);
     while (kesta_sleep_running(1))
         kesta_dc_tick(kesta::clock_now());
 }

@@ -14,6 +14,7 @@
 // replaced, never followed.
 #pragma once
 
+#include "kesta_clock.h"
 #include "kesta_command.h"
 #include "kesta_workfile.h"
 
@@ -92,10 +93,16 @@ void kesta_get_data();
 
 // At most one producer per call: due sources whose marker is still there are
 // postponed by their retry time, and the first due source in priority order
-// whose marker is gone is produced. Returns the produced source's priority
-// number (1-11), else that of the first postponed one, or 0 when none was
-// due. kesta_get_data() calls it once a second.
-int kesta_dc_tick(std::time_t now);
+// whose marker is gone is produced; a source whose last pass was cut off at
+// a command's time limit or size cap is passed over until the sources that
+// were due when that pass ended have had their turn, and a source's next
+// run is counted from the end of its pass. Returns the produced source's
+// priority number (1-11; 1 also for the USB device list tried again, 12
+// for the OS version listing tried again), else that of the first postponed
+// one, or 0 when none was due. kesta_get_data() calls it once a second.
+// `clock` tells how long a pass took (the difference of two readings), so
+// a test can make its passes take no time, or a long time.
+int kesta_dc_tick(std::time_t now, std::time_t (*clock)() = kesta::clock_now);
 // Sets every source's next-refresh time as kesta_get_data() does after its
 // one-shot work at `now` (all due at once, the USB log at now + 120).
 void kesta_dc_reset_schedule(std::time_t now);
@@ -132,6 +139,61 @@ void bb_get_static_data();
 // of work files are in kesta_workfile.h.
 namespace kesta {
 
+// What a command must have written to be read as its listing: null when it
+// reads well, else why not ("holds a NUL byte"). Every listing is text; some
+// have a shape of their own besides.
+using ListingCheck = const char *(*)(std::string_view out);
+// Text: no NUL byte.
+const char *text_listing(std::string_view out);
+// The OS version listing: text whose first line is its "VersionGet" header.
+const char *version_listing(std::string_view out);
+// A process listing: text of at least one line (every host runs something).
+const char *process_listing(std::string_view out);
+// esxtop's batch sample: a line of column names of which at least one is a
+// counter the usage sample takes, then a line with a quoted number in each
+// of those columns.
+const char *esxtop_listing(std::string_view out);
+
+// One pass of a collector source. Every command a source runs goes through
+// its pass, and a pass in which any command failed (its exit status was not
+// 0, or it could not be started), was cut off (its time limit, its size
+// cap) or wrote what cannot be read as its listing is a failed read for the
+// whole source: from then on the pass runs no further command, and ok()
+// tells the producer to replace none of the source's files and to make no
+// marker, so the consumers keep what they last read and the source is
+// tried again at its next period. A source is logged once when its reads
+// start failing and once when they read well again, not at every period;
+// a pass cut short by the collector's own stop is not logged at all.
+class CollectorPass {
+public:
+    explicit CollectorPass(const char *source) : source_(source) {}
+    CollectorPass(const CollectorPass &) = delete;
+    CollectorPass &operator=(const CollectorPass &) = delete;
+    ~CollectorPass() = default;
+
+    // The command's standard output; nothing once the pass has failed.
+    // `max_output` (0: the runner's own cap) is for a copy of known size.
+    std::string run(const std::vector<std::string> &argv, ListingCheck check = text_listing,
+                    std::size_t max_output = 0);
+    // The producer's own reading found what a command wrote not to be its
+    // listing (`why` names what is wrong; a literal, kept for the log).
+    void fail(const char *why);
+    // True when every command of the pass read well; the first call logs a
+    // change of the source's state, so it is asked once the pass is over.
+    bool ok();
+    // Whether the pass has failed so far; logs nothing.
+    bool failing() const { return failed_; }
+
+private:
+    void set_failed(std::string why, const std::vector<std::string> &argv);
+
+    const char *source_;
+    bool failed_ = false;
+    bool stopped_ = false;
+    bool logged_ = false;
+    std::string why_;
+};
+
 // How the collector runs its commands: standard error to /dev/null (the
 // command lines end in "2>/dev/null"), so command noise never reaches the
 // agent's own error output; a time limit of 120 seconds of the agents'
@@ -139,13 +201,6 @@ namespace kesta {
 // when the collector is to stop (kesta_keep_running), so that no command
 // outlives it.
 CommandOptions collector_command_options();
-// The standard output of a collector command line; a command that fails
-// leaves what it printed, possibly nothing, as a shell redirect would.
-std::string command_output(const std::vector<std::string> &argv);
-// The same command with its exit status, for a producer that must tell a
-// listing that failed, or was cut off (CommandResult::ok), from one that
-// lists nothing.
-CommandResult collector_command(const std::vector<std::string> &argv);
 
 // The lines of `text` that contain `word`, each with its line end: what a
 // "| grep word" after a command would keep.

@@ -1,7 +1,8 @@
 // Bounded fuzzing of the collector's esxtop parser: mutated copies of the
 // fixture host's esxtop sample (fixed seed, fixed number of rounds) go
 // through the usage source. It must never crash or write outside its CPU
-// arrays, and the usage file keeps its shape whatever esxtop printed.
+// arrays, and a sample it takes keeps the usage file's shape whatever esxtop
+// printed.
 #include "kesta_dc.h"
 
 #include "kesta_globals.h"
@@ -87,17 +88,23 @@ TEST(CollectorFuzz, MutatedEsxtopSamplesKeepTheUsageFileShape)
     ASSERT_FALSE(sample.empty());
     std::mt19937 rng(60000);
     // Every round runs the fixture commands, so the count stays small.
+    int taken = 0;
     for (int round = 0; round < 60; ++round) {
         std::string input = mutate(sample, rng);
         host.answer("esxtop", kEsxtopKey, input);
         fs::remove(host.at(bbUsageFile));
         fs::remove(host.at(BBdone));
         get_usage();
-        ASSERT_TRUE(host.exists(BBdone));
-        expect_usage_shape(host.read(bbUsageFile), input.substr(0, 400));
+        // A sample that does not read is none; one that does has the shape.
+        ASSERT_EQ(host.exists(BBdone), host.exists(bbUsageFile)) << input.substr(0, 400);
+        if (host.exists(BBdone)) {
+            ++taken;
+            expect_usage_shape(host.read(bbUsageFile), input.substr(0, 400));
+        }
         if (::testing::Test::HasFatalFailure())
             return;
     }
+    EXPECT_GT(taken, 5) << "mutated samples that still read as samples";
 }
 
 }  // namespace

@@ -26,6 +26,16 @@ const int kScaled = ::setenv("KESTA_TIME_SCALE", "100", 1);
 using kesta::testing::FixtureHost;
 namespace fs = std::filesystem;
 
+// The schedule's passes take no time unless a test says otherwise.
+std::time_t frozen_clock()
+{
+    return 0;
+}
+int tick(std::time_t now)
+{
+    return kesta_dc_tick(now, frozen_clock);
+}
+
 int g_ide_calls = 0;
 int g_ide_arg = -1;
 int g_bb_calls = 0;
@@ -79,7 +89,7 @@ TEST_F(CollectorTest, StartupProducesEverySourceOncePerTickInPriorityOrder)
         {12, 0, nullptr},
     };
     for (const Step &s : steps) {
-        EXPECT_EQ(kesta_dc_tick(t0 + s.tick), s.source) << "tick " << s.tick;
+        EXPECT_EQ(tick(t0 + s.tick), s.source) << "tick " << s.tick;
         if (s.marker) {
             EXPECT_TRUE(host.exists(s.marker)) << s.marker;
         }
@@ -113,7 +123,7 @@ std::vector<std::time_t> run_consumed(const FixtureHost &host, std::time_t from,
     for (std::time_t t = from; t <= to; ++t) {
         for (const char *m : kPeriodicMarkers)
             fs::remove(host.at(m));
-        if (kesta_dc_tick(t) == source)
+        if (tick(t) == source)
             at.push_back(t);
     }
     return at;
@@ -123,7 +133,7 @@ TEST_F(CollectorTest, UsbLogWaits120SecondsThenEveryPeriod)
 {
     const std::time_t t0 = 2000;
     kesta_dc_reset_schedule(t0);
-    host.write(usbdevname, "/vmfs/devices/disks/mpx.vmhba32:C0:T0:L0");
+    host.write(usbdevname, "/vmfs/devices/disks/mpx.vmhba32:C0:T0:L1");
     EXPECT_EQ(run_consumed(host, t0, t0 + 250, 1),
               (std::vector<std::time_t>{t0 + 120, t0 + 180, t0 + 240}));
 }
@@ -134,20 +144,20 @@ TEST_F(CollectorTest, UnconsumedMarkerIsRetriedAfterTheRetryTimeNotThePeriod)
     kesta_dc_reset_schedule(t0);
     host.write(BBdone, "");
     // Usage is postponed to t0 + 10 without costing the tick: NIC runs.
-    EXPECT_EQ(kesta_dc_tick(t0), 3);
-    EXPECT_EQ(kesta_dc_tick(t0 + 1), 4);
+    EXPECT_EQ(tick(t0), 3);
+    EXPECT_EQ(tick(t0 + 1), 4);
     for (int t = 2; t < 10; ++t)
-        kesta_dc_tick(t0 + t);  // SAS .. running software, then static
+        tick(t0 + t);  // SAS .. running software, then static
     fs::remove(host.at(BBdone));
-    EXPECT_EQ(kesta_dc_tick(t0 + 10), 2);  // produced, next at t0 + 70
+    EXPECT_EQ(tick(t0 + 10), 2);  // produced, next at t0 + 70
 
     std::string fresh = host.read(niclist);
     host.write(niclist, "consumer has not read this yet");
-    EXPECT_EQ(kesta_dc_tick(t0 + 61), 3);  // due, marker present: retry in 5
+    EXPECT_EQ(tick(t0 + 61), 3);  // due, marker present: retry in 5
     EXPECT_EQ(host.read(niclist), "consumer has not read this yet");
     fs::remove(host.at(NICdone));
-    EXPECT_NE(kesta_dc_tick(t0 + 65), 3) << "NIC not due before the retry";
-    EXPECT_EQ(kesta_dc_tick(t0 + 66), 3);
+    EXPECT_NE(tick(t0 + 65), 3) << "NIC not due before the retry";
+    EXPECT_EQ(tick(t0 + 66), 3);
     EXPECT_EQ(host.read(niclist), fresh);
 }
 
@@ -183,11 +193,11 @@ TEST_F(CollectorTest, UnconsumedSourcesDoNotStarveTheStaticRequest)
     const std::time_t t0 = 9000;
     kesta_dc_reset_schedule(t0);
     for (std::time_t t = t0; t < t0 + 15; ++t)
-        kesta_dc_tick(t);  // every source produced once; markers stay
+        tick(t);  // every source produced once; markers stay
     const int before = g_bb_calls;
     host.write(bbstr, "");
     for (std::time_t t = t0 + 15; t < t0 + 200; ++t)
-        kesta_dc_tick(t);
+        tick(t);
     EXPECT_GT(g_bb_calls, before);
 }
 
@@ -219,24 +229,75 @@ TEST_F(CollectorTest, EsxtopOutputVariants)
     struct Case {
         const char *name;
         std::string csv;
-        const char *expect;  // a piece of the usage file
+        const char *expect;  // a piece of the usage file; null: no sample
     };
+    const std::string good = host.read("/fixture/cmd/esxtop/-c_%opt%kesta%esxtoprc_-b_-n_1.out");
     const Case cases[] = {
-        {"empty output", "", "cartels 6\r\nworlds 11\r\nloadavg1 0\r\n"},
-        {"no line end", "\"a\",\"Cpu Load (1 Minute Avg)\"", "loadavg1 0\r\n"},
+        {"empty output", "", nullptr},
+        {"no line end", "\"a\",\"Cpu Load (1 Minute Avg)\"", nullptr},
         {"line ends without trailing comma",
          "\"t\",\"x\\Cpu Load (5 Minute Avg)\"\n\"now\",\"3.7\"\n", "loadavg5 370\r\n"},
         {"line ends with trailing comma",
          "\"t\",\"x\\Cpu Load (15 Minute Avg)\",\n\"now\",\"0.5\",\n", "loadavg15 50\r\n"},
-        {"garbage values", "\"t\",\"Machine MBytes\"\n\"now\",\"abc\"\n", "totalMBytes 0\r\n"},
+        {"garbage values", "\"t\",\"Machine MBytes\"\n\"now\",\"abc\"\n", nullptr},
+        {"a value missing", "\"t\",\"x\",\"Machine MBytes\"\n\"now\",\"1\"\n", nullptr},
+        {"garbage text", "garbage\n", nullptr},
+        {"a 1 MB line before the sample", std::string(1 << 20, 'x') + "\n" + good, nullptr},
+        {"a NUL byte in the sample", std::string(good).insert(40, 1, '\0'), nullptr},
+        {"negative value", "\"t\",\"Machine MBytes\"\n\"now\",\"-3\"\n", "totalMBytes -3\r\n"},
         {"util before processor time", "\"t\",\"% Util Time\",\"% Processor Time\"\n\"n\",\"1\",\"2\"\n",
          "cpus 0\r\ncpus 0\r\ncores 0\r\n"},
     };
     for (const Case &c : cases) {
         host.answer("esxtop", "-c_%opt%kesta%esxtoprc_-b_-n_1", c.csv);
         fs::remove(host.at(bbUsageFile));
+        fs::remove(host.at(BBdone));
+        fs::remove(host.at(hostMemFile));
         get_usage();
-        EXPECT_NE(host.read(bbUsageFile).find(c.expect), std::string::npos) << c.name;
+        if (c.expect == nullptr) {
+            EXPECT_FALSE(host.exists(bbUsageFile)) << c.name;
+            EXPECT_FALSE(host.exists(BBdone)) << c.name;
+            EXPECT_FALSE(host.exists(hostMemFile)) << c.name;
+        } else {
+            EXPECT_NE(host.read(bbUsageFile).find(c.expect), std::string::npos) << c.name;
+        }
+    }
+}
+
+// A failed or cut sample is no sample, whichever of its commands failed:
+// no usage record and no memory file come from it.
+TEST_F(CollectorTest, UsageSampleOfAFailingCommandIsNoSample)
+{
+    get_usage();
+    const std::string usage = host.read(bbUsageFile);
+    fs::remove(host.at(bbUsageFile));
+    fs::remove(host.at(BBdone));
+    fs::remove(host.at(hostMemFile));
+    struct Case {
+        const char *command, *key;
+        int status;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"esxtop", "-c_%opt%kesta%esxtoprc_-b_-n_1", 1, ""},
+        {"ps", "-C", 1, ""},
+        {"ps", "_", 0, ""},
+        {"ps", "-C", 0, std::string("garbage\0\n", 9)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.key);
+        const std::string good = host.read("/fixture/cmd/" + std::string(c.command) + "/" + c.key + ".out");
+        host.answer(c.command, c.key, c.output, c.status);
+        get_usage();
+        EXPECT_FALSE(host.exists(bbUsageFile));
+        EXPECT_FALSE(host.exists(BBdone));
+        EXPECT_FALSE(host.exists(hostMemFile));
+        host.answer(c.command, c.key, good);
+        get_usage();
+        EXPECT_EQ(host.read(bbUsageFile), usage);
+        fs::remove(host.at(bbUsageFile));
+        fs::remove(host.at(BBdone));
+        fs::remove(host.at(hostMemFile));
     }
 }
 
@@ -266,7 +327,7 @@ TEST_F(CollectorTest, CommandNoiseOnStandardErrorIsDiscarded)
             err.replace_extension(".err");
             std::ofstream(err) << "noise from " << e.path().filename().string() << "\n";
         }
-    host.write(usbdevname, "/vmfs/devices/disks/mpx.vmhba32:C0:T0:L0\n");
+    host.write(usbdevname, "/vmfs/devices/disks/mpx.vmhba32:C0:T0:L1\n");
 
     ::testing::internal::CaptureStderr();
     get_esxi60_update_version();
@@ -410,7 +471,10 @@ TEST_F(CollectorTest, CutListingsKeepTheLastFilesAndMakeNoMarker)
 
 TEST_F(CollectorTest, UsbLogCopiesOnlyATrustedPlainDeviceName)
 {
-    const std::string fixture_dev = "/vmfs/devices/disks/mpx.vmhba32:C0:T0:L0";
+    const std::string fixture_dev = "/vmfs/devices/disks/mpx.vmhba32:C0:T0:L1";
+    const std::string log_copy =
+        host.read("/fixture/cmd/dd/if=%vmfs%devices%disks%mpx.vmhba32:C0:T0:L1_bs=512_count=128.out");
+    ASSERT_EQ(log_copy.size(), 65536u);
     struct Case {
         const char *name;
         std::string content;
@@ -437,7 +501,7 @@ TEST_F(CollectorTest, UsbLogCopiesOnlyATrustedPlainDeviceName)
         EXPECT_EQ(host.exists(usbfile3), c.copies) << c.name;
         EXPECT_EQ(host.exists(USBdone), c.marker) << c.name;
         if (c.copies) {
-            EXPECT_EQ(host.read(usbfile3), "mpx.vmhba32:C0:T0:L0 event log block\n");
+            EXPECT_EQ(host.read(usbfile3), log_copy);
         }
     }
     fs::remove(host.at(usbdevname));
@@ -473,13 +537,38 @@ TEST_F(CollectorTest, VersionProbeListingServesTheNextDistroListingWhenAsked)
     get_hdist_data();
     EXPECT_TRUE(listed(second)) << host.read(hostDistroFile);
 
-    // A failed listing is not kept: the next one runs the command.
+    // A failed listing is kept as well: a start-up waits on a listing that
+    // fails once, not twice. Without it the kernel line is served alone, and
+    // the collector tries the listing again at its period until it reads.
+    const std::string kernel = host.read("/fixture/cmd/uname/-a.out");
+    fs::remove(host.at(hostDistroFile));
+    fs::remove(host.at(HDISTdone));
     host.answer("localcli", "system_version_get", "", 1);
     kesta_keep_version_listing();
     get_esxi60_update_version();
     host.answer("localcli", "system_version_get", first);
     get_hdist_data();
-    EXPECT_TRUE(listed(first)) << host.read(hostDistroFile);
+    EXPECT_EQ(host.read(hostDistroFile), kernel);
+    EXPECT_TRUE(host.exists(HDISTdone));
+
+    const std::time_t t0 = 7000;
+    kesta_dc_reset_schedule(t0);
+    host.answer("localcli", "system_version_get", std::string("VersionGet:\n   Product: \0\n", 26));
+    std::vector<std::time_t> tried = run_consumed(host, t0, t0 + 239, 12);
+    ASSERT_EQ(tried.size(), 1u) << "tried again once in its period";
+    EXPECT_GE(tried[0], t0 + 120);
+    EXPECT_LE(tried[0], t0 + 140) << "after the sources due with it";
+    EXPECT_EQ(host.read(hostDistroFile), kernel) << "a listing with a NUL byte is no listing";
+    host.answer("localcli", "system_version_get", second);
+    EXPECT_EQ(run_consumed(host, t0 + 240, t0 + 600, 12).size(), 1u) << "read: not tried again";
+    EXPECT_EQ(host.read(hostDistroFile), second + kernel);
+
+    // A listing that fails later never replaces one read before.
+    host.answer("localcli", "system_version_get", "", 1);
+    get_hdist_data();
+    EXPECT_EQ(host.read(hostDistroFile), second + kernel);
+    host.answer("localcli", "system_version_get", first);
+    get_hdist_data();
 }
 
 TEST_F(CollectorTest, Esxi60Update0ProbeAndItsEffects)

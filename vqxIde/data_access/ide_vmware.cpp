@@ -144,10 +144,10 @@ void write_or_log(const char *file, std::string_view content)
 // The rated maximum temperature from the disk's self-monitoring report: the
 // "Rated Max Temp" line's value, which starts at character 30; 0 when the
 // line is missing or reads "N/A".
-int rated_max_temperature(const std::string &id)
+int rated_max_temperature(kesta::CollectorPass &pass, const std::string &id)
 {
     std::string lines = kesta::lines_containing(
-        kesta::command_output({"localcli", "storage", "core", "device", "smart", "get", "-d", id}), "Rated Max Temp");
+        pass.run({"localcli", "storage", "core", "device", "smart", "get", "-d", id}), "Rated Max Temp");
     write_or_log(sataSmartFile, lines);
     std::string_view first = lines;
     first = first.substr(0, first.find('\n'));
@@ -162,23 +162,6 @@ std::string unit_serial(const std::string &devfs)
     if (get_unit_sn(devfs.c_str(), serial, sizeof serial) != 0)
         return {};
     return field_text(serial);
-}
-
-// A listing that fails is logged when it starts failing (with the first
-// reason found) and when it reads again, not at every pass of the
-// collector.
-bool g_listing_failed = false;
-void note_listing_failed(const char *why)
-{
-    const bool failed = why != nullptr;
-    if (failed == g_listing_failed)
-        return;
-    g_listing_failed = failed;
-    if (failed)
-        snmp_log(LOG_WARNING, "ide_vmware: a storage listing failed (%s); the SATA disks keep their last state\n",
-                 why);
-    else
-        snmp_log(LOG_INFO, "ide_vmware: the storage listings read again\n");
 }
 
 bool at_margin(std::string_view line)
@@ -633,36 +616,39 @@ void get_ide_data(int esxi60U0wa)
             set_no_ide();
         return;
     }
-    // Whether each listing was produced: a failed one names no disk, which
-    // must not read as "no SATA disk".
-    bool devices_listed = true, paths_listed = true;
+    // A listing that fails names no disk, which must not read as "no SATA
+    // disk": the pass is then a failed read, the previous SATA disk file
+    // stays and no marker is made, so the rows keep their last state until
+    // a pass reads every listing.
+    kesta::CollectorPass pass("IDE/SATA");
+    auto failed = [&pass](const char *why) {
+        pass.fail(why);
+        pass.ok();
+    };
     if (!esxi60U0wa) {
-        kesta::CommandResult dev = kesta::collector_command({"localcli", "storage", "core", "device", "list"});
-        write_or_log(sataDevFile, dev.out);
-        kesta::CommandResult paths = kesta::collector_command({"localcli", "storage", "core", "path", "list"});
-        write_or_log(sataStatFile, paths.out);
-        kesta::CommandResult adapters = kesta::collector_command({"localcli", "storage", "core", "adapter", "list"});
-        write_or_log(sataAdapterFile, kesta::lines_containing(adapters.out, "sata"));
-        devices_listed = dev.ok();
-        paths_listed = paths.ok() && adapters.ok();
+        std::string dev = pass.run({"localcli", "storage", "core", "device", "list"});
+        std::string paths = pass.run({"localcli", "storage", "core", "path", "list"});
+        std::string adapters = pass.run({"localcli", "storage", "core", "adapter", "list"});
+        if (!pass.failing()) {
+            write_or_log(sataDevFile, dev);
+            write_or_log(sataStatFile, paths);
+            write_or_log(sataAdapterFile, kesta::lines_containing(adapters, "sata"));
+        }
     }
-    // A listing that is not the host's is a failed read: the previous SATA
-    // disk file stays and no marker is made, so the rows keep their last
-    // state until a pass reads every listing.
     std::string list;
+    if (pass.failing()) {
+        pass.ok();
+        return;
+    }
     if (kesta::read_work_file(sataDevFile, list) != kesta::WorkFile::ok) {
         if (esxi60U0wa)
             set_no_ide();
-        note_listing_failed("the device list cannot be read");
-        return;
-    }
-    if (!devices_listed) {
-        note_listing_failed("the device list failed");
+        failed("the device list cannot be read");
         return;
     }
     // Every host lists at least its boot device.
     if (!has_device_record(list)) {
-        note_listing_failed("the device list holds no device");
+        failed("the device list holds no device");
         return;
     }
     NumSataDisk = 0;
@@ -676,27 +662,25 @@ void get_ide_data(int esxi60U0wa)
         // The host has no SATA disk now: an empty file tells the agent so.
         if (esxi60U0wa)
             set_no_ide();
-        note_listing_failed(nullptr);
+        pass.ok();
         finish_pass("");
         return;
     }
     std::string paths, unused;
-    paths_listed = paths_listed && kesta::read_work_file(sataStatFile, paths) == kesta::WorkFile::ok &&
-                   kesta::read_work_file(sataAdapterFile, unused) == kesta::WorkFile::ok;
-    if (!paths_listed) {
-        note_listing_failed("the path or adapter list failed");
+    if (kesta::read_work_file(sataStatFile, paths) != kesta::WorkFile::ok ||
+        kesta::read_work_file(sataAdapterFile, unused) != kesta::WorkFile::ok) {
+        failed("the path or adapter list cannot be read");
         return;
     }
     std::vector<vqxide::ListedDisk> listed_disks;
     if (!vqxide::parse_device_list(list, NumSataDisk, listed_disks)) {
-        note_listing_failed("the device list ends inside a disk");
+        failed("the device list ends inside a disk");
         return;
     }
     if (const char *why = unread_paths(paths, listed_disks)) {
-        note_listing_failed(why);
+        failed(why);
         return;
     }
-    note_listing_failed(nullptr);
     struct Found {
         vqxide::ListedDisk disk;
         std::string serial;
@@ -705,9 +689,11 @@ void get_ide_data(int esxi60U0wa)
     std::vector<Found> found;
     for (vqxide::ListedDisk &d : listed_disks) {
         std::string serial = unit_serial(d.devfs);
-        int rated = rated_max_temperature(d.id);
+        int rated = rated_max_temperature(pass, d.id);
         found.push_back({std::move(d), std::move(serial), rated});
     }
+    if (!pass.ok())
+        return;
     std::string out;
     int number = 0;
     for (int h = 0; h < NumSataHost; ++h) {
