@@ -73,6 +73,7 @@ u_char *var_vqxHostOs(struct variable *vp, oid *name, size_t *length, int exact,
 
     if (!scalar_match(vp, name, length, exact, var_len, write_method))
         return nullptr;
+    refresh_distro();
 
     auto text = [&](const char *s) {
         std::size_t n = strnlen(s, sizeof string);

@@ -21,6 +21,10 @@ const char VMware_role[] = "Server";
 
 distro_id_t g_distro_id;
 bool distro_init = false;
+// Only the kernel line is known: the version listing failed when the file
+// was written. Later calls read the file again, which the collector's next
+// pass rewrites with the listing, and run nothing themselves.
+bool distro_partial = false;
 
 // Lines as a 256-byte line buffer reads them: at most 255 characters, the
 // line end kept.
@@ -129,7 +133,7 @@ void build(std::string_view text)
 
 void getDistro(distro_id_t *distro_id)
 {
-    if (!distro_init)
+    if (!distro_init && !distro_partial)
         std::memset(&g_distro_id, 0, sizeof g_distro_id);
     if (distro_id == nullptr)
         return;
@@ -137,36 +141,69 @@ void getDistro(distro_id_t *distro_id)
         *distro_id = g_distro_id;
         return;
     }
-    get_hdist_data();
+    if (!distro_partial)
+        get_hdist_data();
 
     std::string text;
     switch (kesta::read_work_file(hostDistroFile, text, 64 * 1024)) {
     case kesta::WorkFile::ok:
         break;
     case kesta::WorkFile::missing:
+        // Neither listing read: nothing is known yet, and the collector's
+        // later pass brings the file.
+        distro_partial = true;
+        *distro_id = g_distro_id;
+        return;
     case kesta::WorkFile::untrusted:
+        if (distro_partial)
+            break;
         // Built all zero: the text objects answer empty strings.
-        snmp_log(LOG_ERR, "getDistro(): %s is missing or not owned by root; OS identity left empty\n",
+        snmp_log(LOG_ERR, "getDistro(): %s is not owned by root; OS identity left empty\n",
                  hostDistroFile);
         distro_init = true;
         *distro_id = g_distro_id;
         return;
     case kesta::WorkFile::unreadable:
+        if (distro_partial)
+            break;
         return;  // tried again on the next call
     }
-    kesta::set_text(g_distro_id.Code, VMware_code);
+    if (distro_partial && kesta::version_listing(text) != nullptr) {
+        *distro_id = g_distro_id;  // still the kernel line alone
+        return;
+    }
     std::string_view first = std::string_view(text).substr(0, text.find('\n'));
     // An empty listing (both commands failed) is no identity either: built
     // from it, the record would show a blank version for the agent's life.
     if (first.find("VersionGet") == std::string_view::npos) {
+        if (kesta::text_listing(text) == nullptr && !first.empty() && first != "\r") {
+            // The kernel line alone, written while the version listing
+            // fails: served as it is until a later pass brings the listing.
+            std::memset(&g_distro_id, 0, sizeof g_distro_id);
+            while (!first.empty() && first.back() == '\r')
+                first.remove_suffix(1);
+            kesta::set_text(g_distro_id.SysDescr, first);
+            distro_partial = true;
+            *distro_id = g_distro_id;
+            return;
+        }
         snmp_log(LOG_ERR, "Unexpected contents in %s file.  getDistro() Failed.\n", hostDistroFile);
         kesta::remove_file(hostDistroFile);
         std::memset(&g_distro_id, 0, sizeof g_distro_id);
         return;
     }
+    std::memset(&g_distro_id, 0, sizeof g_distro_id);
+    kesta::set_text(g_distro_id.Code, VMware_code);
     build(text);
     distro_init = true;
+    distro_partial = false;
     *distro_id = g_distro_id;
+}
+
+void refresh_distro()
+{
+    if (distro_partial)
+        getDistro(&myDistro);
 }
 
 void init_distro()

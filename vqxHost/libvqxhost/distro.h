@@ -21,6 +21,11 @@ extern distro_id_t myDistro;
 
 // Builds the record when it has not been built yet (running the version
 // listing in the calling process), then copies it to *distro_id. A null
-// pointer only resets a record that has not been built.
+// pointer only resets a record that has not been built. When the listing
+// failed and only the kernel line is known, that is served, and later calls
+// read the collector's file again (running nothing) until it holds the
+// listing.
 void getDistro(distro_id_t *distro_id);
 void init_distro();
+// Brings myDistro up to date while it holds the kernel line alone.
+void refresh_distro();

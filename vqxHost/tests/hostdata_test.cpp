@@ -83,6 +83,10 @@ distro_id_t distro_in_child(const std::string &listing, bool foreign_owner = fal
     return d;
 }
 
+// The kernel line of the fixture's uname -a, without its line end.
+const char kFixtureKernel[] = "VMkernel esx-fixture01.example.com 6.5.0 #1 SMP Release build-4564106 "
+                              "Oct 26 2016 22:25:03 x86_64 x86_64 x86_64 ESXi";
+
 std::string listing(int update, int patch)
 {
     return "VersionGet:\n   Product: VMware ESXi\n   Version: 6.5.0\n"
@@ -127,9 +131,12 @@ TEST(Distro, GarbledTruncatedOrForeignListings)
     distro_id_t untouched;
     std::memset(&untouched, 0x5a, sizeof untouched);
 
-    // Wrong header: the caller's buffer is left alone.
+    // Wrong header: no listing, so the kernel line alone is served.
     distro_id_t d = distro_in_child("Error: Unknown command\n   Version: 6.5.0\n");
-    EXPECT_EQ(std::memcmp(&d, &untouched, sizeof d), 0);
+    EXPECT_STREQ(d.SysDescr, kFixtureKernel);
+    EXPECT_STREQ(d.VersionString, "");
+    EXPECT_STREQ(d.Vendor, "");
+    EXPECT_EQ(d.Version, 0);
 
     // Truncated after the version line: what is there is used.
     d = distro_in_child("VersionGet:\n   Product: VMware ESXi\n   Version: 6.7.0\n");
@@ -137,15 +144,57 @@ TEST(Distro, GarbledTruncatedOrForeignListings)
     EXPECT_EQ(d.Version, 6);
     EXPECT_EQ(d.SubVersion, 7);
 
-    // Both listing commands printed nothing: no blank identity is built.
+    // Both listing commands printed nothing: nothing is known, and nothing
+    // is built for good (the next test shows the later listing taken).
     d = distro_in_child("", false, 1, "");
-    EXPECT_EQ(std::memcmp(&d, &untouched, sizeof d), 0);
+    distro_id_t zero{};
+    EXPECT_EQ(std::memcmp(&d, &zero, sizeof d), 0);
 
     // A kernel line cut short before its line end loses no character.
     d = distro_in_child(listing(0, 0), false, 1, "VMkernel esx 6.5.0");
     EXPECT_STREQ(d.SysDescr, "VMkernel esx 6.5.0");
     d = distro_in_child(listing(0, 0), false, 1, "VMkernel esx 6.5.0\r\n");
     EXPECT_STREQ(d.SysDescr, "VMkernel esx 6.5.0");
+}
+
+// A version listing that fails (a command of a moment, or one that hangs
+// and is cut off) leaves the kernel line served alone; later calls run no
+// command and take the listing once the collector's later pass wrote it.
+TEST(Distro, KernelLineServedUntilALaterPassBringsTheListing)
+{
+    for (const char *failure : {"exit 1", "NUL byte"}) {
+        SCOPED_TRACE(failure);
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            FixtureHost host;
+            if (std::string_view(failure) == "exit 1")
+                host.answer("localcli", "system_version_get", "", 1);
+            else
+                host.answer("localcli", "system_version_get",
+                            std::string("VersionGet:\n   Product: VMware\0 ESXi\n   Version: 6.5.0\n", 47));
+            distro_id_t d;
+            getDistro(&d);
+            bool ok = std::string_view(d.SysDescr) == kFixtureKernel && d.VersionString[0] == 0 &&
+                      d.Description[0] == 0;
+            // The listing reads again, but only the collector runs it.
+            host.answer("localcli", "system_version_get", listing(1, 0));
+            getDistro(&d);
+            ok = ok && d.VersionString[0] == 0;
+            get_hdist_data();  // the collector's later pass
+            getDistro(&d);
+            ok = ok && std::string_view(d.VersionString) == "6.5.0 Build-4564106 Update 1" &&
+                 std::string_view(d.SysDescr) == kFixtureKernel && d.Version == 6;
+            // Built for good now.
+            host.answer("localcli", "system_version_get", "", 1);
+            get_hdist_data();
+            getDistro(&d);
+            ok = ok && std::string_view(d.VersionString) == "6.5.0 Build-4564106 Update 1";
+            _exit(ok ? 0 : 1);
+        }
+        int st = 0;
+        ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+    }
 }
 
 // --- file systems ----------------------------------------------------------------
