@@ -374,6 +374,52 @@ TEST(BbLists, ServiceListFromTheProcessListing)
     isVMwareESXi_5 = 0;
 }
 
+// A list whose listing failed or was cut off is no list: the request is
+// answered with the last list that read well, never with an empty one that
+// would tell the management processor the host has no drivers or services.
+TEST(BbLists, FailingListingsAnswerWithTheLastGoodList)
+{
+    kesta::testing::FixtureHost h("default");
+    isVMwareClassic = 0;
+    isVMwareESXi_5 = 4;
+    struct Case {
+        const char *name;
+        void (*produce)();
+        const char *file;
+        const char *answer;  // the listing that goes wrong
+    };
+    const Case cases[] = {
+        {"driver list", BB_GET_DRIVER_DATA, bbDriver_file, "localcli/system_module_list"},
+        {"driver list, one module", BB_GET_DRIVER_DATA, bbDriver_file, "localcli/system_module_get_-m_ntg3"},
+        {"service list", BB_GET_SERVICE_DATA, bbService_file, "ps/-Ccu"},
+    };
+    for (const Case &c : cases) {
+        for (bool endless : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (endless ? ", endless" : ", exit 1"));
+            const std::string answer = h.at(std::string("/fixture/cmd/") + c.answer + ".out");
+            const std::string rc = h.at(std::string("/fixture/cmd/") + c.answer + ".rc");
+            PCIinit();
+            c.produce();
+            const std::string good = h.read(c.file);
+            ASSERT_NE(good.rfind("0\r\n", 0), 0u) << good;
+            std::filesystem::remove(h.at(c.file));  // taken by the feeder
+
+            std::filesystem::rename(answer, answer + ".away");
+            if (endless)
+                std::filesystem::create_symlink("/dev/zero", answer);
+            else
+                h.write(std::string("/fixture/cmd/") + c.answer + ".rc", "1\n");
+            c.produce();
+            PCI_deInit();
+            EXPECT_EQ(h.read(c.file), good);
+            std::filesystem::remove(answer);
+            std::filesystem::remove(rc);
+            std::filesystem::rename(answer + ".away", answer);
+        }
+    }
+    isVMwareESXi_5 = 0;
+}
+
 TEST(BbLists, TimeStampsAndTrim)
 {
     kesta::testing::FixtureHost h("");

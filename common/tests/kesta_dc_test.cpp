@@ -395,7 +395,7 @@ int count_lines_with(const std::string &text, const std::string &part)
 // listings start being cut off and when they come whole again, not at every
 // pass. One of each source's commands is made to write without end (its
 // answer is /dev/zero) or to hang (a pipe nobody writes to).
-TEST_F(CollectorTest, CutListingsKeepTheLastFilesAndMakeNoMarker)
+TEST_F(CollectorTest, FailedReadsKeepTheLastFilesAndMakeNoMarker)
 {
     struct Case {
         const char *source;
@@ -412,47 +412,76 @@ TEST_F(CollectorTest, CutListingsKeepTheLastFilesAndMakeNoMarker)
         // The last of six listings: none of the five before it is written.
         {"NIC", get_nic_info, "localcli/network_nic_list", NICdone,
          {vswFile, ipFile, ipv4File, ipv6File, routeFile, niclist}},
+        // The first of six: none of the others is even run.
+        {"NIC", get_nic_info, "localcli/network_vswitch_standard_list", NICdone,
+         {vswFile, ipFile, ipv4File, ipv6File, routeFile, niclist}},
         {"Fibre Channel", get_fc_data, "localcli/storage_core_adapter_list", FCdone, {fcFile}},
         {"SAS", get_sas_data, "localcli/storage_core_path_list", SASdone, {sasFile, sas2File}},
         {"entity", get_ent_data, "python/%opt%kesta%intf-mgmt.py", ENTdone, {entFile}},
+        {"USB device list", get_usb_dev, "localcli/storage_core_device_list", USBDdone, {usbfile1}},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.source);
-        const std::string answer = host.at("/fixture/cmd/") + c.answer + ".out";
-        const std::string whole = host.read(std::string("/fixture/cmd/") + c.answer + ".out");
-        c.produce();
-        ASSERT_TRUE(host.exists(c.marker));
-        std::vector<std::string> before;
-        for (const char *f : c.files)
-            before.push_back(host.read(f));
-        fs::remove(host.at(c.marker));  // consumed
+    // How each answer goes wrong, and what the log says of it.
+    struct Failure {
+        const char *name;
+        void (*apply)(const std::string &answer);
+        const char *logged;
+    };
+    const Failure failures[] = {
+        {"endless output",
+         [](const std::string &answer) { fs::create_symlink("/dev/zero", answer); },
+         "was cut off at its size cap; the last one stays"},
+        {"exit status 1",
+         [](const std::string &answer) {
+             std::ofstream(answer) << "partial line\n";
+             std::ofstream(answer.substr(0, answer.size() - 4) + ".rc") << "1\n";
+         },
+         "failed with status 1; the last one stays"},
+        {"NUL byte",
+         [](const std::string &answer) { std::ofstream(answer) << std::string("vmhba0 \0 fc mpt\n", 15); },
+         "cannot be read: it holds a NUL byte; the last one stays"},
+    };
+    for (const Failure &f : failures) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.source) + " " + c.answer + ": " + f.name);
+            const std::string answer = host.at("/fixture/cmd/") + c.answer + ".out";
+            const std::string rc = host.at("/fixture/cmd/") + c.answer + ".rc";
+            c.produce();
+            ASSERT_TRUE(host.exists(c.marker));
+            std::vector<std::string> before;
+            for (const char *file : c.files)
+                before.push_back(host.read(file));
+            fs::remove(host.at(c.marker));  // consumed
 
-        fs::rename(answer, answer + ".away");
-        fs::create_symlink("/dev/zero", answer);
-        ::testing::internal::CaptureStderr();
-        c.produce();
-        c.produce();
-        std::string log = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(count_lines_with(log, std::string("kesta: ") + c.source + ": the listing of"), 1) << log;
-        EXPECT_EQ(count_lines_with(log, "was cut off at its size cap; the last one stays"), 1) << log;
-        EXPECT_FALSE(host.exists(c.marker));
-        for (std::size_t i = 0; i < c.files.size(); ++i)
-            EXPECT_EQ(host.read(c.files[i]), before[i]) << c.files[i];
+            fs::rename(answer, answer + ".away");
+            f.apply(answer);
+            ::testing::internal::CaptureStderr();
+            c.produce();
+            c.produce();
+            std::string log = ::testing::internal::GetCapturedStderr();
+            EXPECT_EQ(count_lines_with(log, std::string("kesta: ") + c.source + ": the listing of"), 1) << log;
+            EXPECT_EQ(count_lines_with(log, f.logged), 1) << log;
+            EXPECT_FALSE(host.exists(c.marker));
+            for (std::size_t i = 0; i < c.files.size(); ++i)
+                EXPECT_EQ(host.read(c.files[i]), before[i]) << c.files[i];
 
-        // Whole again, with news: the files follow, the marker is made.
-        fs::remove(answer);
-        fs::rename(answer + ".away", answer);
-        std::ofstream(answer, std::ios::app) << "vmhba9 news fc mpt\n";
-        ::testing::internal::CaptureStderr();
-        c.produce();
-        log = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(log, std::string("kesta: ") + c.source + ": the listings come whole again\n");
-        EXPECT_TRUE(host.exists(c.marker));
-        bool news = false;
-        for (std::size_t i = 0; i < c.files.size(); ++i)
-            news = news || host.read(c.files[i]) != before[i];
-        EXPECT_TRUE(news) << "the newer listing";
-        fs::remove(host.at(c.marker));
+            // Whole again, with news: the files follow, the marker is made.
+            fs::remove(answer);
+            fs::remove(rc);
+            fs::rename(answer + ".away", answer);
+            const std::string good = host.read(std::string("/fixture/cmd/") + c.answer + ".out");
+            std::ofstream(answer, std::ios::app) << "vmhba9 news fc mpt\n";
+            ::testing::internal::CaptureStderr();
+            c.produce();
+            log = ::testing::internal::GetCapturedStderr();
+            EXPECT_EQ(log, std::string("kesta: ") + c.source + ": the listings come whole again\n");
+            EXPECT_TRUE(host.exists(c.marker));
+            bool news = false;
+            for (std::size_t i = 0; i < c.files.size(); ++i)
+                news = news || host.read(c.files[i]) != before[i];
+            EXPECT_TRUE(news) << "the newer listing";
+            fs::remove(host.at(c.marker));
+            host.write(std::string("/fixture/cmd/") + c.answer + ".out", good);
+        }
     }
 
     // A listing that never ends is cut at the collector's time limit, 120 s
@@ -508,6 +537,146 @@ TEST_F(CollectorTest, UsbLogCopiesOnlyATrustedPlainDeviceName)
     fs::remove(host.at(USBdone));
     read_usb_log();
     EXPECT_FALSE(host.exists(USBdone)) << "no device file: no marker";
+}
+
+// A copy of the USB boot device's log that failed is never scanned: no copy
+// file, no marker, whatever dd did instead of copying the 128 sectors.
+TEST_F(CollectorTest, FailedUsbLogCopyIsNeitherKeptNorMarked)
+{
+    const char key[] = "if=%vmfs%devices%disks%mpx.vmhba32:C0:T0:L1_bs=512_count=128";
+    const std::string answer = host.at("/fixture/cmd/dd/") + key + ".out";
+    const std::string good = host.read(std::string("/fixture/cmd/dd/") + key + ".out");
+    host.write(usbdevname, "/vmfs/devices/disks/mpx.vmhba32:C0:T0:L1");
+    struct Case {
+        const char *name;
+        std::string output;
+        int status;
+        bool endless;
+    };
+    const Case cases[] = {
+        {"exit status 1", "", 1, false},
+        {"a read error after half the log", good.substr(0, 32768), 1, false},
+        {"garbage", "garbage\n", 0, false},
+        {"a long line", std::string(70000, 'x') + "\n", 0, false},
+        {"endless output", "", 0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        host.answer("dd", key, good);
+        read_usb_log();
+        ASSERT_EQ(host.read(usbfile3), good);
+        ASSERT_TRUE(host.exists(USBdone));
+        fs::remove(host.at(usbfile3));  // consumed
+        fs::remove(host.at(USBdone));
+
+        host.answer("dd", key, c.output, c.status);
+        if (c.endless) {
+            fs::remove(answer);
+            fs::create_symlink("/dev/zero", answer);
+        }
+        read_usb_log();
+        EXPECT_FALSE(host.exists(usbfile3));
+        EXPECT_FALSE(host.exists(USBdone));
+        fs::remove(answer);
+    }
+    host.answer("dd", key, good);
+}
+
+// A source whose pass was cut off waits behind the sources that came due
+// while it ran. Here both the USB log's copy and the usage sample hang until
+// the collector's time limit (120 s of its clock): without that rule they
+// would take turns for good and no other source would run.
+TEST_F(CollectorTest, CutPassWaitsBehindTheSourcesThatWaitedForIt)
+{
+    host.write(usbdevname, "/vmfs/devices/disks/mpx.vmhba32:C0:T0:L1");
+    for (const char *key : {"esxtop/-c_%opt%kesta%esxtoprc_-b_-n_1",
+                            "dd/if=%vmfs%devices%disks%mpx.vmhba32:C0:T0:L1_bs=512_count=128"}) {
+        const std::string answer = host.at("/fixture/cmd/") + key + ".out";
+        fs::remove(answer);
+        ASSERT_EQ(::mkfifo(answer.c_str(), 0644), 0);
+    }
+    const std::time_t t0 = 9000;
+    kesta_dc_reset_schedule(t0);
+    // The clock tells how long the hung passes took.
+    EXPECT_EQ(kesta_dc_tick(t0), 2);        // usage, cut off after 120 s
+    EXPECT_EQ(kesta_dc_tick(t0 + 200), 1);  // the USB log, due since t0 + 120
+    std::vector<int> turns;
+    for (std::time_t t = t0 + 400; t < t0 + 410; ++t)
+        turns.push_back(tick(t));
+    // Usage and the USB log are due again, and wait behind the rest.
+    EXPECT_EQ(turns, (std::vector<int>{3, 4, 5, 6, 7, 8, 9, 10, 11, 2}));
+}
+
+// A source's next run is counted from the end of its pass.
+TEST_F(CollectorTest, NextRunCountsFromTheEndOfThePass)
+{
+    const std::time_t t0 = 11000;
+    kesta_dc_reset_schedule(t0);
+    std::vector<std::time_t> at;
+    for (std::time_t t = t0; t <= t0 + 400; ++t) {
+        for (const char *m : kPeriodicMarkers)
+            fs::remove(host.at(m));
+        // Each pass takes 50 s of the clock.
+        if (kesta_dc_tick(t, [] {
+                static std::time_t clock = 0;
+                return clock += 50;
+            }) == 8)
+            at.push_back(t);
+    }
+    // File systems, period 120: runs at t0 + 7 (after the six before it),
+    // ends 50 s later, is due 120 s after that.
+    ASSERT_GE(at.size(), 2u);
+    EXPECT_GE(at[1] - at[0], 170);
+}
+
+// Until a USB device list has been read, the collector tries again at the
+// USB log's period; once one was read it is not listed again.
+TEST_F(CollectorTest, UsbDeviceListTriedAgainUntilOneReads)
+{
+    const std::string good = host.read("/fixture/cmd/localcli/storage_core_device_list.out");
+    host.answer("localcli", "storage_core_device_list", "", 1);
+    get_usb_dev();
+    EXPECT_FALSE(host.exists(USBDdone));
+    EXPECT_FALSE(host.exists(usbfile1));
+
+    const std::time_t t0 = 13000;
+    kesta_dc_reset_schedule(t0);
+    for (const char *m : kPeriodicMarkers)
+        host.write(m, "");
+    host.write(KESTAdone, "");
+    EXPECT_EQ(tick(t0 + 59), 11);  // the static-data check, nothing for the list
+    EXPECT_EQ(tick(t0 + 60), 1);   // tried again, failed again
+    EXPECT_FALSE(host.exists(USBDdone));
+    host.answer("localcli", "storage_core_device_list", good);
+    EXPECT_NE(tick(t0 + 61), 1);
+    EXPECT_FALSE(host.exists(USBDdone));
+    EXPECT_EQ(tick(t0 + 120), 1);
+    EXPECT_TRUE(host.exists(USBDdone));
+    EXPECT_EQ(host.read(usbfile1), good);
+
+    fs::remove(host.at(USBDdone));
+    host.answer("localcli", "storage_core_device_list", "", 1);
+    for (std::time_t t = t0 + 121; t < t0 + 400; ++t)
+        tick(t);
+    EXPECT_EQ(host.read(usbfile1), good) << "not listed again";
+}
+
+// Only the memory reader's own lock is waited on: an entry of another user
+// at its name does not hold the memory sample up.
+TEST_F(CollectorTest, MemoryLockOfAnotherUserIsNotWaitedOn)
+{
+    host.write(vqxhomemstr, "");
+    if (::chown(host.at(vqxhomemstr).c_str(), 4242, 4242) != 0)
+        GTEST_SKIP() << "needs to run as root to hand a file to another user";
+    ::testing::internal::CaptureStderr();
+    get_usage();
+    EXPECT_EQ(host.read(hostMemFile), "65439 43442 2934 59105\r\n");
+    fs::remove(host.at(hostMemFile));
+    get_usage();
+    EXPECT_EQ(host.read(hostMemFile), "65439 43442 2934 59105\r\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "kesta: /tmp/vqxhomem is not the memory reader's lock; not waited on\n");
+    EXPECT_TRUE(host.exists(vqxhomemstr)) << "not ours to remove";
 }
 
 // A start-up asks for the version listing twice within moments: when asked
