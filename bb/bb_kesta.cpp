@@ -42,11 +42,11 @@ constexpr int kUnsupportedPeriod = 3600;
 const char kMakerVendor[] = "Corvane Mirelle Enterprise";
 
 // Waits, a second at a time, until `marker` exists; false when the
-// feeder is to stop first.
-bool wait_for(const char *marker, const char *each_check = nullptr)
+// feeder is to stop first, or after `max_seconds` when given.
+bool wait_for(const char *marker, const char *each_check = nullptr, int max_seconds = -1)
 {
-    while (!isFile(marker)) {
-        if (!kesta_keep_running())
+    for (int waited = 0; !isFile(marker); ++waited) {
+        if (!kesta_keep_running() || (max_seconds >= 0 && waited >= max_seconds))
             return false;
         if (each_check != nullptr)
             LOG("%s", each_check);
@@ -54,6 +54,14 @@ bool wait_for(const char *marker, const char *each_check = nullptr)
     }
     return true;
 }
+
+// The collector samples the host's usage every 60 s, and a sample whose
+// commands fail or hang is none: its pass ends at the collector's command
+// limit of 120 s without a marker. A sample not there after both is not
+// coming this round; the feeder goes on without it, and its usage records
+// wait for the next sample.
+constexpr int kSampleWait = 180;
+constexpr int kNoSample = 2;
 
 // The lines of a text, without their line ends.
 std::vector<std::string_view> split_lines(std::string_view text)
@@ -246,7 +254,7 @@ bool createFile(const std::string &target)
 
 void bb_wait()
 {
-    wait_for(BBdone_file);
+    wait_for(BBdone_file, nullptr, kSampleWait);
 }
 
 void BB_HANDLE_LUMO_RESET()
@@ -283,8 +291,10 @@ void BB_INIT_DEBUG()
 int get_usage_data()
 {
     LOG("get_usage_data()::Enter\n");
-    if (!wait_for(BBdone_file))
-        return 0;
+    if (!wait_for(BBdone_file, nullptr, kSampleWait)) {
+        LOG("get_usage_data(): no usage sample\n");
+        return kesta_keep_running() ? kNoSample : 0;
+    }
     LOG("get_usage_data(): Found BBdone file!\n");
     std::string text;
     switch (kesta::read_work_file(bbUsage_file, text)) {
@@ -505,11 +515,17 @@ void BB_LOG_DYNAMIC()
 {
     if (kesta::clock_now() < timeToRefresh)
         return;
-    get_usage_data();
+    const int sampled = get_usage_data();
     // A stop ends the wait for a sample: no usage records then, straight
     // on to the shutdown.
     if (!kesta_keep_running())
         return;
+    // No sample came: no usage records this round, rather than records of
+    // figures nobody measured now.
+    if (sampled == kNoSample) {
+        timeToRefresh = kesta::clock_now() + kRecordPeriod;
+        return;
+    }
     BB_LOG_OS_USAGE();
     BB_LOG_MEMORY_USAGE();
     BB_LOG_PROCESSOR_USAGE();
@@ -594,7 +610,8 @@ int bb_feeder_run()
     // does; that is no processor reset, and the static records and every
     // descriptor go out next anyway.
     Lumo_reset = 0;
-    get_usage_data();
+    if (isFile(BBdone_file))
+        get_usage_data();
     BB_LOG_OS_BOOT();
     LOG("bb_main_daemon::bb_log_static_data::ret_status::%d\n", bb_log_static_data());
     kesta::remove_file(KESTAdone_file);

@@ -178,7 +178,13 @@ void BB_GET_SERVICE_DATA();
 
 int bb_log_static_data();
 void bb_check_dhx_status();
+// Waits for the collector's usage sample (at most 180 s of the clock: the
+// collector's command limit and its period) and loads it into the usage
+// figures: 0, 1 when the sample file exists but cannot be opened, 2 when no
+// sample came.
 int get_usage_data();
+// Sends the usage records when their period has passed, from a fresh
+// sample; none in a round that brought no sample.
 void BB_LOG_DYNAMIC();
 
 void BB_LOG_OS_BOOT();
@@ -203,6 +209,7 @@ std::string fileTimeStamp(const char *filename);
 std::string trim(std::string str);
 bool isFile(const std::string &target);
 bool createFile(const std::string &target);
+// Waits for the collector's first usage sample, at most as get_usage_data.
 void bb_wait();
 
 void BB_INIT_DEBUG();
