@@ -71,8 +71,6 @@ bool collector_keeps_running()
     return !g_collector_process || kesta_keep_running();
 }
 
-}  // namespace
-
 CommandOptions collector_command_options()
 {
     CommandOptions opts;
@@ -81,8 +79,6 @@ CommandOptions collector_command_options()
     opts.keep_running = collector_keeps_running;
     return opts;
 }
-
-namespace {
 
 // Set by a pass whose command was cut off at its time limit or size cap,
 // for the schedule (the pass's source waits behind those that waited for

@@ -172,7 +172,12 @@ public:
     ~CollectorPass() = default;
 
     // The command's standard output; nothing once the pass has failed.
-    // `max_output` (0: the runner's own cap) is for a copy of known size.
+    // Standard error goes to /dev/null (the command lines end in
+    // "2>/dev/null"), so command noise never reaches the agent's own error
+    // output; the time limit is 120 seconds of the agents' clock; and in the
+    // collector process the command ends at once with all it started when
+    // the collector is to stop (kesta_keep_running), so that none outlives
+    // it. `max_output` (0: the runner's own cap) is for a copy of known size.
     std::string run(const std::vector<std::string> &argv, ListingCheck check = text_listing,
                     std::size_t max_output = 0);
     // The producer's own reading found what a command wrote not to be its
@@ -193,14 +198,6 @@ private:
     bool logged_ = false;
     std::string why_;
 };
-
-// How the collector runs its commands: standard error to /dev/null (the
-// command lines end in "2>/dev/null"), so command noise never reaches the
-// agent's own error output; a time limit of 120 seconds of the agents'
-// clock; and, in the collector process, ended at once with all it started
-// when the collector is to stop (kesta_keep_running), so that no command
-// outlives it.
-CommandOptions collector_command_options();
 
 // The lines of `text` that contain `word`, each with its line end: what a
 // "| grep word" after a command would keep.

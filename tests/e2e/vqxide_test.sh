@@ -112,8 +112,8 @@ EOF
 # its row and in the MIB condition, until a pass reads every listing again.
 PATHS=$KESTA_ROOT/fixture/cmd/localcli/storage_core_path_list.out
 DEVICES=$KESTA_ROOT/fixture/cmd/localcli/storage_core_device_list.out
-FAILED='a storage listing failed'
-READ_AGAIN='the storage listings read again'
+FAILED='kesta: IDE/SATA: .*; the last one stays'
+READ_AGAIN='kesta: IDE/SATA: the listings come whole again'
 # Waits until the agent's log holds COUNT lines of PATTERN, or the MIB
 # condition leaves 4.
 wait_logged() {  # pattern count

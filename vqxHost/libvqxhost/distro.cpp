@@ -183,6 +183,8 @@ void getDistro(distro_id_t *distro_id)
             while (!first.empty() && first.back() == '\r')
                 first.remove_suffix(1);
             kesta::set_text(g_distro_id.SysDescr, first);
+            kesta::set_text(g_distro_id.Code, VMware_code);
+            kesta::set_text(g_distro_id.Role, VMware_role);
             distro_partial = true;
             *distro_id = g_distro_id;
             return;

@@ -136,6 +136,8 @@ TEST(Distro, GarbledTruncatedOrForeignListings)
     EXPECT_STREQ(d.SysDescr, kFixtureKernel);
     EXPECT_STREQ(d.VersionString, "");
     EXPECT_STREQ(d.Vendor, "");
+    EXPECT_STREQ(d.Role, "Server");  // constants, whatever the listing says
+    EXPECT_STREQ(d.Code, "Server_3");
     EXPECT_EQ(d.Version, 0);
 
     // Truncated after the version line: what is there is used.
