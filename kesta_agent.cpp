@@ -305,8 +305,8 @@ int system_is_supported()
     const kesta_mp_function &mp = kesta_agent().mp;
     const char *token = kesta_agent().gate_token;
     std::string file = std::string(kPciListDir) + "/" + kPciListName;
-    // A failed listing leaves no file behind: this start is not supported,
-    // the next one lists again.
+    // A failed listing is not kept: this start is not supported, the next
+    // one lists again.
     kesta::PciListing listing =
         kesta::pci_listing(file, 60000, [](const char *line) { kesta_syslog("system_is_supported(): %s\n", line); });
     if (listing.ran)

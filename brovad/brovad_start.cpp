@@ -91,8 +91,8 @@ void brovad_paths_init()
 
 int system_is_supported()
 {
-    // A failed listing leaves no file behind: this command says not
-    // supported, the next one lists again.
+    // A failed listing is not kept: this command says not supported, the
+    // next one lists again.
     kesta::PciListing listing = kesta::pci_listing(
         HW_PCILIST2, 60000, [](const char *line) { brovalog(LOG_INFO, "system_is_supported(): %s\n", line); });
     if (listing.ran)

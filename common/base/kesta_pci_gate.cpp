@@ -95,8 +95,9 @@ PciListing pci_listing(std::string_view fixed, int timeout_ms, void (*log)(const
         return got;
     }
     if (!write_work_file(fixed, r.out)) {
+        const int err = errno;
         const std::string name(fixed);
-        std::snprintf(line, sizeof line, "the PCI listing could not be kept in %s (errno %d)", name.c_str(), errno);
+        std::snprintf(line, sizeof line, "the PCI listing could not be kept in %s (errno %d)", name.c_str(), err);
         log(line);
         got.status = -1;
     }

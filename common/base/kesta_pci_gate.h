@@ -21,8 +21,8 @@ struct PciListing {
 };
 
 // The listing kept in the work file `fixed` (a host path). A trusted file
-// (work_file_trusted) that names a PCI function is read as it is, however
-// old. Otherwise the command is run, with `timeout_ms` as its time limit,
+// (work_file_trusted) that is a listing (no NUL byte, a PCI function named)
+// is read as it is, however old. Otherwise the command is run, with `timeout_ms` as its time limit,
 // and its listing replaces the file only when the command ended well
 // (CommandResult::ok), holds no NUL byte and names a PCI function: any
 // other listing is reported once through `log` (one line, no newline),
