@@ -7,10 +7,8 @@
 #include "utils.h"
 
 #include "kesta_paths.h"
-#include "kesta_command.h"
 #include "kesta_pci_gate.h"
 #include "kesta_syslog.h"
-#include "kesta_workfile.h"
 
 #include "kesta_snmp.h"
 
@@ -307,23 +305,16 @@ int system_is_supported()
     const kesta_mp_function &mp = kesta_agent().mp;
     const char *token = kesta_agent().gate_token;
     std::string file = std::string(kPciListDir) + "/" + kPciListName;
-    // The listing is made once and then trusted as it is, stale or empty;
-    // an entry of another owner, or a link, is not ours and is made anew.
-    if (!kesta::work_file_trusted(file)) {
-        kesta::CommandOptions o;
-        o.stdout_file = file;
-        o.discard_stderr = true;
-        int rc = kesta::run_command({"/sbin/localcli", "hardware", "pci", "list"}, o).status;
-        DEBUGMSGTL(("kesta2", "system_is_supported(): return from localcli hardware pci list command is [%d]\n", rc));
-    }
-    std::string listing;
-    if (kesta::read_work_file(file, listing) != kesta::WorkFile::ok) {
-        kesta_syslog("system_is_supported(): Error opening file [%s]\n", file.c_str());
-        return 0;
-    }
+    // A failed listing is not kept: this start is not supported, the next
+    // one lists again.
+    kesta::PciListing listing =
+        kesta::pci_listing(file, 60000, [](const char *line) { kesta_syslog("system_is_supported(): %s\n", line); });
+    if (listing.ran)
+        DEBUGMSGTL(("kesta2", "system_is_supported(): return from localcli hardware pci list command is [%d]\n",
+                    listing.status));
     int status = 0;
     kesta::PciFunctionIds ids{mp.vendor, mp.device, mp.subvendor, mp.subdevice};
-    if (kesta::scan_pci_listing(listing, ids, mp.first_device_decides) == kesta::PciListingScan::found) {
+    if (kesta::scan_pci_listing(listing.text, ids, mp.first_device_decides) == kesta::PciListingScan::found) {
         DEBUGMSGTL((token, "%s", mp.detected_message));
         status = family_is_supported();
     }

@@ -91,26 +91,13 @@ void brovad_paths_init()
 
 int system_is_supported()
 {
-    // The listing is made once and then trusted as it is, stale or empty;
-    // an entry of another owner, or a link, is not ours and is made anew.
-    // A listing the runner cut off is never kept, or it would be trusted.
-    if (!kesta::work_file_trusted(HW_PCILIST2)) {
-        kesta::CommandOptions o;
-        o.discard_stderr = true;
-        kesta::CommandResult r = kesta::run_command({"/sbin/localcli", "hardware", "pci", "list"}, o);
-        debuglog("system_is_supported(): return from localcli hardware pci list command is [%d]\n", r.status);
-        if (r.cut()) {
-            brovalog(LOG_INFO, "system_is_supported(): the PCI listing was cut off\n");
-            return 0;
-        }
-        (void)kesta::write_work_file(HW_PCILIST2, r.out);
-    }
-    std::string listing;
-    if (kesta::read_work_file(HW_PCILIST2, listing) != kesta::WorkFile::ok) {
-        brovalog(LOG_INFO, "system_is_supported(): Error opening file [%s]\n", HW_PCILIST2);
-        return 0;
-    }
-    return kesta::scan_pci_listing(listing, kLumo5, true) == kesta::PciListingScan::found ? 1 : 0;
+    // A failed listing is not kept: this command says not supported, the
+    // next one lists again.
+    kesta::PciListing listing = kesta::pci_listing(
+        HW_PCILIST2, 60000, [](const char *line) { brovalog(LOG_INFO, "system_is_supported(): %s\n", line); });
+    if (listing.ran)
+        debuglog("system_is_supported(): return from localcli hardware pci list command is [%d]\n", listing.status);
+    return kesta::scan_pci_listing(listing.text, kLumo5, true) == kesta::PciListingScan::found ? 1 : 0;
 }
 
 int brova_rev_running()

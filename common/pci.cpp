@@ -19,7 +19,7 @@
 
 #include "kesta_command.h"
 #include "kesta_paths.h"
-#include "kesta_workfile.h"
+#include "kesta_pci_gate.h"
 
 pthread_mutex_t pciLibMutex = PTHREAD_MUTEX_INITIALIZER;
 
@@ -472,7 +472,7 @@ std::vector<PCIDevice> parse_pci_list(std::string_view text, const std::vector<P
         return i < lines.size() ? lines[i] : empty;
     };
     for (std::size_t i = 0; i < lines.size() && out.size() < capacity; ++i) {
-        if (!has_text(lines[i], "Address"))
+        if (!has_text(lines[i], kesta::kPciRecordLabel))
             continue;
         PCIDevice d{};
         std::string addr = scan_word(lines[i], "Address:", 15);
@@ -559,25 +559,15 @@ int PCIinit()
         result = g_slot_map.empty() ? -1 : 0;
     }
 
-    // The listing is made once and then read as it is, even when stale; an
-    // entry of another owner or a link at its name is not ours and is made
-    // anew, the link replaced, never followed.
-    const std::string real_list = kesta::path(pcilist);
-    if (!kesta::work_file_trusted(pcilist)) {
-        kesta::CommandOptions opts;
-        opts.stdout_file = pcilist;
-        opts.timeout_ms = 120000;
-        opts.discard_stderr = true;
-        result = kesta::run_command({"/sbin/localcli", "hardware", "pci", "list"}, opts).status;
-    }
-
-    std::string text;
-    bool ok = kesta::read_work_file(pcilist, text) == kesta::WorkFile::ok;
-    if (!ok)
-        snmp_log(LOG_ERR, "PCIinit(): unable to read %s\n", real_list.c_str());
-    std::vector<PCIDevice> devices = kesta::pci::parse_pci_list(text, g_slot_map, g_slot_records);
-    if (ok && devices.empty())
-        snmp_log(LOG_ERR, "PCIinit(): no PCI function found in %s\n", real_list.c_str());
+    // The listing is made once and then read as it is, even when stale; a
+    // failed one is not kept and leaves the list empty until the next start.
+    kesta::PciListing listing =
+        kesta::pci_listing(pcilist, 120000, [](const char *line) { snmp_log(LOG_ERR, "PCIinit(): %s\n", line); });
+    if (listing.ran)
+        result = listing.status;
+    std::vector<PCIDevice> devices = kesta::pci::parse_pci_list(listing.text, g_slot_map, g_slot_records);
+    if (!listing.text.empty() && devices.empty())
+        snmp_log(LOG_ERR, "PCIinit(): no PCI function found in %s\n", kesta::path(pcilist).c_str());
     {
         Lock lock;
         g_devices = std::move(devices);

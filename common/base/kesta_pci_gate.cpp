@@ -1,5 +1,9 @@
 #include "kesta_pci_gate.h"
 
+#include "kesta_command.h"
+#include "kesta_workfile.h"
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -42,7 +46,64 @@ private:
     std::string_view rest_;
 };
 
+// Why `text` is no listing to keep; nullptr when it is one. The record
+// label holds no newline, so a listing names a function when its text holds
+// the label anywhere.
+const char *unusable(std::string_view text)
+{
+    if (text.find('\0') != std::string_view::npos)
+        return "holds NUL bytes";
+    if (text.find(kPciRecordLabel) == std::string_view::npos)
+        return "names no PCI function";
+    return nullptr;
+}
+
 }  // namespace
+
+PciListing pci_listing(std::string_view fixed, int timeout_ms, void (*log)(const char *line))
+{
+    PciListing got;
+    if (work_file_trusted(fixed) && read_work_file(fixed, got.text) == WorkFile::ok &&
+        unusable(got.text) == nullptr)
+        return got;
+    got.text.clear();
+
+    CommandOptions o;
+    o.discard_stderr = true;
+    o.timeout_ms = timeout_ms;
+    CommandResult r = run_command({"/sbin/localcli", "hardware", "pci", "list"}, o);
+    got.ran = true;
+    got.status = r.status;
+    char why[64];
+    const char *fault = nullptr;
+    if (r.timed_out)
+        fault = "was cut off at its time limit";
+    else if (r.truncated)
+        fault = "was cut off at its size cap";
+    else if (r.stopped)
+        fault = "was stopped";
+    else if (!r.ok()) {
+        std::snprintf(why, sizeof why, "ended with status %d", r.status);
+        fault = why;
+    } else
+        fault = unusable(r.out);
+    char line[256];
+    if (fault != nullptr) {
+        const std::string name(fixed);
+        std::snprintf(line, sizeof line, "the PCI listing %s; %s is not made from it", fault, name.c_str());
+        log(line);
+        return got;
+    }
+    if (!write_work_file(fixed, r.out)) {
+        const int err = errno;
+        const std::string name(fixed);
+        std::snprintf(line, sizeof line, "the PCI listing could not be kept in %s (errno %d)", name.c_str(), err);
+        log(line);
+        got.status = -1;
+    }
+    got.text = std::move(r.out);
+    return got;
+}
 
 PciListingScan scan_pci_listing(std::string_view listing, const PciFunctionIds &ids,
                                 bool first_device_decides)

@@ -147,6 +147,9 @@ TEST_F(PciList, OneListRunsLspciOnceForAllFunctionsItNames)
 
 TEST_F(PciList, MissingOrGarbledListingGivesAnEmptyList)
 {
+    // The command fails too: a kept file that names no function is listed
+    // again, and this listing gives nothing either.
+    host.answer("localcli", "hardware_pci_list", "", 1);
     const char *listings[] = {"", "garbage\n\n\x01\x02", "   Device Class: 0x0200\n",
                               "   Address: 0000:04:00.0\n   Segment: 0x0000\n"};
     for (const char *text : listings) {
@@ -160,7 +163,6 @@ TEST_F(PciList, MissingOrGarbledListingGivesAnEmptyList)
     }
     // No listing and a command that fails: its status is the result.
     std::filesystem::remove(host.at("/opt/kesta/pcilist.txt"));
-    host.answer("localcli", "hardware_pci_list", "", 1);
     EXPECT_EQ(PCIinit(), 1);
     unsigned n = 77;
     DeviceCopy all = devices(0, &n);
@@ -190,12 +192,13 @@ TEST_F(PciList, ALinkAtTheListIsReplacedNotFollowed)
     EXPECT_FALSE(host.exists("/etc/created-by-the-agent"));
 }
 
-// A listing cut off at the size cap is no list: no file is kept, so the
-// next start lists again.
-TEST_F(PciList, ACutListingLeavesNoFile)
+// A listing cut off at the size cap, or of a command that failed, is no
+// list: no file is kept, so the next start lists again.
+TEST_F(PciList, AFailedListingLeavesNoFile)
 {
     const std::string answer = host.at("/fixture/cmd/localcli/hardware_pci_list.out");
-    std::filesystem::remove(answer);
+    const std::string listing = host.read("/fixture/cmd/localcli/hardware_pci_list.out");
+    std::filesystem::rename(answer, answer + ".good");
     std::filesystem::create_symlink("/dev/zero", answer);
     ::testing::internal::CaptureStderr();
     PCIinit();
@@ -204,6 +207,22 @@ TEST_F(PciList, ACutListingLeavesNoFile)
     unsigned n = 77;
     DeviceCopy all = devices(0, &n);
     EXPECT_EQ(n, 0u);
+    PCI_deInit();
+
+    std::filesystem::remove(answer);
+    std::filesystem::copy_file(answer + ".good", answer);
+    host.write("/fixture/cmd/localcli/hardware_pci_list.rc", "1\n");
+    EXPECT_EQ(PCIinit(), 1);
+    EXPECT_FALSE(host.exists("/opt/kesta/pcilist.txt"));
+    all = devices(0, &n);
+    EXPECT_EQ(n, 0u);
+    PCI_deInit();
+
+    std::filesystem::remove(host.at("/fixture/cmd/localcli/hardware_pci_list.rc"));
+    EXPECT_EQ(PCIinit(), 0);
+    EXPECT_EQ(host.read("/opt/kesta/pcilist.txt"), listing);
+    all = devices(0, &n);
+    EXPECT_EQ(n, 15u);
 }
 
 TEST_F(PciList, NotInitialised)

@@ -133,8 +133,8 @@ T
 for _ in $(seq 30); do [ -z "$(e2e_procs_named brovad_rev)" ] && break; sleep 0.1; done
 expect_eq "$(e2e_procs_named brovad_rev)" "" "reverse-mode processes after -D"
 
-# Another server (an existing listing is trusted as it is, an empty one
-# too): the three commands refuse.
+# Another server (an existing listing is trusted as it is): the three
+# commands refuse.
 cp "$KESTA_FIXTURE_HOSTS/default/fixture/cmd/localcli/hardware_pci_list.out" "$KESTA_ROOT/tmp/pcihwlist.txt"
 for opt in -C -D -E; do
   run 0 "$opt" <<'T'
@@ -143,8 +143,26 @@ T
 done
 [ "$(e2e_count "$E2E_SYSLOG" 'brovad\[[0-9]+\]: BROVA is not supported on this system\.$')" -eq 3 ] \
   || fail "not-supported log lines: $(cat "$E2E_SYSLOG")"
-: > "$KESTA_ROOT/tmp/pcihwlist.txt"
+
+# A listing that failed is not kept: -C says not supported and leaves no
+# listing behind; with localcli working again the next -C lists anew. An
+# empty listing, which such a failure once left, is listed anew too.
+ANSWER=$KESTA_ROOT/fixture/cmd/localcli/hardware_pci_list
+rm "$KESTA_ROOT/tmp/pcihwlist.txt"
+mv "$ANSWER.out" "$E2E_DIR/pci_list.out"
+echo 1 > "$ANSWER.rc"
 run 0 -C <<'T'
 BROVA is not supported on this system.
 T
+[ -e "$KESTA_ROOT/tmp/pcihwlist.txt" ] && fail "a failed listing was kept"
+mv "$E2E_DIR/pci_list.out" "$ANSWER.out"
+rm "$ANSWER.rc"
+for left in none empty; do
+  [ "$left" = empty ] && : > "$KESTA_ROOT/tmp/pcihwlist.txt"
+  run 0 -C <<'T'
+BROVA Reverse Mode is Disabled.
+BROVA Reverse Proxy Service is not running.
+T
+  cmp -s "$KESTA_ROOT/tmp/pcihwlist.txt" "$ANSWER.out" || fail "no listing made with $left left"
+done
 echo "1 passed, 0 failed"

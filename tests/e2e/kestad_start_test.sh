@@ -14,7 +14,7 @@ expect_eq "$rc" 0 "-S on the lumo5 host"
 cmp -s "$LIST" "$HOSTS/lumo5/fixture/cmd/localcli/hardware_pci_list.out" || fail "pcilist.txt is not the localcli listing"
 
 # The scan over listings: the first 103C:3307 decides its subsystem vendor.
-pcilist() { printf '%s\n' "$@" | sed 's/^/   /' > "$LIST"; }
+pcilist() { printf '%s\n' "Address:~0000:01:00.2" "$@" | sed 's/^/   /' > "$LIST"; }
 mp() { printf '%s\n' "Vendor ID: 0x$1" "Device ID: 0x$2" "SubVendor ID: 0x$3" "SubDevice ID: 0x$4"; }
 while IFS='|' read -r want what; do
   case $what in

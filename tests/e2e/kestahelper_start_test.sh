@@ -44,7 +44,7 @@ rm -f "$KESTA_ROOT/opt/kesta/pcilist.txt"
 # itself: a second vendor line right after the first still starts a match,
 # while ids split by another line do not.
 pcilist() {
-  printf '   Vendor ID: 0x%s\n' "$1" > "$KESTA_ROOT/opt/kesta/pcilist.txt"
+  printf '   Address: 0000:01:00.2\n   Vendor ID: 0x%s\n' "$1" > "$KESTA_ROOT/opt/kesta/pcilist.txt"
   shift
   printf '%s\n' "$@" >> "$KESTA_ROOT/opt/kesta/pcilist.txt"
 }
@@ -58,6 +58,42 @@ pcilist 103c '   Device ID: 0x3307' '   SubVendor ID: 0x103c' '   SubDevice ID: 
 rc=0; "$KH" -S || rc=$?
 expect_eq "$rc" 1 "-S with the other agent's subsystem id"
 rm -f "$KESTA_ROOT/opt/kesta/pcilist.txt"
+
+# A listing that failed is not kept: the start says not supported and
+# leaves no list behind, and the next start, with localcli working again,
+# lists anew. An empty list that such a start once left is listed anew too.
+ANSWER=$KESTA_ROOT/fixture/cmd/localcli/hardware_pci_list
+cp "$ANSWER.out" "$E2E_DIR/pci_list.out"
+fail_listing() {  # exit status, what it writes: none, whole, nul or text
+  case $2 in
+    none) : > "$ANSWER.out" ;;
+    whole) cp "$E2E_DIR/pci_list.out" "$ANSWER.out" ;;
+    nul) { head -c 200 "$E2E_DIR/pci_list.out"; printf '\0'; tail -c +201 "$E2E_DIR/pci_list.out"; } > "$ANSWER.out" ;;
+    text) echo "Unable to get the PCI device list" > "$ANSWER.out" ;;
+  esac
+  echo "$1" > "$ANSWER.rc"
+}
+good_listing() { cp "$E2E_DIR/pci_list.out" "$ANSWER.out"; rm -f "$ANSWER.rc"; }
+while IFS='|' read -r status out what; do
+  rm -f "$KESTA_ROOT/opt/kesta/pcilist.txt"
+  fail_listing "$status" "$out"
+  rc=0; "$KH" -S || rc=$?
+  expect_eq "$rc" 1 "-S when localcli $what"
+  [ -e "$KESTA_ROOT/opt/kesta/pcilist.txt" ] && fail "a list was kept when localcli $what"
+  good_listing
+  rc=0; "$KH" -S || rc=$?
+  expect_eq "$rc" 0 "-S after localcli $what"
+  cmp -s "$KESTA_ROOT/opt/kesta/pcilist.txt" "$E2E_DIR/pci_list.out" || fail "no list made after localcli $what"
+done <<'CASES'
+1|none|failed with no output
+1|whole|failed after a whole listing
+0|nul|wrote a NUL byte
+0|text|named no PCI function
+CASES
+: > "$KESTA_ROOT/opt/kesta/pcilist.txt"
+rc=0; "$KH" -S || rc=$?
+expect_eq "$rc" 0 "-S with an empty list left"
+cmp -s "$KESTA_ROOT/opt/kesta/pcilist.txt" "$E2E_DIR/pci_list.out" || fail "the empty list was not made anew"
 
 # The maker's server of an unsupported family fails the gate.
 cp "$KESTA_ROOT/vmfs/devices/char/mem/smbios" "$E2E_DIR/smbios.default"
@@ -93,6 +129,15 @@ e2e_expect_options "$KH" <<'CASES'
 -I0 -S -O|0|-|no
 CASES
 
+# -f as -S: a start without the listing ends as not supported, the
+# run below lists anew.
+rm -f "$KESTA_ROOT/opt/kesta/pcilist.txt"
+fail_listing 1 none
+rc=0; "$KH" -f 2>/dev/null || rc=$?
+expect_eq "$rc" 1 "-f when localcli failed"
+[ -e "$KESTA_ROOT/opt/kesta/pcilist.txt" ] && fail "a list was kept by -f when localcli failed"
+good_listing
+
 # -f: the agent starts its collector, runs its loop, and on SIGTERM stops
 # it, removes the collector files and exits 0, leaving no process behind.
 export KESTA_TIME_SCALE=50
@@ -108,6 +153,7 @@ done
 [ -n "$collector" ] || fail "no collector started"
 sleep 1
 kill -0 "$agent" 2>/dev/null || fail "the agent stopped by itself: $(cat "$E2E_DIR/agent.log")"
+cmp -s "$KESTA_ROOT/opt/kesta/pcilist.txt" "$E2E_DIR/pci_list.out" || fail "-f made no list after a failed one"
 touch "$KESTA_ROOT/tmp/kesta-left.txt" "$KESTA_ROOT/tmp/other.txt"
 kill -TERM "$agent"
 rc=0; wait "$agent" || rc=$?

@@ -112,6 +112,7 @@ TEST(PortMapEmpty, HostWithoutNetworkFunctions)
 {
     FixtureHost host{"default"};
     host.write("/opt/kesta/pcilist.txt", "");
+    host.answer("localcli", "hardware_pci_list", "", 1);
     PCIinit();
     EXPECT_EQ(port_map_init(), -1);
     int32_t p = 5;
