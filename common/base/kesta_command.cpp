@@ -140,6 +140,21 @@ std::string resolve_command(std::string_view name)
     return search_path_env(name);
 }
 
+std::string CommandResult::failure() const
+{
+    if (timed_out)
+        return "was cut off at its time limit";
+    if (truncated)
+        return "was cut off at its size cap";
+    if (stopped)
+        return "was stopped";
+    if (status < 0)
+        return "could not be run";
+    if (status != 0)
+        return "failed with status " + std::to_string(status);
+    return {};
+}
+
 CommandResult run_command(const std::vector<std::string> &argv, const CommandOptions &opts)
 {
     CommandResult res;

@@ -57,6 +57,9 @@ struct CommandResult {
     bool cut() const { return timed_out || truncated || stopped; }
     // The command ended by itself with status 0 and its whole output is here.
     bool ok() const { return status == 0 && !cut(); }
+    // Why the command did not end well, for a log line ("was cut off at its
+    // time limit", "failed with status 1", ...); empty when ok().
+    std::string failure() const;
 };
 
 // Full path of the program that `name` resolves to; empty when none.

@@ -74,23 +74,12 @@ PciListing pci_listing(std::string_view fixed, int timeout_ms, void (*log)(const
     CommandResult r = run_command({"/sbin/localcli", "hardware", "pci", "list"}, o);
     got.ran = true;
     got.status = r.status;
-    char why[64];
-    const char *fault = nullptr;
-    if (r.timed_out)
-        fault = "was cut off at its time limit";
-    else if (r.truncated)
-        fault = "was cut off at its size cap";
-    else if (r.stopped)
-        fault = "was stopped";
-    else if (!r.ok()) {
-        std::snprintf(why, sizeof why, "ended with status %d", r.status);
-        fault = why;
-    } else
-        fault = unusable(r.out);
+    const char *unread = r.ok() ? unusable(r.out) : nullptr;
+    const std::string fault = unread != nullptr ? unread : r.failure();
     char line[256];
-    if (fault != nullptr) {
+    if (!fault.empty()) {
         const std::string name(fixed);
-        std::snprintf(line, sizeof line, "the PCI listing %s; %s is not made from it", fault, name.c_str());
+        std::snprintf(line, sizeof line, "the PCI listing %s; %s is not made from it", fault.c_str(), name.c_str());
         log(line);
         return got;
     }

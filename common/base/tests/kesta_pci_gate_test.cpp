@@ -47,9 +47,9 @@ TEST_F(PciListingFile, AFailedListingIsNotKeptAndTheNextIsMade)
         const char *log;
     } cases[] = {
         {"exit 1, no output", "exit 1", 60000,
-         "the PCI listing ended with status 1; /opt/kesta/pcilist.txt is not made from it"},
+         "the PCI listing failed with status 1; /opt/kesta/pcilist.txt is not made from it"},
         {"exit 2 after a whole listing", "cat \"$KESTA_ROOT/listing\"; exit 2", 60000,
-         "the PCI listing ended with status 2; /opt/kesta/pcilist.txt is not made from it"},
+         "the PCI listing failed with status 2; /opt/kesta/pcilist.txt is not made from it"},
         {"cut at its time limit", "cat \"$KESTA_ROOT/listing\"; exec sleep 10", 300,
          "the PCI listing was cut off at its time limit; /opt/kesta/pcilist.txt is not made from it"},
         {"cut at its size cap", "exec yes '   Address: 0000:01:00.2'", 60000,
