@@ -181,7 +181,7 @@ public:
     std::string run(const std::vector<std::string> &argv, ListingCheck check = text_listing,
                     std::size_t max_output = 0);
     // The producer's own reading found what a command wrote not to be its
-    // listing (`why` names what is wrong; a literal, kept for the log).
+    // listing (`why` names what is wrong, for the log).
     void fail(const char *why);
     // True when every command of the pass read well; the first call logs a
     // change of the source's state, so it is asked once the pass is over.
