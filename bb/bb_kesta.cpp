@@ -8,6 +8,7 @@
 #include "kesta_dc.h"
 #include "kesta_globals.h"
 #include "kesta_paths.h"
+#include "kesta_workfile.h"
 #include "utils.h"
 
 #include <algorithm>
@@ -228,13 +229,10 @@ void LOG(const char *format, ...)
     if (n < 0)
         return;
     std::size_t len = std::min(static_cast<std::size_t>(n), sizeof buf - 1);
-    // A link planted under the fixed name is not followed.
-    int fd = ::open(kesta::path(dhxDebugLog).c_str(),
-                    O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return;
-    (void)!::write(fd, buf, len);
-    ::close(fd);
+    // Appended as a work file: a FIFO, a link or another user's file at the
+    // name is replaced, never waited on or written; a line that cannot be
+    // written is dropped.
+    (void)kesta::append_work_file(dhxDebugLog, std::string_view(buf, len));
 }
 
 bool isFile(const std::string &target)

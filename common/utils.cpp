@@ -346,8 +346,9 @@ int update_ent_mib_xml()
            "</logical>\n"
            "</vmw_ent_mib>\n";
     // Written as the work files are: a new file renamed over the name, so a
-    // link planted there is replaced, never followed.
-    if (!kesta::write_work_file(ent_mib_file, xml)) {
+    // link planted there is replaced, never followed; the mode and owner an
+    // administrator gave the file stay.
+    if (!kesta::write_kept_file(ent_mib_file, xml)) {
         kesta_syslog("Failed to create file %s\n", ent_mib_file);
         return 1;
     }

@@ -8,12 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 using bbtest::SimHost;
@@ -134,6 +138,110 @@ TEST(BbFeeder, SampleOfAnotherOwnerIsIgnored)
     EXPECT_EQ(get_usage_data(), 0);
     EXPECT_EQ(loadAvg1, 77);
     EXPECT_FALSE(s.host().exists(BBdone_file));
+}
+
+// Frees a writer stuck in open() on the FIFO at `path` when the call under
+// test has not come back after some seconds (by opening the reading end),
+// so that a feeder that would block fails the test instead of hanging it.
+class FifoRescue {
+public:
+    explicit FifoRescue(std::string path)
+        : thread_([this, path = std::move(path)] {
+              for (int i = 0; i < 50 && !done_; ++i)
+                  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+              if (done_)
+                  return;
+              needed_ = true;
+              int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+              char buf[4096];
+              while (!done_) {
+                  if (fd >= 0 && ::read(fd, buf, sizeof buf) <= 0)
+                      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+              }
+              if (fd >= 0)
+                  ::close(fd);
+          })
+    {
+    }
+    ~FifoRescue() { finish(); }
+    // Whether the call had to be freed.
+    bool finish()
+    {
+        done_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        return needed_;
+    }
+
+private:
+    std::atomic<bool> done_{false}, needed_{false};
+    std::thread thread_;
+};
+
+// What another local user puts at the debug log's name while the log is on
+// neither stops the records nor is written: the name gets the feeder's own
+// file.
+TEST(BbFeeder, DebugLogTakesNothingPlantedAtItsName)
+{
+    SimHost s("");
+    const std::string log = s.host().at(dhxDebugLog);
+    s.host().write("/etc/kept", "kept\n");
+    bb_debug_log = true;
+    enum class Plant { fifo, their_file, second_name };
+    const struct {
+        const char *what;
+        Plant plant;
+    } cases[] = {{"another user's FIFO", Plant::fifo},
+                 {"another user's file", Plant::their_file},
+                 {"a second name of a file", Plant::second_name}};
+    std::size_t rounds = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(log);
+        int theirs = -1;
+        switch (c.plant) {
+        case Plant::fifo:
+            ASSERT_EQ(::mkfifo(log.c_str(), 0666), 0);
+            ASSERT_EQ(::chown(log.c_str(), 12345, 12345), 0);
+            break;
+        case Plant::their_file:
+            s.host().write(dhxDebugLog, "theirs\n");
+            ASSERT_EQ(::chown(log.c_str(), 12345, 12345), 0);
+            theirs = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(theirs, 0);
+            break;
+        case Plant::second_name:
+            ASSERT_EQ(::link(s.host().at("/etc/kept").c_str(), log.c_str()), 0);
+            break;
+        }
+        s.host().write(bbUsage_file, usage_sample(2));
+        s.host().write(BBdone_file, "");
+        timeToRefresh = 0;
+        FifoRescue rescue(log);
+        BB_LOG_DYNAMIC();
+        EXPECT_FALSE(rescue.finish()) << "the feeder waited on the FIFO";
+        ++rounds;
+        EXPECT_EQ(s.logged(11).size(), rounds);
+        EXPECT_EQ(s.logged(13).size(), rounds);
+        if (theirs >= 0) {
+            char buf[64];
+            ssize_t n = ::pread(theirs, buf, sizeof buf, 0);
+            EXPECT_EQ(std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0), "theirs\n");
+            ::close(theirs);
+        }
+
+        struct stat st {};
+        ASSERT_EQ(::lstat(log.c_str(), &st), 0);
+        if (!S_ISREG(st.st_mode)) {
+            ADD_FAILURE() << "the planted entry stays at the name";
+            continue;
+        }
+        EXPECT_EQ(st.st_uid, ::geteuid());
+        EXPECT_EQ(st.st_nlink, 1u);
+        EXPECT_EQ(s.host().read(dhxDebugLog).rfind("get_usage_data()::Enter\n", 0), 0u);
+    }
+    EXPECT_EQ(s.host().read("/etc/kept"), "kept\n");
+    bb_debug_log = false;
 }
 
 TEST(BbFeeder, BootRecordOncePerMarker)

@@ -105,17 +105,27 @@ int done_wait(std::string_view marker)
     return file_exists(marker) ? 0 : 1;
 }
 
-bool write_work_file(std::string_view fixed, std::string_view content)
+namespace {
+
+// `content` in a new file renamed over `target`; with `keep`, the new file
+// first takes the mode and owner of the regular file at the name.
+bool replace_file(const std::string &target, std::string_view content, bool keep)
 {
-    std::string target = path(fixed);
+    struct stat old {};
+    keep = keep && ::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     std::string tmp;
     int fd = create_temp_beside(target, tmp);
     if (fd < 0)
         return false;
-    bool ok;
+    bool ok = true;
     {
         UniqueFd f(fd);
-        ok = write_all(f.get(), content);
+        // Before the content, which the new file must not show to more
+        // readers than the old one did; the owner before the mode, as a
+        // change of owner may clear mode bits.
+        if (keep)
+            ok = ::fchown(f.get(), old.st_uid, old.st_gid) == 0 && ::fchmod(f.get(), old.st_mode & 0777) == 0;
+        ok = ok && write_all(f.get(), content);
     }
     if (ok && ::rename(tmp.c_str(), target.c_str()) == 0)
         return true;
@@ -123,6 +133,18 @@ bool write_work_file(std::string_view fixed, std::string_view content)
     ::unlink(tmp.c_str());
     errno = e;
     return false;
+}
+
+}  // namespace
+
+bool write_work_file(std::string_view fixed, std::string_view content)
+{
+    return replace_file(path(fixed), content, false);
+}
+
+bool write_kept_file(std::string_view fixed, std::string_view content)
+{
+    return replace_file(path(fixed), content, true);
 }
 
 bool append_work_file(std::string_view fixed, std::string_view content)

@@ -43,6 +43,12 @@ int done_wait(std::string_view marker);
 // file of the expected owner; anything else is removed first). false with
 // errno set on failure.
 bool write_work_file(std::string_view fixed, std::string_view content);
+// As write_work_file, for a file outside the work directories that an
+// administrator may have given another mode or owner (the entity-MIB file
+// holds the SNMP community): the new file takes the mode and owner of the
+// regular file it replaces; a new name gets 0644. false, with the old file
+// left as it was, when they cannot be kept.
+bool write_kept_file(std::string_view fixed, std::string_view content);
 bool append_work_file(std::string_view fixed, std::string_view content);
 // Creates the empty marker `fixed` (an existing marker stays).
 bool touch_marker(std::string_view fixed);

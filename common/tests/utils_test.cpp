@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <regex>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <syslog.h>
 #include <unistd.h>
@@ -223,6 +224,42 @@ TEST(Utils, EntityMibFileReplacesALinkAtItsName)
     }
     EXPECT_EQ(host.read("/etc/passwd"), "root:x:0:0::/root:/bin/sh\n");
     EXPECT_FALSE(host.exists("/etc/created-by-the-agent"));
+}
+
+// The file holds the SNMP community: a mode and owner an administrator
+// gave it stay through every rewrite; a new file is 0644, the agent's.
+TEST(Utils, EntityMibFileKeepsItsModeAndOwner)
+{
+    FixtureHost host("");
+    std::filesystem::create_directories(host.at("/etc/config/ent_mib"));
+    MpsimProcess sim({"--ipv4=172.16.1.10"});
+    const std::string file = host.at(ent_mib_file);
+    const struct {
+        mode_t mode;
+        uid_t uid;
+        gid_t gid;
+    } cases[] = {{0600, ::geteuid(), ::getegid()}, {0640, 12345, 12346}, {0444, ::geteuid(), ::getegid()}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << std::oct << c.mode);
+        host.write(ent_mib_file, "old");
+        ASSERT_EQ(::chown(file.c_str(), c.uid, c.gid), 0);
+        ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        reset_ent_mib_timer();
+        EXPECT_EQ(update_ent_mib_xml(), 0);
+        EXPECT_EQ(host.read(ent_mib_file), expected_xml("172.16.1.10"));
+        struct stat st {};
+        ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        EXPECT_EQ(st.st_uid, c.uid);
+        EXPECT_EQ(st.st_gid, c.gid);
+    }
+    std::filesystem::remove(file);
+    reset_ent_mib_timer();
+    EXPECT_EQ(update_ent_mib_xml(), 0);
+    struct stat st {};
+    ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_EQ(st.st_uid, ::geteuid());
 }
 
 TEST(Utils, EntityMibFileNotWrittenWithoutAnyAddress)

@@ -438,22 +438,48 @@ TEST_F(Collection, ASecondVisibleObjectWithAHeldPathIsRefused)
 
 // A twin offered unless held is neither taken nor kept aside: the held
 // object comes back, and a link made with the twin, handed the held one,
-// follows the held one.
+// follows the held one, at whichever end it holds the twin.
 TEST_F(Collection, ATwinOfferedUnlessHeldStaysTheCallers)
 {
-    Item *held = add(new Item("a"));
-    Item *b = add(new Item("b"));
-    auto twin = std::make_unique<Item>("a");
-    auto link = std::make_unique<Link>(antecedent(twin.get()), dependent(b));
-    EXPECT_EQ(collection.createUnlessHeld(twin.get()), held);
-    EXPECT_EQ(collection.size(), 2u);
-    EXPECT_TRUE(errors.empty());
-    link->repointEnd(twin.get(), held);
-    twin->name = "the twin";
-    EXPECT_EQ(collection.createUnlessHeld(link.release()), nullptr);
-    EXPECT_EQ(associatorNames(request("b")), std::vector<std::string>{item("a")});
-    held->name = "a2";
-    EXPECT_EQ(associatorNames(request("b")), std::vector<std::string>{item("a2")});
+    enum class End { antecedent, dependent, both };
+    const struct {
+        const char *what;
+        End twinAt;
+    } cases[] = {{"the twin at the Antecedent end", End::antecedent},
+                 {"the twin at the Dependent end", End::dependent},
+                 {"the twin at both ends", End::both}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        collection.clear();
+        Item *held = add(new Item("a"));
+        Item *b = add(new Item("b"));
+        auto twin = std::make_unique<Item>("a");
+        std::unique_ptr<Link> link;
+        switch (c.twinAt) {
+        case End::antecedent:
+            link = std::make_unique<Link>(antecedent(twin.get()), dependent(b));
+            break;
+        case End::dependent:
+            link = std::make_unique<Link>(antecedent(b), dependent(twin.get()));
+            break;
+        case End::both:
+            link = std::make_unique<Link>(antecedent(twin.get()), dependent(twin.get()));
+            break;
+        }
+        EXPECT_EQ(collection.createUnlessHeld(twin.get()), held);
+        EXPECT_EQ(collection.size(), 2u);
+        EXPECT_TRUE(errors.empty());
+        link->repointEnd(twin.get(), held);
+        twin->name = "the twin";
+        EXPECT_EQ(collection.createUnlessHeld(link.release()), nullptr);
+        // The far end seen from b, or from the held object when it is both.
+        const bool both = c.twinAt == End::both;
+        EXPECT_EQ(associatorNames(request(both ? "a" : "b")), std::vector<std::string>{item("a")});
+        held->name = "a2";
+        EXPECT_EQ(associatorNames(request(both ? "a2" : "b")), std::vector<std::string>{item("a2")});
+        EXPECT_EQ(referenceNames(request("the twin")), std::vector<std::string>{});
+        collection.clear();
+    }
 }
 
 // A hidden object stays until the clean-up, but does not keep its

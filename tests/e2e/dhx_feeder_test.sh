@@ -86,6 +86,15 @@ e2e_wait_log "$SYSLOG" 'kesta-dhx.*Halvex System Logger is running' 5 || fail "n
 expect_eq "$(logs 3)" 1 "OS information records before anything happened"
 [ -n "$(e2e_procs_named kesta-dhx)" ] || fail "no feeder process of this agent"
 
+# Another user's FIFO at the debug log's name: the usage records go on
+# coming, and the name holds the feeder's own log again.
+mkfifo "$E2E_DIR/fifo"
+chown 12345:12345 "$E2E_DIR/fifo"
+mv -f "$E2E_DIR/fifo" "$KESTA_ROOT/tmp/dhx.debug"
+u=$(logs 11); wait_count '"op":"log",.*"code":11,' $((u + 3))
+[ -f "$KESTA_ROOT/tmp/dhx.debug" ] && [ ! -p "$KESTA_ROOT/tmp/dhx.debug" ] || fail "the FIFO stays at the debug log's name"
+grep -q 'LogRecord' "$KESTA_ROOT/tmp/dhx.debug" || fail "no debug lines in the feeder's new log"
+
 # A cleared log: the descriptors and the static records once more, no boot record.
 ctl dhx cleared
 wait_count '"op":"log",.*"code":3,' 2

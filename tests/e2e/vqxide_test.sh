@@ -114,20 +114,24 @@ PATHS=$KESTA_ROOT/fixture/cmd/localcli/storage_core_path_list.out
 DEVICES=$KESTA_ROOT/fixture/cmd/localcli/storage_core_device_list.out
 FAILED='kesta: IDE/SATA: .*; the last one stays'
 READ_AGAIN='kesta: IDE/SATA: the listings come whole again'
-# Waits until the agent's log holds COUNT lines of PATTERN, or the MIB
-# condition leaves 4.
+# Waits until the agent's log holds COUNT lines of PATTERN; the test fails
+# when they do not come, or at once when the MIB condition is served as
+# anything but 4 meanwhile (a request that times out on a loaded machine
+# says nothing).
 wait_logged() {  # pattern count
+  local cond
   for _ in $(seq 600); do
     [ "$(e2e_count "$E2E_AGENT_LOG" "$1")" -ge "$2" ] && return 0
-    [ "$(get $IDE.1.3.0)" = 4 ] || return 1
+    cond=$(get $IDE.1.3.0 || true)
+    [ -z "$cond" ] || [ "$cond" = 4 ] || fail "the MIB condition left 4 ($cond) before [$1] was logged $2 times"
     sleep 0.1
   done
-  return 1
+  fail "[$1] logged $(e2e_count "$E2E_AGENT_LOG" "$1") times, not $2: $(tail -5 "$E2E_AGENT_LOG")"
 }
 # Some more of the module's status checks (one per scaled minute).
 some_checks() { for _ in $(seq 20); do get $IDE.1.1.0 >/dev/null; sleep 0.1; done; }
 mv "$PATHS" "$PATHS.good"
-wait_logged "$FAILED" 1 || true
+wait_logged "$FAILED" 1
 some_checks
 e2e_expect_walk "while the path listing fails" "$(e2e_snmpwalk $IDE 2>/dev/null)" <<EOF
 $IDE.1.3.0|INTEGER: 4
@@ -161,7 +165,7 @@ EOF
   expect_eq "$(grep -c '232\.0\.14004' "$E2E_TRAPS")" 1 "traps $1"
 }
 good_listings
-wait_logged "$READ_AGAIN" 1 || fail "the listings did not read again: $(tail -5 "$E2E_AGENT_LOG")"
+wait_logged "$READ_AGAIN" 1
 some_checks
 same_rows "after the path listing came back"
 n=1
@@ -174,12 +178,12 @@ for bad in "unreadable device listing" "empty path listing" "path listing cut in
     path*) awk '/^sata\.vmhba0-sata\.0:0-/ { disk = 1 } disk && /State:/ { printf "   Sta"; exit } { print }' \
              "$PATHS.good" > "$PATHS" ;;
   esac
-  wait_logged "$FAILED" $((n + 1)) || true
+  wait_logged "$FAILED" $((n + 1))
   some_checks
   same_rows "with the $bad"
   expect_eq "$(e2e_count "$E2E_AGENT_LOG" "$FAILED")" $((n + 1)) "failures logged with the $bad"
   good_listings
-  wait_logged "$READ_AGAIN" $((n + 1)) || fail "the listings did not read again after the $bad"
+  wait_logged "$READ_AGAIN" $((n + 1))
   some_checks
   same_rows "after the $bad"
   n=$((n + 1))

@@ -253,6 +253,26 @@ expect_trap "link-lost trap of vmnic2" '232\.18\.2\.3\.1\.1\.14\.3 = INTEGER: 4'
 .1.3.6.1.4.1.232.18.2.4.1.1.6.3 = STRING: "N/A"
 T
 
+# The last NIC, vmnic5 (port 2 of the adapter in slot 1, bus 4, function 1),
+# sends vmk1's addresses.
+sed -i 's/^linkStatus = .*/linkStatus = Down/' "$KESTA_ROOT/fixture/nicmgmt/vmnic5.conf"
+wait_trap '232\.18\.2\.3\.1\.1\.14\.6 = INTEGER: 4' || fail "no trap for vmnic5"
+expect_trap "link-lost trap of vmnic5" '232\.18\.2\.3\.1\.1\.14\.6 = INTEGER: 4' <<'T'
+.1.3.6.1.6.3.1.1.4.1.0 = OID: .1.3.6.1.4.1.232.0.18012
+.1.3.6.1.2.1.1.5.0 = STRING: "esx-fixture01.example.com"
+.1.3.6.1.4.1.232.11.2.11.1.0 = INTEGER: 16
+.1.3.6.1.4.1.232.18.2.3.1.1.5.6 = INTEGER: 1
+.1.3.6.1.4.1.232.18.2.3.1.1.10.6 = INTEGER: 2
+.1.3.6.1.4.1.232.2.2.4.17.0 = STRING: "SYSID-0123456789ABCDEF"
+.1.3.6.1.4.1.232.18.2.3.1.1.14.6 = INTEGER: 4
+.1.3.6.1.4.1.232.1.2.13.1.1.5.4.1 = STRING: "QV Ethernet 10Gb 2-port SFP+ Adapter"
+.1.3.6.1.4.1.232.18.2.3.1.1.32.6 = STRING: "KN10G2-001"
+.1.3.6.1.2.1.4.20.1.1.198.51.100.8 = IpAddress: 198.51.100.8
+.1.3.6.1.4.1.232.18.2.4.1.1.6.6 = STRING: "2001:db8:10::8/64"
+T
+sed -i 's/^linkStatus = .*/linkStatus = Up/' "$KESTA_ROOT/fixture/nicmgmt/vmnic5.conf"
+wait_trap '232\.18\.2\.3\.1\.1\.14\.6 = INTEGER: 2' || fail "no link-restored trap for vmnic5"
+
 # vmnic4's driver stops answering: the agent keeps its last values and says so.
 rm "$KESTA_ROOT/fixture/nicmgmt/vmnic4.conf"
 for _ in $(seq 300); do

@@ -224,26 +224,35 @@ TEST_F(SasDrive, SmartSupportIsAskedAgainWhileTheAnswerIsUnknown)
 
 TEST_F(SasDrive, APredictionOutlivesTheLogPageFailing)
 {
-    const std::string predicting = "  smart-sense 0x5d 0x10\n";
-    for (const char *fault : {"status 2", "errno EIO"}) {
-        SCOPED_TRACE(fault);
-        restart();
-        ASSERT_EQ(create(on_phy5(predicting), 1), 0);
-        pass();
-        const VQX_SAS_PHYSICAL &d = drive(kSasDisk)->Data;
-        ASSERT_EQ(d.Status, kDrvStatusPredictiveFailure);
-        // Two passes without the informational exceptions page, then it
-        // answers again: the drive predicts its failure throughout.
-        sim_->rewrite(on_phy5(predicting + "  fail log-2f " + fault + "\n"));
-        for (int i = 0; i < 3; ++i) {
-            if (i == 2)
-                sim_->rewrite(on_phy5(predicting));
+    // The sense the page reports and the prediction it gives: every
+    // prediction is kept, the lowest as well.
+    const struct {
+        const char *sense;
+        BYTE predictive;
+    } predictions[] = {{"0x5d 0", 3}, {"0x5d 0x10", 4}, {"0x5d 0xf0", 18}};
+    for (const auto &p : predictions) {
+        for (const char *fault : {"status 2", "errno EIO"}) {
+            SCOPED_TRACE(std::string(p.sense) + ", " + fault);
+            const std::string predicting = std::string("  smart-sense ") + p.sense + "\n";
+            restart();
+            ASSERT_EQ(create(on_phy5(predicting), 1), 0);
             pass();
-            EXPECT_EQ(d.PredictiveFailure, 4);
-            EXPECT_EQ(d.Status, kDrvStatusPredictiveFailure);
-            EXPECT_EQ(d.Condition, kCondDegraded);
+            const VQX_SAS_PHYSICAL &d = drive(kSasDisk)->Data;
+            ASSERT_EQ(d.PredictiveFailure, p.predictive);
+            ASSERT_EQ(d.Status, kDrvStatusPredictiveFailure);
+            // Two passes without the informational exceptions page, then it
+            // answers again: the drive predicts its failure throughout.
+            sim_->rewrite(on_phy5(predicting + "  fail log-2f " + fault + "\n"));
+            for (int i = 0; i < 3; ++i) {
+                if (i == 2)
+                    sim_->rewrite(on_phy5(predicting));
+                pass();
+                EXPECT_EQ(d.PredictiveFailure, p.predictive);
+                EXPECT_EQ(d.Status, kDrvStatusPredictiveFailure);
+                EXPECT_EQ(d.Condition, kCondDegraded);
+            }
+            EXPECT_EQ(sent(*sim_, kSasDisk, "log-2f"), 4u);
         }
-        EXPECT_EQ(sent(*sim_, kSasDisk, "log-2f"), 4u);
     }
 
     // Another disk in its place whose page cannot be read has no prediction
