@@ -617,8 +617,9 @@ void get_hdist_data()
     // pass reads the listing; it never takes the place of a listing read
     // before.
     std::string held;
-    if (!kernel_ok || kernel.empty() || (kesta::read_work_file(hostDistroFile, held, 64 * 1024) == kesta::WorkFile::ok &&
-                       kesta::version_listing(held) == nullptr))
+    const bool listing_held = kesta::read_work_file(hostDistroFile, held, 64 * 1024) == kesta::WorkFile::ok &&
+                              kesta::version_listing(held) == nullptr;
+    if (!kernel_ok || kernel.empty() || listing_held)
         return;
     write_or_log(hostDistroFile, kernel);
     finish(HDISTdone);
