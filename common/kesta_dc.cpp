@@ -446,17 +446,6 @@ std::optional<Usage> parse_esxtop(std::string_view csv)
     return u;
 }
 
-}  // namespace
-
-const char *kesta::esxtop_listing(std::string_view out)
-{
-    if (const char *why = text_listing(out))
-        return why;
-    return parse_esxtop(out) ? nullptr : "is not a sample of the usage counters";
-}
-
-namespace {
-
 int count_lines(std::string_view s)
 {
     return static_cast<int>(std::count(s.begin(), s.end(), '\n'));
@@ -682,7 +671,9 @@ void get_usage()
     // A sample that is not whole is no sample: no usage record and no
     // memory file come from it, and the last ones stand.
     kesta::CollectorPass pass("usage sample");
-    std::optional<Usage> sampled = parse_esxtop(pass.run(esxtop, kesta::esxtop_listing));
+    std::optional<Usage> sampled = parse_esxtop(pass.run(esxtop));
+    if (!sampled && !pass.failing())
+        pass.fail("esxtop's output is not a sample of the usage counters");
     int cartels = 0, worlds = 0;
     if (isVMwareClassic) {
         cartels = count_lines(pass.run({"ps", "-A"}, kesta::process_listing));
@@ -690,7 +681,7 @@ void get_usage()
         cartels = count_lines(pass.run({"ps", "-C"}, kesta::process_listing));
         worlds = count_lines(pass.run({"ps"}, kesta::process_listing));
     }
-    if (!pass.ok() || !sampled)
+    if (!pass.ok())
         return;
     const Usage &u = *sampled;
 

@@ -149,10 +149,6 @@ const char *text_listing(std::string_view out);
 const char *version_listing(std::string_view out);
 // A process listing: text of at least one line (every host runs something).
 const char *process_listing(std::string_view out);
-// esxtop's batch sample: a line of column names of which at least one is a
-// counter the usage sample takes, then a line with a quoted number in each
-// of those columns.
-const char *esxtop_listing(std::string_view out);
 
 // One pass of a collector source. Every command a source runs goes through
 // its pass, and a pass in which any command failed (its exit status was not

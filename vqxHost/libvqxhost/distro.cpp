@@ -1,5 +1,6 @@
 #include "distro.h"
 
+#include "kesta_clock.h"
 #include "kesta_dc.h"
 #include "kesta_snmp.h"
 #include "mibtable.h"
@@ -8,6 +9,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -204,8 +206,13 @@ void getDistro(distro_id_t *distro_id)
 
 void refresh_distro()
 {
-    if (distro_partial)
-        getDistro(&myDistro);
+    // Requests come many at a time, and the collector tries the listing
+    // again every 120 s: the file is looked at once a minute at most.
+    static std::time_t next_look = 0;
+    if (!distro_partial || kesta::clock_now() < next_look)
+        return;
+    next_look = kesta::clock_now() + 60;
+    getDistro(&myDistro);
 }
 
 void init_distro()

@@ -27,5 +27,6 @@ extern distro_id_t myDistro;
 // listing.
 void getDistro(distro_id_t *distro_id);
 void init_distro();
-// Brings myDistro up to date while it holds the kernel line alone.
+// Brings myDistro up to date while it holds the kernel line alone (the
+// collector's file looked at once a minute at most).
 void refresh_distro();
